@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Bedwise: set up, build, run and test on Debian 12.
+#   ./bedwise.sh run    install what is missing, build, start Bedwise on its embedded record service
+#   ./bedwise.sh test   install what is missing, build, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=${BEDWISE_BUILD_DIR:-$ROOT/build}
+SAN_BUILD=${BEDWISE_SAN_BUILD_DIR:-$ROOT/build-san}
+JOBS=${JOBS:-$(nproc)}
+
+PACKAGES=(build-essential cmake pkg-config ccache git
+  qt6-base-dev qt6-multimedia-dev libqt6svg6-dev qt6-tools-dev qt6-tools-dev-tools libgl1-mesa-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev sqlite3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth imagemagick dbus-x11 fonts-dejavu-core tzdata
+  postgresql nodejs npm)
+
+sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_ apt-get update -qq
+    sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_build() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-}
+shift || true
+case "$cmd" in
+  run)
+    install_packages
+    configure_build "$BUILD" -DBEDWISE_BUILD_TESTS=OFF -DBEDWISE_BUILD_BENCH=OFF
+    exec "$BUILD/app/bedwise" "$@"
+    ;;
+  test)
+    install_packages
+    configure_build "$BUILD"
+    # The pure C++ core again under AddressSanitizer and UndefinedBehaviorSanitizer.
+    configure_build "$SAN_BUILD" -DBEDWISE_SANITIZE=ON -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
+    echo "== unit tests under sanitizers"
+    (cd "$SAN_BUILD" && ctest -L unit --output-on-failure -j "$JOBS" --timeout 300)
+    echo "== all tests"
+    (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 "$@")
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

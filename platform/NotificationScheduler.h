@@ -1,0 +1,54 @@
+#pragma once
+// Local notifications: scheduled with a fire date, kept in the data directory so they survive a
+// restart, delivered at their fire date through the Clock. What delivery does (the foreground
+// alert, a desktop notification, the sound) is decided by the delivery handler the app installs.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "platform/Clock.h"
+#include "time/Date.h"
+
+namespace bedwise::platform {
+
+struct LocalNotification {
+  std::string id;           // given by the scheduler
+  Date fireDate{};
+  std::string alertBody;    // "Wake Up Time!"
+  std::string alertAction;  // "Go To App"
+  std::string soundName;    // "alarm-clock-sound.caf", or empty for none
+  std::string timeZone;     // the device's time zone name at scheduling
+};
+
+class NotificationScheduler {
+ public:
+  // Pending notifications are read from, and kept in, dataDir. Those whose time passed while the
+  // program was not running are delivered as missed on the next deliverDue() (the app calls it
+  // once after start-up).
+  NotificationScheduler(Clock& clock, QString dataDir);
+  ~NotificationScheduler();
+  NotificationScheduler(const NotificationScheduler&) = delete;
+  NotificationScheduler& operator=(const NotificationScheduler&) = delete;
+
+  // Returns the new notification's id.
+  std::string scheduleLocalNotification(LocalNotification notification);
+  // Stale ids are ignored.
+  void cancelLocalNotification(const std::string& id);
+  // Pending ones, earliest first.
+  std::vector<LocalNotification> scheduledLocalNotifications() const;
+
+  // Called on the main thread for each notification that falls due; missed = its time passed
+  // while the program was not running.
+  using Delivery = std::function<void(const LocalNotification&, bool missed)>;
+  void setDelivery(Delivery delivery);
+  // Delivers everything due now (also what was missed before start) and arms the next timer.
+  void deliverDue();
+
+ private:
+  struct Impl;
+  Impl* d_;
+};
+
+}  // namespace bedwise::platform

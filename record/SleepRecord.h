@@ -1,0 +1,68 @@
+#pragma once
+// The SleepRecord: the one record per device. Its keys, first-launch values, typed readers that
+// never fail (an absent key or a missing record reads as 0, an empty array or no date) and the
+// alarm-string layout.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/StoredObject.h"
+#include "store/Value.h"
+#include "time/Date.h"
+
+namespace bedwise::record {
+
+namespace key {
+inline constexpr const char* autoSleep = "autoSleep";
+inline constexpr const char* bedtimeAlerts = "bedtimeAlerts";
+inline constexpr const char* snooze = "snooze";            // minutes
+inline constexpr const char* sleepDebt = "sleepDebt";      // hours, negative = owed
+inline constexpr const char* wantHrs = "wantHrs";
+inline constexpr const char* wantMins = "wantMins";
+inline constexpr const char* isSetUp = "isSetUp";
+inline constexpr const char* isSleeping = "isSleeping";
+inline constexpr const char* bedtimeSet = "bedtimeSet";
+inline constexpr const char* waketimeSet = "waketimeSet";
+inline constexpr const char* bedtimes = "bedtimes";        // 14 dates once set up, entry 13 = tonight
+inline constexpr const char* waketimes = "waketimes";      // parallel to bedtimes
+inline constexpr const char* alarms = "alarms";            // 7 alarm strings, entry 0 = Sunday-Monday night
+inline constexpr const char* alarmNo = "alarmNo";
+}  // namespace key
+
+inline constexpr std::size_t kHistoryLength = 14;
+inline constexpr std::size_t kAlarmCount = 7;
+inline constexpr const char* kFirstLaunchAlarm = "1130007300";  // 11:30 pm to 07:30 am
+
+// The fourteen keys with their first-launch values, in the order they are written at creation.
+// Each call gives fresh containers.
+std::vector<std::pair<std::string, store::Value>> firstLaunchValues();
+
+// "z" followed by the vendor identifier without its dashes.
+std::string classNameForVendorIdentifier(std::string_view vendorIdentifier);
+
+// Readers. `record` may be null (no record fetched): every reader then gives its fallback.
+// Integers: reals truncated toward zero, then narrowed to 32 bits; anything else reads 0.
+std::int32_t readInt(const store::StoredObject* record, const char* key);
+// Numbers as single-precision reals; anything else reads 0.
+float readFloat(const store::StoredObject* record, const char* key);
+// The record's own array (shared, for in-place changes) or, when the key is absent or not an
+// array, a new empty array that belongs to nobody.
+store::ArrayRef readArray(const store::StoredObject* record, const char* key);
+// Entry i of an array as a date; nothing when out of range or not a date.
+std::optional<Date> dateAt(const store::ArrayRef& array, std::size_t i);
+// Entry i of an array as text; nothing when out of range or not text.
+std::optional<std::string> textAt(const store::ArrayRef& array, std::size_t i);
+
+// The fields of an alarm string by position: 0-1 bed hour, 2-3 bed minute, 5-6 wake hour,
+// 7-8 wake minute. A field the string is too short for is empty; nothing is checked to be a digit.
+struct AlarmFields {
+  std::string bedHour, bedMinute, wakeHour, wakeMinute;
+  bool complete() const { return bedHour.size() == 2 && bedMinute.size() == 2 && wakeHour.size() == 2 && wakeMinute.size() == 2; }
+};
+AlarmFields readAlarmString(std::string_view alarm);
+
+}  // namespace bedwise::record

@@ -1,0 +1,32 @@
+#pragma once
+// What every screen is given: the record store, the clock, the notification scheduler and the
+// device's vendor identifier (the record class name is derived from it).
+#include <functional>
+#include <string>
+
+#include <QString>
+#include <QUrl>
+
+#include "record/SleepRecord.h"
+
+namespace bedwise::store { class RecordStore; }
+namespace bedwise::platform {
+class Clock;
+class NotificationScheduler;
+}  // namespace bedwise::platform
+
+namespace bedwise::screens {
+
+struct ScreenContext {
+  store::RecordStore* store = nullptr;
+  platform::Clock* clock = nullptr;
+  platform::NotificationScheduler* notifications = nullptr;
+  std::string vendorIdentifier;  // "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"
+  QString articleAddress;        // the learn-more article
+  std::function<void(const QUrl&)> openUrl;  // opens an address in the desktop's browser
+
+  // The record class name: "z" and the vendor identifier's 32 digits.
+  std::string getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier); }
+};
+
+}  // namespace bedwise::screens

@@ -1,0 +1,42 @@
+#pragma once
+// One HTTP exchange, below BackendClient. CurlTransport speaks HTTP(S); the embedded record service
+// provides an in-process transport that runs the same request handler bedwise-server serves.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bedwise::store {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", "PUT", "DELETE" as sent on the wire
+  std::string url;     // absolute: scheme://host[:port]/1/...
+  Headers headers;
+  std::string body;    // empty when the request has none
+};
+
+struct HttpResponse {
+  int status = 0;
+  Headers headers;
+  std::string body;
+};
+
+// Either a response (any status) or a transport failure with the transport's own description.
+struct TransportResult {
+  std::optional<HttpResponse> response;
+  std::string error;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Blocking; safe to call from several threads at once.
+  virtual TransportResult perform(const HttpRequest& request) = 0;
+};
+
+// Case-insensitive header lookup; nullptr when absent.
+const std::string* findHeader(const Headers& headers, std::string_view name);
+
+}  // namespace bedwise::store
