@@ -1,0 +1,31 @@
+#pragma once
+// The embedded record service: the same request handler bedwise-server serves over HTTP, run
+// in-process on a SQLite database in a data directory. No port is opened.
+#include <memory>
+#include <string>
+
+#include "store/Transport.h"
+
+namespace bedwise::service {
+
+class EmbeddedService {
+ public:
+  // The address the client is configured with when it talks to the embedded service.
+  static constexpr const char* kAddress = "http://embedded.invalid/";
+
+  // Opens (creating when needed) the database in dataDir, accepting only these credentials.
+  // Throws std::runtime_error when the database cannot be opened.
+  EmbeddedService(const std::string& dataDir, const std::string& applicationId, const std::string& clientKey);
+  ~EmbeddedService();
+  EmbeddedService(const EmbeddedService&) = delete;
+  EmbeddedService& operator=(const EmbeddedService&) = delete;
+
+  // A transport that hands each request to the handler directly. Thread-safe.
+  std::shared_ptr<store::Transport> transport();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace bedwise::service

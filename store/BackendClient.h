@@ -1,0 +1,67 @@
+#pragma once
+// Carries the store's requests to the record service: builds each request (path under /1/, headers,
+// JSON body), hands it to a Transport, turns the response into a result or a BackendError, and
+// retries temporary failures. Keeps the installation identifier and the network-activity count.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "store/Json.h"
+#include "store/Transport.h"
+
+namespace bedwise::store {
+
+struct ClientSettings {
+  std::string serverAddress;      // "https://host:port/anything" — its path is replaced by /1/...
+  std::string dataDirectory;      // private data area: installation id, last application id
+  std::string osVersion;          // X-Parse-OS-Version, already formed ("6.1.0 (#1 SMP ...)")
+  std::string appBuildVersion;    // X-Parse-App-Build-Version; empty = header not sent
+  std::string appDisplayVersion;  // X-Parse-App-Display-Version; empty = header not sent
+  // Injected for tests: the wait between attempts and the random draw r in [0, 1].
+  std::function<void(std::chrono::duration<double>)> sleep;  // default: really sleep
+  std::function<double()> random01;                          // default: uniform, steps of 1/65535
+};
+
+struct BackendRequest {
+  std::string method;             // GET, POST, PUT (before _method tunnelling)
+  std::string path;               // "classes/zABC" or "classes/zABC/objectId"
+  std::optional<Json> parameters; // body content before tunnelling
+};
+
+struct BackendError {
+  int code = 0;
+  std::string message;
+  bool temporary = false;
+  Json details;  // the error body's other fields, when there was one
+};
+
+using BackendResult = std::variant<Json, BackendError>;
+
+class NetworkActivity;
+
+class BackendClient {
+ public:
+  BackendClient(std::shared_ptr<Transport> transport, ClientSettings settings);
+  ~BackendClient();
+  BackendClient(const BackendClient&) = delete;
+  BackendClient& operator=(const BackendClient&) = delete;
+
+  // Empty values throw std::invalid_argument. A different application id than the one recorded
+  // discards the installation identifier.
+  void configure(const std::string& applicationId, const std::string& clientKey);
+
+  // Blocking on the calling thread (the store calls it from its background threads for saves).
+  BackendResult send(const BackendRequest& request, bool retry = true);
+
+  std::string installationId();
+  NetworkActivity& activity();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace bedwise::store
