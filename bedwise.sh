@@ -14,7 +14,7 @@ PACKAGES=(build-essential cmake pkg-config ccache git
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick dbus-x11 fonts-dejavu-core tzdata
-  postgresql nodejs npm)
+  postgresql nodejs)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -23,6 +23,9 @@ install_packages() {
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # NodeSource's nodejs carries npm and conflicts with Debian's npm package: ask for that one only
+  # when no npm is on the machine.
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     sudo_ apt-get update -qq
