@@ -6,12 +6,19 @@
 namespace bedwise::platform {
 
 // "graphic43.png", "ring4" and "ring5.png" alike: a name without an extension means its PNG.
-// A missing name gives a null pixmap. Loaded on first use and cached.
+// A missing name gives a null pixmap. Loaded on first use and cached. Looked up in the resource
+// folder ":/images" (a "<name>@2x.png" is preferred on a high-density screen).
 QPixmap imageNamed(const QString& name);
 bool hasImageNamed(const QString& name);
 
 // The playable file of a named sound, found by base name ("alarm-clock-sound.caf" gives the bundled
-// alarm chime); empty when there is none.
+// alarm chime); empty when there is none. Looked up as "<base>.wav" in ":/sounds" and returned as
+// a URL text for QSoundEffect: "qrc:/sounds/alarm-clock-sound.wav" for the bundled one.
 QString soundFileNamed(const QString& name);
+
+// Directories searched before the bundled resources (a theme, a test's own images). Adding one
+// forgets what was cached.
+void addImageSearchPath(const QString& directory);
+void addSoundSearchPath(const QString& directory);
 
 }  // namespace bedwise::platform

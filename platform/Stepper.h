@@ -34,11 +34,21 @@ class Stepper : public QWidget {
   QToolButton* decrementButton() const { return minus_; }
   QToolButton* incrementButton() const { return plus_; }
 
+  // Also names the buttons "Decrease <name>" and "Increase <name>".
+  void setAccessibleName(const QString& name);
+  QString valueText() const;  // the value as assistive technology reads it
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;  // Up/Right/+ step up, Down/Left/− step down
+  bool event(QEvent* event) override;
+
  signals:
   void valuePushed(double value);
 
  private:
   void refresh();
+  void nameButtons();
+  void stepBy(int steps);
   QToolButton* minus_;
   QToolButton* plus_;
   double value_ = 0, minimum_ = 0, maximum_ = 100, step_ = 1;
