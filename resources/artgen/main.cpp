@@ -1,0 +1,54 @@
+// Draws Bedwise's pictures and synthesizes its alarm chime into a directory at build time, so no
+// binary art lives in the repository. Usage: bedwise-artgen <output-dir>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <cstdio>
+
+#include "artgen/Art.h"
+#include "artgen/Chime.h"
+
+int main(int argc, char** argv) {
+  // Drawing needs no screen; keep the generator usable on a build machine without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bedwise-artgen <output-dir>\n");
+    return 2;
+  }
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  if (!QDir().mkpath(out.path())) {
+    std::fprintf(stderr, "bedwise-artgen: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  bool ok = true;
+  const auto save = [&](const QImage& image, const QString& name) {
+    if (!image.save(out.filePath(name), "PNG")) {
+      std::fprintf(stderr, "bedwise-artgen: cannot write %s\n", qPrintable(name));
+      ok = false;
+    }
+  };
+
+  for (int k = 0; k <= 50; ++k) save(bedwise::art::bedGraphic(2 * k), QStringLiteral("graphic%1.png").arg(k));
+  for (int z = 0; z <= 3; ++z) save(bedwise::art::sleepingLogo(z), QStringLiteral("Logo-white-%1Z.png").arg(z));
+  save(bedwise::art::alarmClock(QColor(0x4f, 0x8c, 0xff)), QStringLiteral("alarm_clock-256-BLUE.png"));
+  save(bedwise::art::alarmClock(QColor(0x7c, 0x86, 0x9c)), QStringLiteral("alarm_clock-256-GRAY.png"));
+  save(bedwise::art::ring(4), QStringLiteral("ring4.png"));
+  save(bedwise::art::ring(5), QStringLiteral("ring5.png"));
+  for (const int size : bedwise::art::kIconSizes) save(bedwise::art::appIcon(size), QStringLiteral("bedwise-%1.png").arg(size));
+  for (const char* tab : bedwise::art::kTabIcons) {
+    save(bedwise::art::tabIcon(tab, false), QStringLiteral("tab-%1.png").arg(QLatin1String(tab)));
+    save(bedwise::art::tabIcon(tab, true), QStringLiteral("tab-%1-active.png").arg(QLatin1String(tab)));
+  }
+
+  const auto wav = bedwise::art::chimeWav();
+  QFile f(out.filePath(QStringLiteral("alarm-clock-sound.wav")));
+  if (!f.open(QIODevice::WriteOnly) || f.write(wav) != wav.size()) {
+    std::fprintf(stderr, "bedwise-artgen: cannot write alarm-clock-sound.wav\n");
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
