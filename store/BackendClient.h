@@ -23,7 +23,19 @@ struct ClientSettings {
   // Injected for tests: the wait between attempts and the random draw r in [0, 1].
   std::function<void(std::chrono::duration<double>)> sleep;  // default: really sleep
   std::function<double()> random01;                          // default: uniform, steps of 1/65535
+  // How long the activity indicator stays on after the last attempt ends.
+  std::chrono::duration<double> activityHideDelay{0.17};
 };
+
+// The operating system's version text, then " (<kernel build>)" when the kernel reports one,
+// for ClientSettings::osVersion (also used when that is left empty).
+std::string systemOsVersion();
+
+// Codes the client makes itself (the service's own codes pass through).
+inline constexpr int kErrorUnexpectedResponse = 1;
+inline constexpr int kErrorConnectionFailed = 100;
+inline constexpr int kErrorNoResults = 101;
+inline constexpr int kErrorInvalidJson = 107;
 
 struct BackendRequest {
   std::string method;             // GET, POST, PUT (before _method tunnelling)

@@ -10,6 +10,7 @@
 namespace bedwise::store {
 
 class BackendClient;
+class SaveTracker;
 
 class RecordStore {
  public:
@@ -18,7 +19,8 @@ class RecordStore {
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
-  // Once, before anything else. Empty values are a programming error (throws std::invalid_argument).
+  // Once, before anything else. Empty values are a programming error (throws std::invalid_argument),
+  // and so is an empty class name in the calls below.
   void configureStore(const std::string& applicationId, const std::string& clientKey);
 
   // Blocks. Number of objects in the class, or -1 when no number was obtained (after retries).
@@ -30,10 +32,15 @@ class RecordStore {
   // Local only: a new object with no values and the new flag set.
   std::shared_ptr<StoredObject> makeRecord(const std::string& className);
 
+  // Blocks until no object of this store has a save queued or running (for an orderly quit, so
+  // that a last save is not lost).
+  void waitForAllSaves();
+
   BackendClient& client();
 
  private:
   std::shared_ptr<BackendClient> client_;
+  std::shared_ptr<SaveTracker> saves_;
 };
 
 }  // namespace bedwise::store

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP exchange, below BackendClient. CurlTransport speaks HTTP(S); the embedded record service
 // provides an in-process transport that runs the same request handler bedwise-server serves.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,7 +28,15 @@ struct HttpResponse {
 struct TransportResult {
   std::optional<HttpResponse> response;
   std::string error;
+  // On a failure: the status line that had already arrived (0 when none), since a failure after
+  // a 4xx answer is not worth retrying.
+  int statusBeforeFailure = 0;
+  // The body outgrew kMaxResponseBody and the transfer was abandoned.
+  bool bodyTooLarge = false;
 };
+
+// Larger response bodies are refused: no answer of the record service comes near this.
+inline constexpr std::size_t kMaxResponseBody = 16u * 1024u * 1024u;
 
 class Transport {
  public:

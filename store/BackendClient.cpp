@@ -1,0 +1,183 @@
+#include "store/BackendClient.h"
+
+#include <sys/utsname.h>
+
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "store/ActivityCounter.h"
+#include "store/InstallationId.h"
+
+namespace bedwise::store {
+
+namespace {
+
+constexpr int kMaxAttempts = 5;
+constexpr const char* kClientVersion = "i1.9.1";
+
+double defaultRandom01() {
+  static thread_local std::mt19937 engine{std::random_device{}()};
+  std::uniform_int_distribution<int> steps(0, 65535);
+  return steps(engine) / 65535.0;
+}
+
+void defaultSleep(std::chrono::duration<double> d) { std::this_thread::sleep_for(d); }
+
+// scheme://authority of an address, without its path, query or fragment.
+std::string origin(const std::string& address) {
+  const auto scheme = address.find("://");
+  if (scheme == std::string::npos) return address;
+  const auto end = address.find_first_of("/?#", scheme + 3);
+  return end == std::string::npos ? address : address.substr(0, end);
+}
+
+// Response text for messages and the log: long bodies are cut, the rest kept as it came.
+std::string excerpt(const std::string& text, std::size_t limit = 300) {
+  return text.size() <= limit ? text : text.substr(0, limit) + "...";
+}
+
+// Nothing on success (the parsed body is in *result), else the attempt's failure.
+std::optional<BackendError> interpret(const TransportResult& t, Json* result) {
+  if (t.bodyTooLarge || (t.response && t.response->body.size() > kMaxResponseBody))
+    return BackendError{kErrorUnexpectedResponse, "response body larger than 16 MiB", false, {}};
+  if (!t.response) {
+    const bool clientError = t.statusBeforeFailure >= 400 && t.statusBeforeFailure <= 499;
+    return BackendError{kErrorConnectionFailed, t.error.empty() ? "connection failed" : t.error, !clientError, {}};
+  }
+  const HttpResponse& r = *t.response;
+  std::string parseError;
+  auto body = parseJson(r.body, kMaxJsonDepth, &parseError);
+  if (!body) return BackendError{kErrorInvalidJson, parseError, false, {}};
+  if (r.status >= 200 && r.status <= 399) {
+    *result = std::move(*body);
+    return std::nullopt;
+  }
+  if (r.status >= 400 && body->is_object() && body->contains("error")) {
+    BackendError e;
+    const Json& code = (*body)["code"];
+    e.code = code.is_number_integer() ? code.get<int>() : 0;
+    const Json& message = (*body)["error"];
+    e.message = message.is_string() ? message.get<std::string>() : message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    e.temporary = r.status >= 500;
+    body->erase("code");
+    body->erase("error");
+    e.details = std::move(*body);
+    return e;
+  }
+  return BackendError{kErrorUnexpectedResponse, excerpt(r.body, 4096), false, {}};
+}
+
+}  // namespace
+
+std::string systemOsVersion() {
+  struct utsname u {};
+  if (::uname(&u) != 0) return "unknown";
+  std::string text = u.release;
+  if (u.version[0] != '\0') text += std::string(" (") + u.version + ")";
+  return text;
+}
+
+struct BackendClient::Impl {
+  Impl(std::shared_ptr<Transport> t, ClientSettings s)
+      : transport(std::move(t)), settings(std::move(s)), installation(settings.dataDirectory),
+        activity(settings.activityHideDelay) {
+    if (!settings.sleep) settings.sleep = defaultSleep;
+    if (!settings.random01) settings.random01 = defaultRandom01;
+    if (settings.osVersion.empty()) settings.osVersion = systemOsVersion();
+    base = origin(settings.serverAddress);
+  }
+
+  HttpRequest build(const BackendRequest& request, const std::string& requestId) {
+    HttpRequest out;
+    out.url = base + "/1/" + request.path;
+    out.method = request.method;
+    if (request.parameters) {
+      Json params = *request.parameters;
+      if (out.method == "GET" || out.method == "HEAD" || out.method == "DELETE") {
+        params["_method"] = out.method;
+        out.method = "POST";
+      }
+      // Text from the record may hold broken UTF-8; it goes out replaced rather than failing.
+      out.body = params.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    std::string appId, key;
+    {
+      std::lock_guard lock(credentialsMutex);
+      appId = applicationId;
+      key = clientKey;
+    }
+    out.headers = {
+        {"X-Parse-Application-Id", appId},
+        {"X-Parse-Client-Key", key},
+        {"X-Parse-Client-Version", kClientVersion},
+        {"X-Parse-OS-Version", settings.osVersion},
+    };
+    if (!settings.appBuildVersion.empty()) out.headers.emplace_back("X-Parse-App-Build-Version", settings.appBuildVersion);
+    if (!settings.appDisplayVersion.empty())
+      out.headers.emplace_back("X-Parse-App-Display-Version", settings.appDisplayVersion);
+    out.headers.emplace_back("X-Parse-Installation-Id", installation.get());
+    // Lets a server answer a repeated create or update from its first outcome instead of writing twice.
+    out.headers.emplace_back("X-Parse-Request-Id", requestId);
+    if (request.parameters) out.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+    return out;
+  }
+
+  std::shared_ptr<Transport> transport;
+  ClientSettings settings;
+  std::string base;
+  InstallationId installation;
+  ActivityCounter activity;
+  std::mutex credentialsMutex;
+  std::string applicationId, clientKey;
+};
+
+BackendClient::BackendClient(std::shared_ptr<Transport> transport, ClientSettings settings)
+    : d_(std::make_unique<Impl>(std::move(transport), std::move(settings))) {}
+
+BackendClient::~BackendClient() = default;
+
+void BackendClient::configure(const std::string& applicationId, const std::string& clientKey) {
+  if (applicationId.empty() || clientKey.empty())
+    throw std::invalid_argument("the application identifier and the client key must not be empty");
+  d_->installation.applicationConfigured(applicationId);
+  std::lock_guard lock(d_->credentialsMutex);
+  d_->applicationId = applicationId;
+  d_->clientKey = clientKey;
+}
+
+BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
+  const HttpRequest http = d_->build(request, randomUuid());
+  const int attempts = retry ? kMaxAttempts : 1;
+  std::chrono::duration<double> delay(1.0 + d_->settings.random01());
+  BackendError last;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    TransportResult t;
+    {
+      ActivityCounter::Scope running(d_->activity);
+      t = d_->transport->perform(http);
+    }
+    Json result;
+    auto failure = interpret(t, &result);
+    if (!failure) return result;
+    last = std::move(*failure);
+    std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code
+              << ": " << excerpt(last.message) << ")";
+    if (!last.temporary || attempt == attempts) {
+      std::cerr << '\n';
+      break;
+    }
+    std::cerr << "; trying again in " << delay.count() << " s\n";
+    d_->settings.sleep(delay);
+    delay *= 2;
+  }
+  return last;
+}
+
+std::string BackendClient::installationId() { return d_->installation.get(); }
+
+NetworkActivity& BackendClient::activity() { return d_->activity; }
+
+}  // namespace bedwise::store

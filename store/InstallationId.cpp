@@ -1,0 +1,133 @@
+#include "store/InstallationId.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+namespace bedwise::store {
+
+namespace {
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(256, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return std::nullopt;
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+// Write to a temporary file in the same directory, flush it to disk, then rename over the target,
+// so a crash leaves either the old content or the new, never a torn file.
+bool writeFileAtomically(const std::string& path, const std::string& content) {
+  std::string tmpl = path + ".XXXXXX";
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0;
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (ok && left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok;
+}
+
+bool ensureDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return false;
+  ::chmod(dir.c_str(), 0700);
+  return true;
+}
+
+}  // namespace
+
+std::string randomUuid() {
+  static thread_local std::mt19937_64 engine{[] {
+    std::random_device rd;
+    std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
+    return std::mt19937_64(seq);
+  }()};
+  std::array<unsigned char, 16> b{};
+  const std::uint64_t hi = engine(), lo = engine();
+  for (int i = 0; i < 8; ++i) {
+    b[static_cast<std::size_t>(i)] = static_cast<unsigned char>(hi >> (8 * i));
+    b[static_cast<std::size_t>(i + 8)] = static_cast<unsigned char>(lo >> (8 * i));
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  char out[37];
+  std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return out;
+}
+
+bool isUuidText(const std::string& t) {
+  if (t.size() != 36) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+InstallationId::InstallationId(std::string dataDirectory) : dir_(std::move(dataDirectory)) {}
+
+std::string InstallationId::path(const char* name) const { return dir_ + "/" + name; }
+
+void InstallationId::applicationConfigured(const std::string& applicationId) {
+  std::lock_guard lock(mutex_);
+  if (dir_.empty()) return;
+  const auto recorded = readSmallFile(path(kAppIdFile));
+  if (recorded && *recorded == applicationId) return;
+  if (recorded) {
+    // Another application's identity must not be carried into this one.
+    id_.reset();
+    std::error_code ec;
+    std::filesystem::remove(path(kIdFile), ec);
+  }
+  if (!ensureDirectory(dir_) || !writeFileAtomically(path(kAppIdFile), applicationId))
+    std::cerr << "bedwise store: could not record the application identifier in " << dir_ << '\n';
+}
+
+std::string InstallationId::get() {
+  std::lock_guard lock(mutex_);
+  if (id_) return *id_;
+  if (!dir_.empty()) {
+    if (auto text = readSmallFile(path(kIdFile)); text && isUuidText(*text)) {
+      id_ = *text;
+      return *id_;
+    }
+  }
+  id_ = randomUuid();
+  if (!dir_.empty() && (!ensureDirectory(dir_) || !writeFileAtomically(path(kIdFile), *id_)))
+    std::cerr << "bedwise store: could not write the installation identifier in " << dir_ << '\n';
+  return *id_;
+}
+
+}  // namespace bedwise::store
