@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/Images.h"
@@ -70,12 +71,12 @@ void AnimatedImageView::startAnimating() {
 
 void AnimatedImageView::showFrame() {
   const long long n = frames_.size();
+  if (n > 0) passesDone_ = static_cast<int>(std::min<long long>(step_ / n, INT_MAX));
   if (n == 0 || (repeatCount_ > 0 && step_ >= repeatCount_ * n)) {
     stopAnimating();
     return;
   }
   frameIndex_ = static_cast<int>(step_ % n);
-  passesDone_ = static_cast<int>(step_ / n);
   showImage(frames_[frameIndex_]);
   const Millis wait = std::max(Millis{0}, frameStart(step_ + 1) - clock_->now());
   timer_ = clock_->callLater(wait, [this] {

@@ -33,7 +33,7 @@ class AnimatedImageView : public QLabel {
   void stopAnimating();  // shows the still image
   bool isAnimating() const;
   QString shownImageName() const { return shown_; }  // the frame or still image on screen now
-  int completedPasses() const { return passesDone_; }
+  int completedPasses() const { return passesDone_; }  // whole passes since the last start
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

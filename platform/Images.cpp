@@ -11,8 +11,8 @@ namespace bedwise::platform {
 
 namespace {
 
-constexpr const char* kImagePrefix = "bedwise-images";
-constexpr const char* kSoundPrefix = "bedwise-sounds";
+constexpr const char* kImagePrefix = "bedwiseimages";
+constexpr const char* kSoundPrefix = "bedwisesounds";
 
 void ensureSearchPaths() {
   static bool done = false;

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QUrl>
+
+#include "TestImages.h"
+#include "platform/Images.h"
+
+namespace bedwise::platform {
+namespace {
+
+TEST(Images, NameWithOrWithoutExtensionFindsThePng) {
+  testing::TestImages images;
+  images.add("ringTest4.png", Qt::red, {30, 20});
+  images.add("ringTest5.png", Qt::blue, {40, 40});
+
+  const QPixmap bare = imageNamed("ringTest4");
+  ASSERT_FALSE(bare.isNull());
+  EXPECT_EQ(bare.size(), QSize(30, 20));
+  EXPECT_EQ(bare.toImage().pixelColor(5, 5), QColor(Qt::red));
+  const QPixmap named = imageNamed("ringTest4.png");
+  EXPECT_EQ(named.cacheKey(), bare.cacheKey());  // loaded once
+  EXPECT_EQ(imageNamed("ringTest5").toImage().pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_TRUE(hasImageNamed("ringTest5"));
+  EXPECT_TRUE(hasImageNamed("ringTest5.png"));
+}
+
+TEST(Images, MissingOrPathLikeNamesGiveNoImage) {
+  testing::TestImages images;
+  images.add("present.png", Qt::green);
+  for (const QString& name : QStringList{"graphicNone.png", "ringTest9", "", "present.jpg", "../present.png",
+                             images.dir.path() + "/present.png"}) {
+    EXPECT_TRUE(imageNamed(name).isNull()) << name.toStdString();
+    EXPECT_FALSE(hasImageNamed(name)) << name.toStdString();
+  }
+  // A name missed once is found after its folder is added.
+  EXPECT_TRUE(imageNamed("late.png").isNull());
+  testing::TestImages later;
+  later.add("late.png", Qt::green);
+  EXPECT_FALSE(imageNamed("late").isNull());
+}
+
+TEST(Images, SoundIsFoundByItsBaseNameAsAPlayableUrl) {
+  QTemporaryDir dir;
+  addSoundSearchPath(dir.path());
+  QFile wav(dir.filePath("test-chime.wav"));
+  ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+  wav.write("RIFF");
+  wav.close();
+  const QString url = soundFileNamed("test-chime.caf");
+  EXPECT_EQ(QUrl(url), QUrl::fromLocalFile(dir.filePath("test-chime.wav")));
+  EXPECT_EQ(soundFileNamed("test-chime"), url);
+  EXPECT_TRUE(soundFileNamed("no-such-sound.caf").isEmpty());
+  EXPECT_TRUE(soundFileNamed("").isEmpty());
+}
+
+}  // namespace
+}  // namespace bedwise::platform

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/NotificationScheduler.h"
+
+namespace bedwise::platform {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+const Date kStart = dateFromMillis(1'700'000'000'000);
+
+LocalNotification wake(Date at, std::string body = "Wake Up Time!") {
+  return LocalNotification{"", at, std::move(body), "Go To App", "alarm-clock-sound.caf", "Europe/Berlin"};
+}
+
+struct Delivered {
+  std::string body;
+  bool missed;
+  Date at;
+};
+
+class NotificationSchedulerTest : public ::testing::Test {
+ protected:
+  // The data folder does not exist yet: the scheduler makes it on its first write.
+  QString dataDir() const { return dir.filePath("data/notifications"); }
+  QString file() const { return dataDir() + "/notifications.json"; }
+
+  std::unique_ptr<NotificationScheduler> start(ManualClock& c) {
+    auto s = std::make_unique<NotificationScheduler>(c, dataDir());
+    s->setDelivery([this, &c](const LocalNotification& n, bool missed) { delivered.push_back({n.alertBody, missed, c.now()}); });
+    return s;
+  }
+
+  QTemporaryDir dir;
+  ManualClock clock{kStart};
+  std::vector<Delivered> delivered;
+};
+
+TEST_F(NotificationSchedulerTest, PendingAreEarliestFirstCancellableAndSurviveARestart) {
+  auto scheduler = start(clock);
+  const std::string late = scheduler->scheduleLocalNotification(wake(kStart + hours{9}, "late"));
+  const std::string early = scheduler->scheduleLocalNotification(wake(kStart + hours{1}, "early"));
+  const std::string middle = scheduler->scheduleLocalNotification(wake(kStart + hours{2}, "middle"));
+  const std::string twin = scheduler->scheduleLocalNotification(wake(kStart + hours{2}, "twin"));
+  EXPECT_EQ(QUuid::fromString(QString::fromStdString(late)).isNull(), false);
+  EXPECT_NE(late, early);
+
+  scheduler->cancelLocalNotification(middle);
+  scheduler->cancelLocalNotification(middle);  // stale: ignored
+  scheduler->cancelLocalNotification("no-such-id");
+
+  scheduler.reset();
+  auto again = start(clock);
+  const auto pending = again->scheduledLocalNotifications();
+  ASSERT_EQ(pending.size(), 3u);
+  EXPECT_EQ(pending[0].id, early);
+  EXPECT_EQ(pending[1].id, twin);
+  EXPECT_EQ(pending[2].id, late);
+  EXPECT_EQ(pending[2].fireDate, kStart + hours{9});
+  EXPECT_EQ(pending[2].alertBody, "late");
+  EXPECT_EQ(pending[2].alertAction, "Go To App");
+  EXPECT_EQ(pending[2].soundName, "alarm-clock-sound.caf");
+  EXPECT_EQ(pending[2].timeZone, "Europe/Berlin");
+  EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(NotificationSchedulerTest, DeliversAtTheFireDateOnceAndForgetsIt) {
+  auto scheduler = start(clock);
+  const Date sleepTime = kStart + minutes{90} + Millis{250};
+  scheduler->scheduleLocalNotification(wake(sleepTime, "Sleep time"));
+  scheduler->scheduleLocalNotification(wake(sleepTime - minutes{30}, "Less than 30 mins until bedtime!"));
+  scheduler->deliverDue();
+  EXPECT_TRUE(delivered.empty());
+
+  clock.set(sleepTime - minutes{30} - Millis{1});
+  EXPECT_TRUE(delivered.empty());
+  clock.set(sleepTime);
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[0].body, "Less than 30 mins until bedtime!");
+  EXPECT_EQ(delivered[0].at, sleepTime - minutes{30});
+  EXPECT_FALSE(delivered[0].missed);
+  EXPECT_EQ(delivered[1].body, "Sleep time");
+  EXPECT_EQ(delivered[1].at, sleepTime);
+  EXPECT_TRUE(scheduler->scheduledLocalNotifications().empty());
+  EXPECT_EQ(clock.activeTimerCount(), 0u);
+
+  clock.advance(hours{24});
+  EXPECT_EQ(delivered.size(), 2u);
+  scheduler.reset();
+  EXPECT_TRUE(start(clock)->scheduledLocalNotifications().empty());
+}
+
+TEST_F(NotificationSchedulerTest, WhatFellDueWhileNotRunningIsDeliveredAsMissed) {
+  start(clock)->scheduleLocalNotification(wake(kStart + hours{1}, "Sleep time"));
+  start(clock)->scheduleLocalNotification(wake(kStart + hours{8}, "Wake Up Time!"));
+  ManualClock later{kStart + hours{3}};  // the program was closed for three hours
+  auto scheduler = start(later);
+  EXPECT_TRUE(delivered.empty());  // nothing before the app asks
+  scheduler->deliverDue();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].body, "Sleep time");
+  EXPECT_TRUE(delivered[0].missed);
+  later.set(kStart + hours{8});
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].body, "Wake Up Time!");
+  EXPECT_FALSE(delivered[1].missed);
+  EXPECT_EQ(delivered[1].at, kStart + hours{8});
+}
+
+TEST_F(NotificationSchedulerTest, ADeliveryMayScheduleTheNextOne) {
+  auto scheduler = start(clock);
+  scheduler->setDelivery([&](const LocalNotification& n, bool) {
+    delivered.push_back({n.alertBody, false, clock.now()});
+    if (delivered.size() < 3) scheduler->scheduleLocalNotification(wake(clock.now() + minutes{5}, "snooze"));
+  });
+  scheduler->scheduleLocalNotification(wake(kStart + seconds{10}));
+  clock.advance(hours{1});
+  ASSERT_EQ(delivered.size(), 3u);
+  EXPECT_EQ(delivered[2].at, kStart + seconds{10} + minutes{10});
+  EXPECT_TRUE(scheduler->scheduledLocalNotifications().empty());
+}
+
+class UnreadableFile : public NotificationSchedulerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnreadableFile, StartsEmptyKeepsTheFileAsideAndWorksOn) {
+  ASSERT_TRUE(QDir().mkpath(dataDir()));
+  const QByteArray bad = GetParam();
+  {
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bad);
+  }
+  auto scheduler = start(clock);
+  EXPECT_TRUE(scheduler->scheduledLocalNotifications().empty());
+  QFile kept(file() + ".bak");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), bad);
+
+  scheduler->scheduleLocalNotification(wake(kStart + hours{1}));
+  scheduler.reset();
+  EXPECT_EQ(start(clock)->scheduledLocalNotifications().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, UnreadableFile,
+    ::testing::Values("", "not json at all", "[]", "{\"format\":1}", "{\"format\":2,\"notifications\":[]}",
+                      "{\"format\":1,\"notifications\":[{\"id\":5,\"fireDate\":\"2023-11-14T22:13:20.000Z\"}]}",
+                      "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"yesterday\"}]}",
+                      "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\"},"
+                      "{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\"}]}",
+                      "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\","
+                      "\"alertBody\":[1]}]}"));
+
+}  // namespace
+}  // namespace bedwise::platform
