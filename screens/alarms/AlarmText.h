@@ -1,0 +1,39 @@
+#pragma once
+// Reading and rewriting the Sunday-to-Monday alarm string (entry 0 of the record's alarms) for the
+// week table and the night editor. The string keeps two-digit fields at positions 0, 2 (bedtime,
+// always an evening time) and 5, 7 (wake time, always a morning time); nothing else is read.
+#include <optional>
+#include <string>
+
+#include <QString>
+#include <QTime>
+
+#include "store/StoredObject.h"
+
+namespace bedwise::screens::alarmtext {
+
+enum class Half { Bed, Wake };
+
+// Shown for a half whose fields are missing or not two digits each.
+inline constexpr const char* kUnreadableTime = "--:--";
+
+// "11:30pm" for the bedtime half, "07:30am" for the wake half; kUnreadableTime when the entry is
+// absent, not text, too short for that half or holds something other than digits there.
+QString alarmLabelText(const std::optional<std::string>& entry, Half half);
+
+// Where a picker for that half starts: the stored figures read as pm (bedtime) or am (wake time),
+// as the labels show them; 23:30 and 07:30 when the half is unreadable.
+QTime alarmPickerTime(const std::optional<std::string>& entry, Half half);
+
+// Entry 0 after confirming one half: part (five characters, '1045 ') in that half's place, the
+// other half's five characters kept, then "0". An entry shorter than 10 characters is padded with
+// blanks first, so the half that was never confirmed stays unreadable instead of shifting.
+std::string rewriteAlarm(const std::string& entry, Half half, const std::string& part);
+
+// The compact time text padded to five characters: '930 ' becomes '0930 '.
+std::string alarmPart(const std::string& compactText);
+
+// Entry 0 of the record's alarms as text; nothing without a record, array, entry or text.
+std::optional<std::string> readFirstAlarm(const store::StoredObject* record);
+
+}  // namespace bedwise::screens::alarmtext

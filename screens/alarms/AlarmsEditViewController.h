@@ -1,0 +1,79 @@
+#pragma once
+// The night editor: changes the bedtime and wake time of the Sunday-to-Monday night (entry 0 of the
+// record's alarms). Each confirmed time rewrites that entry and saves at once; the amount of sleep
+// shows once both times have been confirmed on this visit.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QString>
+#include <QWidget>
+
+#include "screens/ScreenContext.h"
+#include "store/StoredObject.h"
+#include "time/Date.h"
+#include "time/TimeOfDay.h"
+
+namespace Ui { class AlarmsEditViewController; }
+
+namespace bedwise::screens {
+
+class AlarmsEditViewController : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kSetWakePrompt = "SET WAKE TIME";
+  static constexpr const char* kSetBedPrompt = "SET BED TIME";
+
+  explicit AlarmsEditViewController(ScreenContext& context, QWidget* parent = nullptr);
+  ~AlarmsEditViewController() override;
+
+  void viewDidLoad();
+
+  const Ui::AlarmsEditViewController& ui() const { return *ui_; }
+  // Blocks until this screen's saves have reached the store.
+  void waitForSaves();
+
+ public slots:
+  void sleepWakeControllerPushed();
+  void bedIconPushed();
+  void wakeIconPushed();
+  void timeButtonPushed();
+  void setButtonPushed();
+  // Every confirmed time is already saved, so these have nothing left to do.
+  void saveEdits() {}
+  void saveAndExit() {}
+  void cancel() {}
+  // Leaves for the week table once the confirmed times have reached the store, so the table, which
+  // fetches the record when it is made, shows them.
+  void goBack();
+
+ signals:
+  void backRequested();
+
+ private:
+  void displayHomeView();
+  void displaySleepAndWakeTimes();
+  void displaySleepAmount();
+  void timeSettingNextAction();
+  void setTimeButtonTitle(const QString& title);
+  // The picker's time of day on the clock's current day, as a phone time picker dates its choice.
+  Date pickedDate(const timeofday::HourMinute& picked) const;
+  void storeFirstAlarm(const std::string& entry);
+
+  ScreenContext& context_;
+  std::unique_ptr<Ui::AlarmsEditViewController> ui_;
+  std::shared_ptr<store::StoredObject> user;
+  std::optional<Date> sleepTimeVal;
+  std::optional<Date> wakeTimeVal;
+  bool bedSet = false;
+  bool wakeSet = false;
+  std::string bedAlarm;   // five characters, '1045 '
+  std::string wakeAlarm;  // five characters, '0615 '
+  // The confirmed times of day, kept beside the dates so the texts show the time that was picked
+  // even where a clock change skips it on the clock's current day.
+  timeofday::HourMinute sleepPicked;
+  timeofday::HourMinute wakePicked;
+};
+
+}  // namespace bedwise::screens

@@ -1,0 +1,134 @@
+#include "screens/alarms/AlarmsTableViewController.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QTableWidgetItem>
+
+#include "platform/Images.h"
+#include "record/SleepRecord.h"
+#include "screens/alarms/AlarmText.h"
+#include "store/RecordStore.h"
+#include "ui_AlarmsTableViewController.h"
+
+namespace bedwise::screens {
+
+namespace {
+constexpr int kRowCount = 7;
+}
+
+AlarmsTableViewController::AlarmsTableViewController(ScreenContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), ui_(std::make_unique<Ui::AlarmsTableViewController>()) {
+  ui_->setupUi(this);
+  // Each night's row is a cell of the one-column table, so assistive technology meets the nights
+  // as seven rows of one table.
+  QWidget* rows[kRowCount] = {ui_->sundayMondayRow,   ui_->mondayTuesdayRow, ui_->tuesdayWednesdayRow,
+                              ui_->wednesdayThursdayRow, ui_->thursdayFridayRow, ui_->fridaySaturdayRow,
+                              ui_->saturdaySundayRow};
+  for (int row = 0; row < kRowCount; ++row) {
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::AccessibleTextRole, rows[row]->accessibleName());
+    item->setFlags(Qt::ItemIsEnabled);
+    ui_->tableView->setItem(row, 0, item);
+    ui_->tableView->setCellWidget(row, 0, rows[row]);
+  }
+  ui_->rowPool->hide();
+
+  QAbstractButton* buttons[kRowCount] = {ui_->sundayMondayOnOff,   ui_->mondayTuesdayOnOff,
+                                         ui_->tuesdayWednesdayOnOff, ui_->wednesdayThursdayOnOff,
+                                         ui_->thursdayFridayOnOff,  ui_->fridaySaturdayOnOff,
+                                         ui_->saturdaySundayOnOff};
+  for (QAbstractButton* b : buttons) showImage(b, kAlarmOnImage);
+
+  connect(ui_->sundayMondayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::sundayMondayOnOff);
+  connect(ui_->mondayTuesdayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::mondayTuesdayOnOff);
+  connect(ui_->tuesdayWednesdayOnOff, &QAbstractButton::clicked, this,
+          &AlarmsTableViewController::tuesdayWednesdayOnOff);
+  connect(ui_->wednesdayThursdayOnOff, &QAbstractButton::clicked, this,
+          &AlarmsTableViewController::wednesdayThursdayOnOff);
+  connect(ui_->thursdayFridayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::thursdayFridayOnOff);
+  connect(ui_->fridaySaturdayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::fridaySaturdayOnOff);
+  connect(ui_->saturdaySundayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::saturdaySundayOnOff);
+  connect(ui_->sundayMondayEdit, &QAbstractButton::clicked, this, &AlarmsTableViewController::sundayMondayEdit);
+}
+
+AlarmsTableViewController::~AlarmsTableViewController() = default;
+
+void AlarmsTableViewController::viewDidLoad() {
+  sundayMonday = mondayTuesday = tuesdayWednesday = wednesdayThursday = true;
+  thursdayFriday = fridaySaturday = saturdaySunday = true;
+  user = context_.store ? context_.store->fetchFirstRecord(context_.getUnique()) : nullptr;
+  alarms = user ? user->readKey(record::key::alarms).asArray() : nullptr;
+  displayFirstNight();
+}
+
+void AlarmsTableViewController::displayFirstNight() {
+  // Without a record the two times stay empty; with one, a half that cannot be read shows "--:--".
+  if (user) {
+    const std::optional<std::string> entry = record::textAt(alarms, 0);
+    ui_->sundayMondayWake->setText(alarmtext::alarmLabelText(entry, alarmtext::Half::Bed));
+    ui_->sundayMondayBed->setText(alarmtext::alarmLabelText(entry, alarmtext::Half::Wake));
+  } else {
+    ui_->sundayMondayWake->clear();
+    ui_->sundayMondayBed->clear();
+  }
+  // The hours shown are fixed, whatever the stored times.
+  ui_->sundayMondayHours->setText(QString::asprintf("%d", 8));
+}
+
+int AlarmsTableViewController::numberOfSectionsInTableView() const { return 1; }
+
+int AlarmsTableViewController::numberOfRowsInSection(int) const { return ui_->tableView->rowCount(); }
+
+bool AlarmsTableViewController::isAlarmOn(int row) const {
+  const bool flags[kRowCount] = {sundayMonday,   mondayTuesday,  tuesdayWednesday, wednesdayThursday,
+                                 thursdayFriday, fridaySaturday, saturdaySunday};
+  return row >= 0 && row < kRowCount && flags[row];
+}
+
+void AlarmsTableViewController::showImage(QAbstractButton* button, const char* name) {
+  const QString imageName = QString::fromLatin1(name);
+  button->setIcon(QIcon(platform::imageNamed(imageName)));
+  button->setProperty(kImageNameProperty, imageName);
+}
+
+void AlarmsTableViewController::switchAlarm(bool& on, QAbstractButton* button) {
+  if (on) {
+    showImage(button, kAlarmOffImage);
+    on = false;
+  } else {
+    showImage(button, kAlarmOnImage);
+    on = true;
+  }
+  // The checked state is what assistive technology reports as on or off.
+  button->setChecked(on);
+}
+
+void AlarmsTableViewController::sundayMondayOnOff() { switchAlarm(sundayMonday, ui_->sundayMondayOnOff); }
+void AlarmsTableViewController::mondayTuesdayOnOff() { switchAlarm(mondayTuesday, ui_->mondayTuesdayOnOff); }
+void AlarmsTableViewController::tuesdayWednesdayOnOff() {
+  switchAlarm(tuesdayWednesday, ui_->tuesdayWednesdayOnOff);
+}
+void AlarmsTableViewController::wednesdayThursdayOnOff() {
+  switchAlarm(wednesdayThursday, ui_->wednesdayThursdayOnOff);
+}
+void AlarmsTableViewController::thursdayFridayOnOff() { switchAlarm(thursdayFriday, ui_->thursdayFridayOnOff); }
+void AlarmsTableViewController::fridaySaturdayOnOff() { switchAlarm(fridaySaturday, ui_->fridaySaturdayOnOff); }
+void AlarmsTableViewController::saturdaySundayOnOff() { switchAlarm(saturdaySunday, ui_->saturdaySundayOnOff); }
+
+void AlarmsTableViewController::sundayMondayEdit() {
+  if (user) user->writeKey(record::key::alarmNo, store::Value(0));
+  saveChanges();
+  emit segueRequested(QString::fromLatin1(kEditSegue));
+}
+
+void AlarmsTableViewController::saveChanges() {
+  // The alarms read at load are not written back: the editor may have stored a newer entry 0 since,
+  // and this screen never changes the array, so writing it could only lose the editor's times.
+  if (user) user->queueSave();
+}
+
+void AlarmsTableViewController::waitForSaves() {
+  if (user) user->waitForSaves();
+}
+
+}  // namespace bedwise::screens

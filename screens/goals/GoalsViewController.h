@@ -1,0 +1,30 @@
+#pragma once
+// The goals screen: three fixed figures, each the title of a button over a ring image, and a log
+// table that lists nothing yet. It touches no record.
+#include <memory>
+
+#include <QWidget>
+
+#include "screens/ScreenContext.h"
+
+namespace Ui { class GoalsViewController; }
+
+namespace bedwise::screens {
+
+class GoalsViewController : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GoalsViewController(ScreenContext& context, QWidget* parent = nullptr);
+  ~GoalsViewController() override;
+
+  void viewDidLoad();
+  void computeAverages();
+
+  const Ui::GoalsViewController& ui() const { return *ui_; }
+
+ private:
+  std::unique_ptr<Ui::GoalsViewController> ui_;
+};
+
+}  // namespace bedwise::screens

@@ -1,0 +1,57 @@
+#pragma once
+// The settings screen: auto sleep, bedtime alerts, snooze length and wanted sleep. Changes stay in
+// the screen's fields until the person saves; a save reads the record again and writes all five.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "screens/ScreenContext.h"
+#include "store/StoredObject.h"
+
+class QLabel;
+
+namespace Ui { class SettingsViewController; }
+
+namespace bedwise::screens {
+
+class SettingsViewController : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SettingsViewController(ScreenContext& context, QWidget* parent = nullptr);
+  ~SettingsViewController() override;
+
+  void viewDidLoad();
+
+  const Ui::SettingsViewController& ui() const { return *ui_; }
+  // Blocks until the last save has reached the store.
+  void waitForSaves();
+
+ public slots:
+  void autoSleep();
+  void bedtimeAlerts();
+  void snoozeStepperPressed();
+  void wantedStepperPressed();
+  void saveSettings();
+
+ private:
+  static void toggle(std::int32_t& flag, QLabel* onLabel, QLabel* offLabel);
+  static void showFlag(std::int32_t flag, QLabel* onLabel, QLabel* offLabel);
+  void displaySnooze();
+  void displayWanted();
+
+  ScreenContext& context_;
+  std::unique_ptr<Ui::SettingsViewController> ui_;
+  std::string uniqueID;
+  std::int32_t autoSleepInt = 0;      // 0 off, anything else on
+  std::int32_t bedtimeAlertsInt = 0;  // same
+  std::int32_t snoozeInt = 0;         // minutes
+  std::int32_t wantedHrs = 0;
+  std::int32_t wantedMins = 0;        // beyond the whole hours
+  // The copy the last save went out on, kept so that save can finish with the screen open.
+  std::shared_ptr<store::StoredObject> saved_;
+};
+
+}  // namespace bedwise::screens
