@@ -1,0 +1,40 @@
+#pragma once
+// The network activity indicator: a small spinning arc for the window's status area, shown while
+// the record store's requests run. The store tells its observer from any thread; connectTo() moves
+// each call onto the main thread.
+#include <QWidget>
+
+namespace bedwise::store { class NetworkActivity; }
+
+namespace bedwise::platform {
+
+class ActivityIndicator : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ActivityIndicator(QWidget* parent = nullptr);
+
+  // Shows and spins, or hides and stops. Starts hidden.
+  void setActive(bool active);
+  bool isActive() const { return active_; }
+  int angle() const { return angle_; }  // where the arc starts now, in degrees
+
+  // Follows activity's observer from now on, until this indicator is destroyed. Replaces any
+  // observer the activity had.
+  void connectTo(store::NetworkActivity& activity);
+
+  QSize sizeHint() const override { return {20, 20}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  bool active_ = false;
+  int angle_ = 0;
+  int timer_ = 0;
+};
+
+}  // namespace bedwise::platform

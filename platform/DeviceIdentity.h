@@ -1,0 +1,22 @@
+#pragma once
+// What the device says about itself: the vendor identifier that names this device's record, and the
+// system version texts the record service is told.
+#include <QString>
+
+namespace bedwise::platform {
+
+// An upper-case random UUID ("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"), made at first start and kept
+// in dataDir/vendor-identifier (mode 0600), so every launch gives the same one. Content that is not
+// such a UUID is replaced by a new one. Empty when it can be neither read nor kept: the caller then
+// decides what this run is called.
+QString vendorIdentifier(const QString& dataDir);
+bool isVendorIdentifier(const QString& text);
+
+// The operating system's version ("12" on Debian 12); the kernel release when the system names none.
+QString systemVersion();
+// The kernel's build string ("#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1"); empty when unknown.
+QString kernelBuild();
+// systemVersion(), then " (" kernelBuild() ")" when there is a build.
+QString osVersionHeader();
+
+}  // namespace bedwise::platform

@@ -1,0 +1,122 @@
+// The activity indicator, the alert, web addresses and the time picker.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/ActivityIndicator.h"
+#include "platform/Alert.h"
+#include "platform/OpenUrl.h"
+#include "platform/TimePicker.h"
+#include "store/NetworkActivity.h"
+#include "LocalTime.h"
+
+namespace bedwise::platform {
+namespace {
+
+// The store's side of the indicator: requests report from their own threads.
+class Activity final : public store::NetworkActivity {
+ public:
+  void setObserver(std::function<void(bool)> observer) override {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+  }
+  int runningAttempts() const override { return 0; }
+  void tell(bool visible) {
+    std::lock_guard lock(mutex_);
+    if (observer_) observer_(visible);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<void(bool)> observer_;
+};
+
+TEST(ActivityIndicator, FollowsRequestThreadsOnTheMainThreadAndSpins) {
+  QWidget window;
+  auto* indicator = new ActivityIndicator(&window);
+  window.show();
+  EXPECT_FALSE(indicator->isVisible());
+  EXPECT_EQ(indicator->accessibleName(), "Network activity");
+
+  Activity activity;
+  indicator->connectTo(activity);
+  std::thread request([&] { activity.tell(true); });
+  request.join();
+  EXPECT_FALSE(indicator->isActive());  // not from the request's thread
+  QTRY_VERIFY(indicator->isActive());
+  EXPECT_TRUE(indicator->isVisible());
+  EXPECT_EQ(indicator->accessibleDescription(), "busy");
+  const int angle = indicator->angle();
+  QTRY_VERIFY(indicator->angle() != angle);
+
+  std::thread([&] {
+    activity.tell(false);
+    activity.tell(true);
+    activity.tell(false);
+  }).join();
+  QTRY_VERIFY(!indicator->isVisible());  // the last word wins: calls keep their order
+  QTest::qWait(20);
+  EXPECT_FALSE(indicator->isActive());
+
+  // After the indicator is gone a late call finds nothing to change, and nothing breaks.
+  delete indicator;
+  std::thread([&] { activity.tell(true); }).join();
+  QTest::qWait(20);
+}
+
+TEST(Alert, ShowsTitleMessageAndOneClosingButtonWithoutBlocking) {
+  QWidget window;
+  window.show();
+  QPointer<QMessageBox> box = showAlert(&window, "Alert", "Wake Up Time!");
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->windowTitle(), "Alert");
+  EXPECT_EQ(box->text(), "Wake Up Time!");
+  EXPECT_EQ(box->accessibleName(), "Alert");
+  ASSERT_EQ(box->buttons().size(), 1);
+  EXPECT_EQ(box->buttons().front()->text(), "OK");
+  QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+  QTRY_VERIFY(box.isNull());  // closed and deleted
+}
+
+TEST(OpenUrl, OnlyWebAddressesAreHandedToTheDesktop) {
+  EXPECT_TRUE(isOpenableUrl(QUrl("https://example.org/why-sleep-matters")));
+  EXPECT_TRUE(isOpenableUrl(QUrl("HTTP://example.org")));
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/x", "https://", "",
+                              "mailto:someone@example.org", "/usr/bin/xterm"}) {
+    EXPECT_FALSE(isOpenableUrl(QUrl(refused))) << refused;
+    EXPECT_FALSE(openUrl(QUrl(refused))) << refused;
+  }
+}
+
+TEST(TimePicker, ThePickedTimeIsOnTheDayItKeeps) {
+  testing::pinTimeZone("America/New_York");
+  TimePicker picker;
+  picker.setAccessibleName("Bedtime picker");
+  picker.setDate(testing::localDate(2024, 3, 9, 21, 5, 40));
+  EXPECT_EQ(picker.text(), "9:05 PM");
+  EXPECT_EQ(picker.date(), testing::localDate(2024, 3, 9, 21, 5));
+  picker.setFocus();
+  picker.setCurrentSection(QDateTimeEdit::HourSection);
+  for (int i = 0; i < 4; ++i) picker.stepBy(1);  // past midnight: the hour wraps, the day stays
+  EXPECT_EQ(picker.text(), "1:05 AM");
+  EXPECT_EQ(picker.date(), testing::localDate(2024, 3, 9, 1, 5));
+  picker.setTime(QTime(23, 30));
+  EXPECT_EQ(picker.date(), testing::localDate(2024, 3, 9, 23, 30));
+  // The next day changes its offset from UTC; the kept day's local time is what counts.
+  picker.setDate(testing::localDate(2024, 3, 10, 7, 0));
+  EXPECT_EQ(picker.date(), testing::localDate(2024, 3, 10, 7, 0));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&picker)->text(QAccessible::Name), "Bedtime picker");
+}
+
+}  // namespace
+}  // namespace bedwise::platform
