@@ -1,0 +1,315 @@
+// The same raw requests sent to parse-server (the peer) and to bedwise-server: status, error code
+// and response keys must agree, ids and times aside. Each row states what the peer answers, so a
+// change of the peer shows up here too; a row where bedwise-server is allowed to answer otherwise
+// says why in `kept`, and fails once the two agree (the entry is then stale).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "PeerEnvironment.h"
+#include "RawHttp.h"
+
+namespace bedwise::peer {
+namespace {
+
+using nlohmann::json;
+
+enum class Keys { Right, WrongClientKey, WrongAppId, None, AppIdOnly, AppIdAndKeyOnly };
+
+struct Row {
+  std::string name;
+  std::string seed;     // empty, or a create body sent first; its objectId fills {id}
+  std::string method;
+  std::string path;     // "/1/..." with {class} and {id}
+  std::string body;
+  Keys keys = Keys::Right;
+  bool thenFind = false;  // also compare what a find returns afterwards
+  int peerStatus = 0;
+  int peerCode = 0;       // 0: the answer has no "code"
+  std::string kept;       // why bedwise-server may answer otherwise; empty: it must not
+};
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+std::string date(const char* iso) { return std::string(R"({"__type":"Date","iso":")") + iso + "\"}"; }
+
+const std::string kAlarms = R"(["1130007300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"])";
+
+const std::string kFirstLaunch =
+    R"({"autoSleep":1,"bedtimeAlerts":1,"snooze":5,"sleepDebt":0,"wantHrs":8,"wantMins":0,"isSetUp":0,)"
+    R"("isSleeping":0,"bedtimeSet":0,"waketimeSet":0,"bedtimes":[],"waketimes":[],"alarms":)" +
+    kAlarms + R"(,"alarmNo":0})";
+
+std::string fourteenDates(int hour) {
+  std::string out = "[";
+  for (int day = 1; day <= 14; ++day) {
+    char iso[32];
+    std::snprintf(iso, sizeof iso, "2026-11-%02dT%02d:%02d:07.%03dZ", day, hour, day * 4, day * 71 % 1000);
+    out += (day > 1 ? "," : "") + date(iso);
+  }
+  return out + "]";
+}
+
+std::string nested(int depth, const std::string& open, const std::string& close) {
+  std::string s = "1";
+  for (int i = 0; i < depth; ++i) s = open + s + close;
+  return R"({"a":)" + s + "}";
+}
+
+const std::string kSeedWithDate = R"({"a":1,"d":)" + date("2026-01-01T00:00:00.000Z") + "}";
+
+// Why bedwise-server answers some requests otherwise than parse-server 9 does. Its client treats
+// each pair alike (a 4xx is a final failure), except where noted.
+const char* kJsonCode = "a body that is not a JSON object is refused with 107 (invalid JSON); parse-server's body parser gives no code, or 105 for an array";
+const char* kBadName = "an invalid class name is 103 (invalid class name) for every request; parse-server says 107 on a create and answers an empty count or find";
+const char* kNoQueries = "bedwise-server supports no query constraints and refuses any where with 102 (invalid query); the client never sends one";
+const char* kJson404 = "an unknown route is a JSON 404 with an error text; parse-server's router answers an HTML page";
+const char* kDepth = "bedwise-server refuses JSON nested deeper than 64 levels (107) so hostile input cannot exhaust its stack; parse-server stores it";
+const char* kRetried = "parse-server fails inside PostgreSQL and answers 500, which clients retry five times as temporary; the fault is the request's, so bedwise-server answers 400 at once";
+
+const char* kCount = R"({"count":"1","limit":"0","_method":"GET"})";
+const char* kFind = R"({"limit":"1","_method":"GET"})";
+
+std::vector<Row> rows() {
+  const std::string cls = "/1/classes/{class}";
+  const std::string obj = "/1/classes/{class}/{id}";
+  const std::string dates = R"({"bedtimes":)" + fourteenDates(22) + R"(,"waketimes":)" + fourteenDates(6) + "}";
+  return {
+      // The four kinds the store sends, on a new class and on the device's record.
+      {"CountOnNewClass", "", "POST", cls, kCount, Keys::Right, false, 200, 0, ""},
+      {"FindOnNewClass", "", "POST", cls, kFind, Keys::Right, false, 200, 0, ""},
+      {"CreateFirstLaunchRecord", "", "POST", cls, kFirstLaunch, Keys::Right, true, 201, 0, ""},
+      {"CreateEmptyObject", "", "POST", cls, "{}", Keys::Right, true, 201, 0, ""},
+      {"CountAfterCreate", kFirstLaunch, "POST", cls, kCount, Keys::Right, false, 200, 0, ""},
+      {"FindAfterCreate", kFirstLaunch, "POST", cls, kFind, Keys::Right, false, 200, 0, ""},
+      {"UpdateOnlyAlarms", kFirstLaunch, "PUT", obj, R"({"alarms":["0915006300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"]})", Keys::Right, true, 200, 0, ""},
+      {"UpdateRealAfterInteger", kFirstLaunch, "PUT", obj, R"({"sleepDebt":-1.75,"isSetUp":1})", Keys::Right, true, 200, 0, ""},
+      {"UpdateFourteenDatesEach", kFirstLaunch, "PUT", obj, dates, Keys::Right, true, 200, 0, ""},
+      {"UpdateWithNothing", kFirstLaunch, "PUT", obj, "{}", Keys::Right, true, 200, 0, ""},
+      {"PlainGetOfClass", kFirstLaunch, "GET", cls, "", Keys::Right, false, 200, 0, ""},
+      // Errors the store can meet.
+      {"WrongClientKey", "", "POST", cls, kCount, Keys::WrongClientKey, false, 403, 0, ""},
+      {"WrongApplicationId", "", "POST", cls, kCount, Keys::WrongAppId, false, 403, 0, ""},
+      {"NoKeys", "", "POST", cls, kCount, Keys::None, false, 403, 0, ""},
+      {"NoClientKey", "", "POST", cls, kCount, Keys::AppIdOnly, false, 403, 0, ""},
+      {"UpdateUnknownObject", kFirstLaunch, "PUT", "/1/classes/{class}/AbCdE12345", R"({"snooze":9})", Keys::Right, false, 404, 101, ""},
+      {"UpdateInUnknownClass", "", "PUT", "/1/classes/{class}/AbCdE12345", R"({"snooze":9})", Keys::Right, false, 404, 101, ""},
+      {"UpdateChangesKeyType", kFirstLaunch, "PUT", obj, R"({"sleepDebt":"a lot"})", Keys::Right, true, 400, 111, ""},
+      {"CreateChangesKeyType", kFirstLaunch, "POST", cls, R"({"alarms":7})", Keys::Right, true, 400, 111, ""},
+      {"DateWithoutIso", "", "POST", cls, R"({"d":{"__type":"Date"}})", Keys::Right, false, 400, 111, ""},
+      {"CountOnBadClassName", "", "POST", "/1/classes/1{class}", kCount, Keys::Right, false, 200, 0, kBadName},
+      // Hostile or malformed requests.
+      {"BodyNotJson", "", "POST", cls, R"({"a":1)", Keys::Right, false, 400, 0, kJsonCode},
+      {"BodyIsArray", "", "POST", cls, "[1,2]", Keys::Right, false, 400, 105, kJsonCode},
+      {"BodyIsText", "", "POST", cls, R"("text")", Keys::Right, false, 400, 0, kJsonCode},
+      {"NoContentType", "", "POST", cls, R"({"t":1})", Keys::AppIdAndKeyOnly, true, 201, 0, ""},
+      {"KeyWithDollar", "", "POST", cls, R"({"$where":1})", Keys::Right, false, 400, 105, ""},
+      {"KeyWithNul", "", "POST", cls, R"({"a\u0000b":1})", Keys::Right, false, 400, 105, ""},
+      {"KeyWithDot", "", "POST", cls, R"({"a.b":1})", Keys::Right, false, 201, 0,
+       "a dot addresses a sub-key in queries; bedwise-server refuses it as a field name (105)"},
+      {"ObjectIdInBody", "", "POST", cls, R"({"objectId":"mine"})", Keys::Right, false, 400, 105, ""},
+      {"CreatedAtAsText", "", "POST", cls, R"({"createdAt":"2020-01-01T00:00:00.000Z"})", Keys::Right, false, 400, 111,
+       "bedwise-server refuses every key the service sets itself as a field name (105); parse-server checks the type first"},
+      {"UpdatedAtInBody", "", "POST", cls, R"({"updatedAt":)" + date("2020-01-01T00:00:00.000Z") + "}", Keys::Right, false, 201, 0,
+       "parse-server drops a client's updatedAt without a word; bedwise-server refuses it as a field name (105)"},
+      {"IncrementOperation", "", "POST", cls, R"({"snooze":{"__op":"Increment","amount":1}})", Keys::Right, false, 201, 0,
+       "every change is a whole value; bedwise-server refuses operations (111) rather than half-supporting them"},
+      {"NumberBeyondDouble", "", "POST", cls, R"({"n":1e400})", Keys::Right, false, 201, 0,
+       "1e400 has no double; parse-server stores something else than was sent, bedwise-server refuses the body (107)"},
+      {"ClassNameStartsWithDigit", "", "POST", "/1/classes/1{class}", R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
+      {"ClassNameWithQuote", "", "POST", "/1/classes/{class}'%3B%20DROP%20TABLE%20x", R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
+      {"ClassNameTooLong", "", "POST", "/1/classes/{class}" + std::string(300, 'z'), R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
+      {"SystemClassCreate", "", "POST", "/1/classes/_Bedwise", R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
+      {"InstallationsAreNotListed", "", "POST", "/1/classes/_Installation", kFind, Keys::Right, false, 400, 119,
+       "bedwise-server has no system classes: a name starting with _ is an invalid class name (103)"},
+      {"WhereNotJson", "", "POST", cls, R"({"limit":"1","_method":"GET","where":"{"})", Keys::Right, false, 400, 107, kNoQueries},
+      {"WhereWithDollarWhere", "", "POST", cls, R"({"count":"1","limit":"0","_method":"GET","where":{"$where":"1"}})", Keys::Right, false, 400, 105, kNoQueries},
+      {"TunnelledDelete", kFirstLaunch, "POST", cls, R"({"_method":"DELETE"})", Keys::Right, false, 404, 0, kJson404},
+      {"UnknownRoute", "", "POST", "/1/nowhere", "{}", Keys::Right, false, 404, 0, kJson404},
+      {"PathClimbsOut", "", "POST", "/1/classes/{class}/../../health", "{}", Keys::Right, false, 404, 0, kJson404},
+      {"ObjectsNestedHundredDeep", "", "POST", cls, nested(100, R"({"k":)", "}"), Keys::Right, true, 201, 0, kDepth},
+      {"ArraysNestedThousandDeep", "", "POST", cls, nested(1000, "[", "]"), Keys::Right, false, 201, 0, kDepth},
+      {"DateWithBadIso", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"not a date"}})", Keys::Right, false, 500, 1, kRetried},
+      {"DateAsDatabaseWord", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"yesterday"}})", Keys::Right, false, 201, 0,
+       "PostgreSQL reads words such as 'yesterday' as times; bedwise-server takes only the ISO form (111)"},
+      {"LimitNotANumber", kSeedWithDate, "POST", cls, R"({"limit":"many","_method":"GET"})", Keys::Right, false, 500, 1, kRetried},
+      {"TextWithNul", "", "POST", cls, R"({"s":"a\u0000b"})", Keys::Right, false, 500, 1,
+       "PostgreSQL text cannot hold NUL, so parse-server fails with 500; SQLite keeps the text as sent"},
+  };
+}
+
+// What is compared: status, and the JSON body with identifiers, times and message texts masked.
+json mask(const json& body) {
+  if (body.is_array()) {
+    json out = json::array();
+    for (const auto& e : body) out.push_back(mask(e));
+    return out;
+  }
+  if (!body.is_object()) return body;
+  json out = json::object();
+  for (const auto& [k, v] : body.items()) {
+    if (k == "objectId") out[k] = "<id>";
+    else if (k == "createdAt" || k == "updatedAt") out[k] = "<time>";
+    else if (k == "error" || k == "message") out[k] = "<text>";
+    else out[k] = mask(v);
+  }
+  return out;
+}
+
+json outcome(const RawResponse& r) {
+  if (r.status == 0) return {{"transport failure", r.error}};
+  return {{"status", r.status}, {"body", r.json ? mask(*r.json) : json("<not JSON>")}};
+}
+
+struct Target {
+  std::string name;
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::string appId, clientKey;
+};
+
+RawHeaders headersFor(const Target& t, Keys keys) {
+  switch (keys) {
+    case Keys::Right: return protocolHeaders(t.appId, t.clientKey);
+    case Keys::WrongClientKey: return protocolHeaders(t.appId, randomKey());
+    case Keys::WrongAppId: return protocolHeaders(randomKey(), t.clientKey);
+    case Keys::AppIdOnly: return {{"X-Parse-Application-Id", t.appId}, {"Content-Type", "application/json"}};
+    case Keys::AppIdAndKeyOnly: return {{"X-Parse-Application-Id", t.appId}, {"X-Parse-Client-Key", t.clientKey}};
+    case Keys::None: break;
+  }
+  return {{"Content-Type", "application/json"}};
+}
+
+std::string fill(std::string path, const std::string& cls, const std::string& id) {
+  for (auto [from, to] : {std::pair<std::string, std::string>{"{class}", cls}, {"{id}", id}}) {
+    for (auto at = path.find(from); at != std::string::npos; at = path.find(from)) path.replace(at, from.size(), to);
+  }
+  return path;
+}
+
+struct Exchange {
+  RawResponse response;
+  json compared;  // outcome of the request, then of the find when the row asks for one
+};
+
+Exchange runRow(const Row& row, const Target& t) {
+  const std::string cls = freshClassName();
+  std::string id;
+  if (!row.seed.empty()) {
+    auto seeded = rawRequest(t.host, t.port, "POST", "/1/classes/" + cls, headersFor(t, Keys::Right), row.seed);
+    EXPECT_EQ(seeded.status, 201) << t.name << " did not take the seed: " << seeded.body;
+    if (seeded.json && seeded.json->contains("objectId")) id = (*seeded.json)["objectId"].get<std::string>();
+  }
+  Exchange run;
+  run.response = rawRequest(t.host, t.port, row.method, fill(row.path, cls, id), headersFor(t, row.keys), row.body);
+  run.compared = json::array({outcome(run.response)});
+  if (row.thenFind) {
+    run.compared.push_back(outcome(rawRequest(t.host, t.port, "POST", "/1/classes/" + cls, headersFor(t, Keys::Right), kFind)));
+  }
+  return run;
+}
+
+#ifdef BEDWISE_SERVER_PATH
+// bedwise-server on a fresh data directory, with the peer's credentials.
+class BedwiseServer {
+ public:
+  BedwiseServer() {
+    char dir[] = "/tmp/bedwise-server-test.XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    target_.name = "bedwise-server";
+    target_.appId = peer().appId;
+    target_.clientKey = peer().clientKey;
+    target_.port = freeLoopbackPort();
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:" + std::to_string(target_.port),
+                                 "--data-dir", dir_ + "/data", "--app-id", target_.appId, "--client-key",
+                                 target_.clientKey},
+        std::vector<std::string>{}, dir_ + "/server.log");
+    ready_ = process_->started() && waitForListener(target_.port, std::chrono::seconds(20));
+  }
+  ~BedwiseServer() {
+    process_.reset();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool ready() const { return ready_; }
+  const Target& target() const { return target_; }
+  std::string log() const { return readFile(dir_ + "/server.log"); }
+
+ private:
+  std::string dir_;
+  Target target_;
+  std::unique_ptr<ChildProcess> process_;
+  bool ready_ = false;
+};
+
+#else
+class BedwiseServer {
+ public:
+  bool ready() const { return false; }
+  const Target& target() const { return target_; }
+  std::string log() const { return {}; }
+
+ private:
+  Target target_;
+};
+#endif
+
+class Conformance : public ::testing::TestWithParam<Row> {
+ protected:
+  static void SetUpTestSuite() {
+    if (peer().url.empty()) return;
+    ours_ = new BedwiseServer();
+  }
+  static void TearDownTestSuite() {
+    delete ours_;
+    ours_ = nullptr;
+  }
+  void SetUp() override { BEDWISE_REQUIRE_PEER(); }
+  static Target theirs() {
+    return Target{"parse-server", peer().host, peer().port, peer().appId, peer().clientKey};
+  }
+  static BedwiseServer* ours_;
+};
+
+BedwiseServer* Conformance::ours_ = nullptr;
+
+TEST_P(Conformance, AnswersAsThePeerDoes) {
+  const Row& row = GetParam();
+  Exchange peerRun = runRow(row, theirs());
+  const auto& r = peerRun.response;
+  ASSERT_EQ(r.status, row.peerStatus) << "the peer's answer changed: " << r.body;
+  int code = r.json && r.json->is_object() && r.json->contains("code") ? r.json->value("code", 0) : 0;
+  EXPECT_EQ(code, row.peerCode) << "the peer's answer changed: " << r.body;
+
+#ifndef BEDWISE_SERVER_PATH
+  GTEST_SKIP() << "bedwise-server is not built in this configuration; only the peer's answer was checked";
+#else
+  ASSERT_TRUE(ours_ && ours_->ready()) << "bedwise-server did not start:\n" << (ours_ ? ours_->log() : "");
+  Exchange ourRun = runRow(row, ours_->target());
+  if (row.kept.empty()) {
+    EXPECT_EQ(ourRun.compared.dump(), peerRun.compared.dump())
+        << "bedwise-server answers otherwise than parse-server; bedwise-server said: " << ourRun.response.body;
+  } else {
+    EXPECT_NE(ourRun.compared.dump(), peerRun.compared.dump())
+        << "bedwise-server now answers as parse-server does; drop the kept difference (" << row.kept << ")";
+    std::printf("kept difference %s: parse-server %s, bedwise-server %s (%s)\n", row.name.c_str(),
+                peerRun.compared.dump().c_str(), ourRun.compared.dump().c_str(), row.kept.c_str());
+  }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, Conformance, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace bedwise::peer
