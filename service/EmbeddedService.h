@@ -12,6 +12,8 @@ class EmbeddedService {
  public:
   // The address the client is configured with when it talks to the embedded service.
   static constexpr const char* kAddress = "http://embedded.invalid/";
+  // The database file inside the data directory (bedwise-server uses the same name).
+  static constexpr const char* kDatabaseFileName = "records.sqlite3";
 
   // Opens (creating when needed) the database in dataDir, accepting only these credentials.
   // Throws std::runtime_error when the database cannot be opened.

@@ -1,0 +1,55 @@
+#include "service/EmbeddedService.h"
+
+#include <stdexcept>
+
+#include "service/Database.h"
+#include "service/RequestHandler.h"
+
+namespace bedwise::service {
+
+namespace {
+
+// The database and its handler live as long as the service or any transport handed out.
+struct Core {
+  Core(const std::string& file, HandlerSettings settings) : db(file), handler(db, std::move(settings)) {}
+  Database db;
+  RequestHandler handler;
+};
+
+class InProcessTransport final : public store::Transport {
+ public:
+  explicit InProcessTransport(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  store::TransportResult perform(const store::HttpRequest& request) override {
+    store::TransportResult result;
+    result.response = core_->handler.handle(request);
+    return result;
+  }
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace
+
+struct EmbeddedService::Impl {
+  std::shared_ptr<Core> core;
+};
+
+EmbeddedService::EmbeddedService(const std::string& dataDir, const std::string& applicationId,
+                                 const std::string& clientKey)
+    : d_(std::make_unique<Impl>()) {
+  if (dataDir.empty()) throw std::runtime_error("no data directory for the record service");
+  makeDirectories(dataDir);
+  HandlerSettings settings;
+  settings.applicationId = applicationId;
+  settings.clientKey = clientKey;
+  d_->core = std::make_shared<Core>(dataDir + "/" + kDatabaseFileName, std::move(settings));
+}
+
+EmbeddedService::~EmbeddedService() = default;
+
+std::shared_ptr<store::Transport> EmbeddedService::transport() {
+  return std::make_shared<InProcessTransport>(d_->core);
+}
+
+}  // namespace bedwise::service

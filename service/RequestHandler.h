@@ -1,0 +1,63 @@
+#pragma once
+// The record service's one request handler, shared by the embedded service and bedwise-server:
+// REST version 1 under /1/ with the answers, codes and statuses of the open-source server for the
+// protocol. Thread-safe; all state lives in the Database.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "store/Transport.h"
+
+namespace bedwise::service {
+
+class Database;
+
+// Error codes of the protocol that this service answers with.
+inline constexpr int kCodeInternalError = 1;
+inline constexpr int kCodeObjectNotFound = 101;
+inline constexpr int kCodeInvalidQuery = 102;
+inline constexpr int kCodeInvalidClassName = 103;
+inline constexpr int kCodeInvalidKeyName = 105;
+inline constexpr int kCodeInvalidJson = 107;
+inline constexpr int kCodeIncorrectType = 111;
+inline constexpr int kCodeDuplicateRequest = 159;
+
+inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxClassNameLength = 128;
+// How long the answer to a request carrying X-Parse-Request-Id is kept for its retries.
+inline constexpr std::int64_t kAnswerMemoryMs = 5 * 60 * 1000;
+
+struct HandlerSettings {
+  std::string applicationId;
+  std::string clientKey;
+  // Milliseconds since 1970 UTC; the system clock when empty.
+  std::function<std::int64_t()> nowMs;
+  // Where storage failures are reported (never with a key or a body); stderr when empty.
+  std::function<void(const std::string&)> logError;
+  // Scheme used in Location headers.
+  std::string scheme = "http";
+};
+
+class RequestHandler {
+ public:
+  RequestHandler(Database& db, HandlerSettings settings);
+
+  // request.url is either a path with its query ("/1/classes/A?limit=1") or an absolute address,
+  // whose scheme and host are then ignored. Never throws.
+  store::HttpResponse handle(const store::HttpRequest& request) const;
+
+ private:
+  Database& db_;
+  HandlerSettings settings_;
+  mutable std::atomic<std::int64_t> lastPurge_{0};  // when old request ids were last dropped
+};
+
+// True when both texts are equal; the time taken depends only on their lengths.
+bool constantTimeEquals(std::string_view a, std::string_view b);
+
+// A class name the service accepts: a letter, then letters, digits and '_', at most 128 in all.
+bool isValidClassName(std::string_view name);
+
+}  // namespace bedwise::service

@@ -1,0 +1,149 @@
+#include "service/ServerConfig.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <fstream>
+
+namespace bedwise::service {
+
+namespace {
+
+std::string trim(std::string_view s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string envOr(const std::function<const char*(const char*)>& getenv, const char* name, std::string fallback) {
+  const char* v = getenv(name);
+  return v && *v ? std::string(v) : std::move(fallback);
+}
+
+// The settings file's lines of interest; other keys belong to the application and are skipped.
+void readSettingsFile(const std::string& path, ServerConfig& c) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = trim(std::string_view(t).substr(0, eq));
+    const std::string value = trim(std::string_view(t).substr(eq + 1));
+    if (key == "app-id") c.applicationId = value;
+    else if (key == "client-key") c.clientKey = value;
+  }
+}
+
+bool parseListen(const std::string& text, ServerConfig& c) {
+  std::string host, port;
+  if (!text.empty() && text[0] == '[') {  // [::1]:1337
+    const auto close = text.find(']');
+    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  int p = 0;
+  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), p);
+  if (host.empty() || ec != std::errc() || end != port.data() + port.size() || p < 0 || p > 65535) return false;
+  c.host = host;
+  c.port = p;
+  return true;
+}
+
+}  // namespace
+
+bool isLoopbackHost(std::string_view host) {
+  if (host == "localhost") return true;
+  const std::string h(host);
+  in_addr v4{};
+  if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+std::string serverUsage() {
+  return "Usage: bedwise-server [options]\n"
+         "Serves the Bedwise record service (REST version 1 under /1/) from a SQLite database.\n"
+         "\n"
+         "  --listen HOST:PORT   address to listen on (default 127.0.0.1:1337); an address other\n"
+         "                       than loopback needs --tls-cert and --tls-key\n"
+         "  --data-dir DIR       where the database lives (default $XDG_DATA_HOME/bedwise)\n"
+         "  --app-id ID          application identifier clients must send\n"
+         "  --client-key KEY     client key clients must send\n"
+         "  --tls-cert FILE      certificate (PEM) for HTTPS\n"
+         "  --tls-key FILE       private key (PEM) for HTTPS\n"
+         "  --threads N          worker threads (default 32)\n"
+         "  --help               this text\n"
+         "\n"
+         "The identifiers can also come from the environment (BEDWISE_APP_ID, BEDWISE_CLIENT_KEY,\n"
+         "BEDWISE_DATA_DIR) and from $XDG_CONFIG_HOME/bedwise/bedwise.conf (app-id=..., client-key=...);\n"
+         "flags win over the environment, the environment over the file.\n";
+}
+
+std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,
+                                                         const std::function<const char*(const char*)>& getenv) {
+  ServerConfig c;
+  const std::string home = envOr(getenv, "HOME", "");
+  const std::string configHome = envOr(getenv, "XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
+  const std::string dataHome = envOr(getenv, "XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
+  if (!configHome.empty()) readSettingsFile(configHome + "/bedwise/bedwise.conf", c);
+  c.applicationId = envOr(getenv, "BEDWISE_APP_ID", c.applicationId);
+  c.clientKey = envOr(getenv, "BEDWISE_CLIENT_KEY", c.clientKey);
+  c.dataDir = envOr(getenv, "BEDWISE_DATA_DIR", dataHome.empty() ? "" : dataHome + "/bedwise");
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      c.help = true;
+      return c;
+    }
+    // Both "--flag value" and "--flag=value".
+    std::string name = a, value;
+    bool hasValue = false;
+    if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      hasValue = true;
+    }
+    static const char* const kWithValue[] = {"--listen", "--data-dir", "--app-id", "--client-key",
+                                             "--tls-cert", "--tls-key", "--threads"};
+    bool known = false;
+    for (const char* f : kWithValue) known = known || name == f;
+    if (!known) return "unknown option: " + name + "\n\n" + serverUsage();
+    if (!hasValue) {
+      if (i + 1 >= args.size()) return name + " needs a value";
+      value = args[++i];
+    }
+    if (name == "--listen") {
+      if (!parseListen(value, c)) return "--listen wants HOST:PORT, got: " + value;
+    } else if (name == "--data-dir") c.dataDir = value;
+    else if (name == "--app-id") c.applicationId = value;
+    else if (name == "--client-key") c.clientKey = value;
+    else if (name == "--tls-cert") c.tlsCert = value;
+    else if (name == "--tls-key") c.tlsKey = value;
+    else if (name == "--threads") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.threads);
+      if (ec != std::errc() || end != value.data() + value.size() || c.threads < 1 || c.threads > 1024)
+        return "--threads wants a number from 1 to 1024";
+    }
+  }
+
+  if (c.applicationId.empty()) return "no application identifier: give --app-id, BEDWISE_APP_ID or app-id= in the settings file";
+  if (c.clientKey.empty()) return "no client key: give --client-key, BEDWISE_CLIENT_KEY or client-key= in the settings file";
+  if (c.dataDir.empty()) return "no data directory: give --data-dir";
+  if (c.tlsCert.empty() != c.tlsKey.empty()) return "--tls-cert and --tls-key go together";
+  if (!isLoopbackHost(c.host) && c.tlsCert.empty())
+    return "refusing to listen on " + c.host + " without TLS: give --tls-cert and --tls-key, or a loopback address";
+  return c;
+}
+
+}  // namespace bedwise::service

@@ -1,0 +1,35 @@
+#pragma once
+// bedwise-server's settings, in rising priority: the settings file
+// ($XDG_CONFIG_HOME/bedwise/bedwise.conf, key=value lines), the environment, the command line.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace bedwise::service {
+
+struct ServerConfig {
+  std::string host = "127.0.0.1";
+  int port = 1337;
+  std::string dataDir;
+  std::string applicationId;
+  std::string clientKey;
+  std::string tlsCert;  // both set: HTTPS
+  std::string tlsKey;
+  int threads = 32;  // workers; each keep-alive connection holds one while it is open
+  bool help = false;
+};
+
+// Reads the file's app-id= and client-key= lines; the environment's BEDWISE_APP_ID,
+// BEDWISE_CLIENT_KEY and BEDWISE_DATA_DIR; then args (without the program name). getenv is
+// injectable for tests. Returns the settings or the reason they cannot be used.
+std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,
+                                                         const std::function<const char*(const char*)>& getenv);
+
+// 127.0.0.0/8, ::1 and localhost.
+bool isLoopbackHost(std::string_view host);
+
+std::string serverUsage();
+
+}  // namespace bedwise::service
