@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,6 +46,20 @@ TEST(SegmentedControl, OnlyThePersonsPickSendsAndOnlyOnChange) {
   QTest::mouseClick(control.segmentButton(0), Qt::LeftButton);  // a pick after a clear is a change
   EXPECT_EQ(pushed.count(), 2);
   EXPECT_EQ(control.segmentButton(2), nullptr);
+}
+
+TEST(SegmentedControl, ArrowKeysPickTheNeighbouringSegment) {
+  SegmentedControl control;
+  control.setSegments({"Bedtime", "Wake time"});
+  control.setSelectedSegmentIndex(0);
+  control.show();
+  QApplication::setActiveWindow(&control);
+  control.segmentButton(0)->setFocus();
+  QSignalSpy pushed(&control, &SegmentedControl::segmentPushed);
+  QTest::keyClick(control.segmentButton(0), Qt::Key_Right);
+  ASSERT_EQ(pushed.count(), 1);
+  EXPECT_EQ(pushed.at(0).at(0).toInt(), 1);
+  EXPECT_EQ(control.selectedSegmentIndex(), 1);
 }
 
 TEST(SegmentedControl, NewSegmentsKeepASelectionStillInRange) {
