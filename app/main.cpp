@@ -1,6 +1,99 @@
+// bedwise: the sleep-schedule application. See --help for its settings.
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/DeploymentSettings.h"
+#include "app/MainWindow.h"
+#include "app/ScreenshotTour.h"
+#include "app/Shell.h"
+
+namespace {
+
+// How long quitting waits for saves still on their way to the record service.
+constexpr int kQuitSaveLimitMs = 5000;
+
+QStringList argumentsOf(int argc, char** argv) {
+  QStringList out;
+  for (int i = 1; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+  return out;
+}
+
+void applyLook(QApplication& app) {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256, 512})
+    icon.addFile(QStringLiteral(":/images/bedwise-%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
+  QFile theme(QStringLiteral(":/theme/theme.qss"));
+  if (theme.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(theme.readAll()));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  using bedwise::app::SettingsResult;
+
+  // Settings first: --help, --version and refusals need no display.
+  SettingsResult resolved =
+      bedwise::app::resolveDeploymentSettings(argumentsOf(argc, argv), QProcessEnvironment::systemEnvironment());
+  for (const QString& w : resolved.warnings) std::fprintf(stderr, "bedwise: %s\n", qPrintable(w));
+  switch (resolved.action) {
+    case SettingsResult::Action::ShowHelp:
+    case SettingsResult::Action::ShowVersion:
+      std::fputs(qPrintable(resolved.message), stdout);
+      if (!resolved.message.endsWith(QLatin1Char('\n'))) std::fputc('\n', stdout);
+      return 0;
+    case SettingsResult::Action::Refuse:
+      std::fprintf(stderr, "bedwise: %s\n", qPrintable(resolved.message));
+      return 2;
+    case SettingsResult::Action::Run:
+      break;
+  }
+  bedwise::app::DeploymentSettings settings = resolved.settings;
+  if (settings.usesEmbeddedService()) {
+    QString error;
+    if (!bedwise::app::ensureEmbeddedCredentials(settings, &error)) {
+      std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
+      return 1;
+    }
+  }
+
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("bedwise"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));
+  QApplication::setApplicationVersion(QStringLiteral(BEDWISE_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("bedwise"));
+  applyLook(app);
+
+  bedwise::app::Shell shell(settings);
+  QString error;
+  if (!shell.start(&error)) {
+    std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
+    return 1;
+  }
+
+  // For bench/startup.sh: the time to the home screen's first frame, then quit.
+  if (qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
+    QObject::connect(shell.window(), &bedwise::app::MainWindow::homeFirstPainted, &app, [started] {
+      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      std::printf("first-paint-ms %.1f\n", ms);
+      std::fflush(stdout);
+      QApplication::quit();
+    });
+  }
+  const QString shots = qEnvironmentVariable("BEDWISE_SCREENSHOT_DIR");
+  if (!shots.isEmpty()) {
+    auto* tour = new bedwise::app::ScreenshotTour(shell, shots, qEnvironmentVariable("BEDWISE_SCREENSHOT_TOUR"), &app);
+    tour->start();
+  }
+
+  const int status = QApplication::exec();
+  shell.finishSaves(kQuitSaveLimitMs);
+  return status;
 }

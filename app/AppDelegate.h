@@ -1,0 +1,72 @@
+#pragma once
+// The application delegate: the launch (the record store is configured and the device's record is
+// made when the service has none), the record class name, and the arrival of a local notification.
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "platform/NotificationScheduler.h"
+
+
+
+namespace bedwise::store {
+class RecordStore;
+class StoredObject;
+}  // namespace bedwise::store
+
+namespace bedwise::app {
+
+class AppDelegate : public QObject {
+  Q_OBJECT
+
+ public:
+  // The identifier and key are handed to the store once, at launch.
+  AppDelegate(store::RecordStore& store, std::string vendorIdentifier, std::string applicationId,
+              std::string clientKey, QObject* parent = nullptr);
+  ~AppDelegate() override;
+
+  QWidget* window() const { return window_; }
+  void setWindow(QWidget* window) { window_ = window; }
+
+  // Configures the store and, when the device's class holds no record, makes it with the
+  // first-launch values and queues its save without waiting. A failed count (-1) makes nothing:
+  // the class may already hold the record, and it must never get a second one. Always true.
+  bool didFinishLaunching();
+
+  // "z" and the vendor identifier's 32 upper-case hex digits.
+  std::string getUnique() const;
+
+  // In front: an alert titled "Alert" with the body and a single "OK". Otherwise nothing; the
+  // desktop has already shown the notification.
+  void didReceiveLocalNotification(const platform::LocalNotification& notification, bool active);
+
+  // Lifecycle calls; there is nothing to do at any of them.
+  void applicationWillResignActive() {}
+  void applicationDidEnterBackground() {}
+  void applicationWillEnterForeground() {}
+  void applicationDidBecomeActive() {}
+  void applicationWillTerminate() {}
+
+  // The record made by this launch, if any (its save may still be running).
+  std::shared_ptr<store::StoredObject> createdRecord() const { return created_; }
+  // The alert on screen, if any.
+  QMessageBox* visibleAlert() const { return alert_; }
+
+ signals:
+  void alertClosed();
+
+ private:
+  store::RecordStore& store_;
+  const std::string vendorIdentifier_;
+  const std::string applicationId_;
+  const std::string clientKey_;
+  QPointer<QWidget> window_;
+  QPointer<QMessageBox> alert_;
+  std::shared_ptr<store::StoredObject> created_;
+};
+
+}  // namespace bedwise::app

@@ -1,0 +1,321 @@
+#include "app/MainWindow.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ActivityIndicatorSlot.h"
+#include "platform/Images.h"
+
+namespace bedwise::app {
+namespace {
+
+struct TabInfo {
+  const char* title;
+  const char* icon;
+  const char* description;
+};
+constexpr TabInfo kTabs[MainWindow::kTabCount] = {
+    {"Home", "home", "Sleep debt, tonight's bedtime and wake time"},
+    {"Week", "week", "The bedtimes and wake times of each night of the week"},
+    {"Goals", "goals", "Sleep goals"},
+    {"Learn", "learn", "What too little sleep does"},
+    {"Settings", "settings", "Auto sleep, bedtime alerts, snooze and wanted sleep"},
+};
+
+QIcon tabIcon(const char* name) {
+  QIcon icon;
+  const QString base = QStringLiteral("tab-%1").arg(QLatin1String(name));
+  icon.addPixmap(platform::imageNamed(base), QIcon::Normal, QIcon::Off);
+  icon.addPixmap(platform::imageNamed(base + QStringLiteral("-active")), QIcon::Normal, QIcon::On);
+  return icon;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("Bedwise"));
+  setAccessibleName(QStringLiteral("Bedwise"));
+  resize(390, 844);
+  setMinimumSize(320, 560);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->addWidget(buildStatusArea());
+
+  missed_ = new QFrame(this);
+  missed_->setObjectName(QStringLiteral("missedBanner"));
+  missed_->setAccessibleName(QStringLiteral("Missed notifications"));
+  auto* missedLayout = new QVBoxLayout(missed_);
+  missedLayout->setContentsMargins(12, 8, 12, 8);
+  auto* missedHeader = new QHBoxLayout;
+  auto* missedTitle = new QLabel(QStringLiteral("Missed while Bedwise was closed"), missed_);
+  missedTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), missed_);
+  dismiss->setAccessibleName(QStringLiteral("Dismiss missed notifications"));
+  connect(dismiss, &QPushButton::clicked, this, [this] {
+    missed_->hide();
+    while (auto* item = missedList_->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+  });
+  missedHeader->addWidget(missedTitle, 1);
+  missedHeader->addWidget(dismiss);
+  missedLayout->addLayout(missedHeader);
+  missedList_ = new QVBoxLayout;
+  missedLayout->addLayout(missedList_);
+  missed_->hide();
+  auto* missedMargin = new QHBoxLayout;
+  missedMargin->setContentsMargins(10, 8, 10, 0);
+  missedMargin->addWidget(missed_);
+  root->addLayout(missedMargin);
+
+  stack_ = new QStackedWidget(this);
+  stack_->setObjectName(QStringLiteral("screens"));
+  root->addWidget(stack_, 1);
+  root->addWidget(buildTabBar());
+
+  const BuiltScreen home = buildScreen(ScreenKind::Home, context_);
+  home_ = home.widget;
+  home_->installEventFilter(this);
+  stack_->addWidget(home_);
+
+  weekPage_ = new QWidget(stack_);
+  weekLayout_ = new QVBoxLayout(weekPage_);
+  weekLayout_->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(weekPage_);
+  settingsPage_ = new QWidget(stack_);
+  settingsLayout_ = new QVBoxLayout(settingsPage_);
+  settingsLayout_->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(settingsPage_);
+
+  stack_->setCurrentWidget(home_);
+  updateTitle();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::buildStatusArea() {
+  auto* area = new QWidget(this);
+  area->setObjectName(QStringLiteral("statusArea"));
+  area->setAttribute(Qt::WA_StyledBackground);
+  area->setFixedHeight(44);
+  auto* row = new QHBoxLayout(area);
+  row->setContentsMargins(8, 4, 12, 4);
+
+  // Equal side boxes keep the title centred whether or not the back button shows.
+  auto* left = new QWidget(area);
+  left->setFixedWidth(88);
+  auto* leftRow = new QHBoxLayout(left);
+  leftRow->setContentsMargins(0, 0, 0, 0);
+  back_ = new QPushButton(QStringLiteral("‹ Week"), left);
+  back_->setFlat(true);
+  back_->setAccessibleName(QStringLiteral("Back to the week table"));
+  back_->hide();
+  connect(back_, &QPushButton::clicked, this, [this] { showWeekTable(); });
+  leftRow->addWidget(back_);
+  leftRow->addStretch();
+
+  title_ = new QLabel(area);
+  title_->setObjectName(QStringLiteral("screenTitle"));
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setAccessibleName(QStringLiteral("Screen title"));
+
+  auto* right = new QWidget(area);
+  right->setFixedWidth(88);
+  auto* rightRow = new QHBoxLayout(right);
+  rightRow->setContentsMargins(0, 0, 0, 0);
+  rightRow->addStretch();
+  activity_ = makeActivityIndicator(right);
+  activity_->setAccessibleName(QStringLiteral("Network activity"));
+  rightRow->addWidget(activity_);
+
+  row->addWidget(left);
+  row->addWidget(title_, 1);
+  row->addWidget(right);
+  return area;
+}
+
+QWidget* MainWindow::buildTabBar() {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("tabBar"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setAccessibleName(QStringLiteral("Tab bar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(6, 4, 6, 6);
+  row->setSpacing(2);
+  tabs_ = new QButtonGroup(this);
+  tabs_->setExclusive(true);
+  for (int i = 0; i < kTabCount; ++i) {
+    auto* b = new QToolButton(bar);
+    b->setText(QString::fromUtf8(kTabs[i].title));
+    b->setAccessibleName(QString::fromUtf8(kTabs[i].title));
+    b->setAccessibleDescription(QString::fromUtf8(kTabs[i].description));
+    b->setToolTip(QString::fromUtf8(kTabs[i].description));
+    b->setIcon(tabIcon(kTabs[i].icon));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setCheckable(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    b->setMinimumHeight(52);
+    tabs_->addButton(b, i);
+    tabButtons_[static_cast<std::size_t>(i)] = b;
+    row->addWidget(b);
+  }
+  tabButtons_[0]->setChecked(true);
+  connect(tabs_, &QButtonGroup::idClicked, this, [this](int id) { showTab(static_cast<Tab>(id)); });
+  return bar;
+}
+
+void MainWindow::loadHomeScreen() {
+  if (homeLoaded_) return;
+  homeLoaded_ = true;
+  loadScreen(ScreenKind::Home, home_);
+}
+
+QAbstractButton* MainWindow::tabButton(Tab tab) const { return tabButtons_.at(static_cast<std::size_t>(tab)); }
+
+QWidget* MainWindow::currentScreen() const {
+  switch (current_) {
+    case Home: return home_;
+    case Week: return weekScreen_;
+    case Goals: return goals_;
+    case Learn: return learn_;
+    case Settings: return settings_;
+  }
+  return nullptr;
+}
+
+QWidget* MainWindow::missedBanner() const { return missed_; }
+
+void MainWindow::showTab(Tab tab) {
+  const bool reentered = tab != current_;
+  current_ = tab;
+  tabButtons_.at(static_cast<std::size_t>(tab))->setChecked(true);
+  switch (tab) {
+    case Home:
+      stack_->setCurrentWidget(home_);
+      break;
+    case Week:
+      // Entered afresh, or tapped again while editing a night: a new table that shows what was saved.
+      if (reentered || editor_ || !weekScreen_) showWeekTable();
+      stack_->setCurrentWidget(weekPage_);
+      break;
+    case Goals:
+      if (!goals_) {
+        goals_ = buildScreen(ScreenKind::Goals, context_).widget;
+        stack_->addWidget(goals_);
+        loadScreen(ScreenKind::Goals, goals_);
+      }
+      stack_->setCurrentWidget(goals_);
+      break;
+    case Learn:
+      if (!learn_) {
+        learn_ = buildScreen(ScreenKind::LearnMore, context_).widget;
+        stack_->addWidget(learn_);
+        loadScreen(ScreenKind::LearnMore, learn_);
+      }
+      stack_->setCurrentWidget(learn_);
+      break;
+    case Settings:
+      if (reentered || !settings_) {
+        if (settings_) settings_->deleteLater();
+        settings_ = buildScreen(ScreenKind::Settings, context_).widget;
+        settingsLayout_->addWidget(settings_);
+        loadScreen(ScreenKind::Settings, settings_);
+      }
+      stack_->setCurrentWidget(settingsPage_);
+      break;
+  }
+  if (tab != Week) back_->hide();
+  updateTitle();
+  emit tabShown(tab);
+}
+
+void MainWindow::replaceWeekScreen(QWidget* screen) {
+  // The old screen may be the sender of the signal that brought us here: let it finish first.
+  if (weekScreen_) {
+    weekScreen_->hide();
+    weekLayout_->removeWidget(weekScreen_);
+    weekScreen_->deleteLater();
+  }
+  weekScreen_ = screen;
+  weekLayout_->addWidget(screen);
+}
+
+void MainWindow::showWeekTable() {
+  editor_ = nullptr;
+  QWidget* table = buildScreen(ScreenKind::WeekTable, context_).widget;
+  replaceWeekScreen(table);
+  loadScreen(ScreenKind::WeekTable, table);
+  onSegueRequested(table, this, [this](const QString& identifier) {
+    if (identifier == QLatin1String("editSundayMonday")) openNightEditor();
+  });
+  back_->hide();
+  updateTitle();
+}
+
+void MainWindow::openNightEditor() {
+  if (current_ != Week) showTab(Week);
+  QWidget* editor = buildScreen(ScreenKind::WeekEditor, context_).widget;
+  replaceWeekScreen(editor);
+  editor_ = editor;
+  loadScreen(ScreenKind::WeekEditor, editor);
+  onBackRequested(editor, this, [this] { showWeekTable(); });
+  back_->show();
+  updateTitle();
+}
+
+void MainWindow::updateTitle() {
+  if (current_ == Week && editor_) {
+    title_->setText(QStringLiteral("Sunday night"));
+  } else {
+    title_->setText(QString::fromUtf8(kTabs[current_].title));
+  }
+}
+
+void MainWindow::setNetworkActivityVisible(bool visible) { setActivityIndicatorVisible(activity_, visible); }
+
+bool MainWindow::isNetworkActivityVisible() const { return isActivityIndicatorVisible(activity_); }
+
+void MainWindow::addMissedNotification(const QString& text) {
+  auto* label = new QLabel(text, missed_);
+  label->setWordWrap(true);
+  label->setAccessibleName(QStringLiteral("Missed notification"));
+  label->setAccessibleDescription(text);
+  missedList_->addWidget(label);
+  missed_->show();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (keepRunning_ && keepRunning_()) {
+    hide();
+    event->ignore();
+    emit hiddenToTray();
+    return;
+  }
+  event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == home_ && event->type() == QEvent::Paint && homeLoaded_ && !homePainted_) {
+    homePainted_ = true;
+    // Queued: runs once this paint has reached the window, not before it.
+    QMetaObject::invokeMethod(this, &MainWindow::homeFirstPainted, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace bedwise::app

@@ -1,0 +1,129 @@
+#include "app/ScreenFactory.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#ifdef BEDWISE_HAVE_SCREEN_HOME
+#include "screens/home/ViewController.h"
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+#include "screens/alarms/AlarmsEditViewController.h"
+#include "screens/alarms/AlarmsTableViewController.h"
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_SETTINGS
+#include "screens/settings/SettingsViewController.h"
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_GOALS
+#include "screens/goals/GoalsViewController.h"
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_LEARN_MORE
+#include "screens/learn_more/LearnMoreViewController.h"
+#endif
+
+namespace bedwise::app {
+namespace {
+
+QWidget* placeholder(const QString& name) {
+  auto* w = new QWidget;
+  auto* layout = new QVBoxLayout(w);
+  auto* label = new QLabel(QStringLiteral("%1 is not part of this build.").arg(name), w);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  return w;
+}
+
+template <typename Screen>
+BuiltScreen make(screens::ScreenContext& context) {
+  return {new Screen(context), true};
+}
+
+template <typename Screen>
+void load(QWidget* w) {
+  if (auto* s = qobject_cast<Screen*>(w)) s->viewDidLoad();
+}
+
+}  // namespace
+
+BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context) {
+  [[maybe_unused]] auto& c = context;
+  switch (kind) {
+    case ScreenKind::Home:
+#ifdef BEDWISE_HAVE_SCREEN_HOME
+      return make<screens::ViewController>(c);
+#else
+      return {placeholder(QStringLiteral("The home screen")), false};
+#endif
+    case ScreenKind::WeekTable:
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+      return make<screens::AlarmsTableViewController>(c);
+#else
+      return {placeholder(QStringLiteral("The week table")), false};
+#endif
+    case ScreenKind::WeekEditor:
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+      return make<screens::AlarmsEditViewController>(c);
+#else
+      return {placeholder(QStringLiteral("The night editor")), false};
+#endif
+    case ScreenKind::Goals:
+#ifdef BEDWISE_HAVE_SCREEN_GOALS
+      return make<screens::GoalsViewController>(c);
+#else
+      return {placeholder(QStringLiteral("The goals screen")), false};
+#endif
+    case ScreenKind::LearnMore:
+#ifdef BEDWISE_HAVE_SCREEN_LEARN_MORE
+      return make<screens::LearnMoreViewController>(c);
+#else
+      return {placeholder(QStringLiteral("The learn-more screen")), false};
+#endif
+    case ScreenKind::Settings:
+#ifdef BEDWISE_HAVE_SCREEN_SETTINGS
+      return make<screens::SettingsViewController>(c);
+#else
+      return {placeholder(QStringLiteral("The settings screen")), false};
+#endif
+  }
+  return {placeholder(QString()), false};
+}
+
+void loadScreen(ScreenKind kind, [[maybe_unused]] QWidget* screen) {
+  switch (kind) {
+#ifdef BEDWISE_HAVE_SCREEN_HOME
+    case ScreenKind::Home: load<screens::ViewController>(screen); break;
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+    case ScreenKind::WeekTable: load<screens::AlarmsTableViewController>(screen); break;
+    case ScreenKind::WeekEditor: load<screens::AlarmsEditViewController>(screen); break;
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_GOALS
+    case ScreenKind::Goals: load<screens::GoalsViewController>(screen); break;
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_LEARN_MORE
+    case ScreenKind::LearnMore: load<screens::LearnMoreViewController>(screen); break;
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_SETTINGS
+    case ScreenKind::Settings: load<screens::SettingsViewController>(screen); break;
+#endif
+    default: break;
+  }
+}
+
+void onSegueRequested([[maybe_unused]] QWidget* weekTable, [[maybe_unused]] QObject* receiver,
+                      [[maybe_unused]] std::function<void(const QString&)> handler) {
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+  if (auto* table = qobject_cast<screens::AlarmsTableViewController*>(weekTable))
+    QObject::connect(table, &screens::AlarmsTableViewController::segueRequested, receiver, std::move(handler));
+#endif
+}
+
+void onBackRequested([[maybe_unused]] QWidget* weekEditor, [[maybe_unused]] QObject* receiver,
+                     [[maybe_unused]] std::function<void()> handler) {
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+  if (auto* editor = qobject_cast<screens::AlarmsEditViewController*>(weekEditor))
+    QObject::connect(editor, &screens::AlarmsEditViewController::backRequested, receiver, std::move(handler));
+#endif
+}
+
+}  // namespace bedwise::app

@@ -1,0 +1,29 @@
+#pragma once
+// Builds the screens the tab bar shows. Each screen is a QWidget made from the ScreenContext, with
+// a viewDidLoad() the shell calls once it is in place. A screen library missing from the build
+// gives a plain placeholder, so the shell still runs while the screens are being written.
+#include <QString>
+#include <functional>
+#include <QWidget>
+
+#include "screens/ScreenContext.h"
+
+namespace bedwise::app {
+
+enum class ScreenKind { Home, WeekTable, WeekEditor, Goals, LearnMore, Settings };
+
+struct BuiltScreen {
+  QWidget* widget = nullptr;
+  bool real = false;  // false: the placeholder
+};
+
+// The screen, parentless, its view not yet loaded.
+BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context);
+// Calls the screen's viewDidLoad() (nothing for a placeholder).
+void loadScreen(ScreenKind kind, QWidget* screen);
+
+// Connects the week table's "editSundayMonday" transition and the editor's way back.
+void onSegueRequested(QWidget* weekTable, QObject* receiver, std::function<void(const QString&)> handler);
+void onBackRequested(QWidget* weekEditor, QObject* receiver, std::function<void()> handler);
+
+}  // namespace bedwise::app

@@ -1,0 +1,89 @@
+#include "app/ScreenshotTour.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPainter>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/Shell.h"
+
+namespace bedwise::app {
+namespace {
+// Long enough for the bed graphic's animation (at most 3.75 s) to come to rest.
+constexpr int kSettleHomeMs = 4200;
+constexpr int kSettleMs = 500;
+}  // namespace
+
+ScreenshotTour::ScreenshotTour(Shell& shell, QString directory, QString tour, QObject* parent)
+    : QObject(parent), shell_(shell), directory_(std::move(directory)) {
+  MainWindow* w = shell_.window();
+  if (tour.startsWith(QLatin1String("home:"))) {
+    const QString file = tour.mid(5);
+    steps_.push_back({kSettleHomeMs, [this, file] { save(file); }});
+  } else {
+    steps_.push_back({kSettleHomeMs, [this] { save(QStringLiteral("home.png")); }});
+    steps_.push_back({0, [w] { w->showTab(MainWindow::Week); }});
+    steps_.push_back({kSettleMs, [this] { save(QStringLiteral("week.png")); }});
+    steps_.push_back({0, [w] { w->openNightEditor(); }});
+    steps_.push_back({kSettleMs, [this] { save(QStringLiteral("night-editor.png")); }});
+    steps_.push_back({0, [w] { w->showTab(MainWindow::Goals); }});
+    steps_.push_back({kSettleMs, [this] { save(QStringLiteral("goals.png")); }});
+    steps_.push_back({0, [w] { w->showTab(MainWindow::Learn); }});
+    steps_.push_back({kSettleMs, [this] { save(QStringLiteral("learn.png")); }});
+    steps_.push_back({0, [w] { w->showTab(MainWindow::Settings); }});
+    steps_.push_back({kSettleMs, [this] { save(QStringLiteral("settings.png")); }});
+    steps_.push_back({0, [this, w] {
+      w->showTab(MainWindow::Home);
+      platform::LocalNotification wake;
+      wake.alertBody = "Wake Up Time!";
+      wake.alertAction = "Go To App";
+      shell_.delegate()->didReceiveLocalNotification(wake, true);
+    }});
+    steps_.push_back({kSettleMs * 2, [this] { save(QStringLiteral("alert.png"), true); }});
+    steps_.push_back({0, [this] {
+      if (auto* alert = shell_.delegate()->visibleAlert()) alert->close();
+    }});
+  }
+}
+
+void ScreenshotTour::start() {
+  QDir().mkpath(directory_);
+  step();
+}
+
+void ScreenshotTour::step() {
+  if (next_ >= steps_.size()) {
+    QApplication::quit();
+    return;
+  }
+  const auto& [delay, action] = steps_[next_++];
+  QTimer::singleShot(delay, this, [this, action = action] {
+    action();
+    step();
+  });
+}
+
+void ScreenshotTour::save(const QString& file, bool withAlert) {
+  MainWindow* w = shell_.window();
+  QPixmap shot = w->grab();
+  // The alert is a window of its own: drawn over the main window as the person sees it, dimmed
+  // behind, whatever the window manager (or none under Xvfb) does with its position.
+  if (QMessageBox* alert = withAlert ? shell_.delegate()->visibleAlert() : nullptr) {
+    const QPixmap box = alert->grab();
+    QPainter p(&shot);
+    p.fillRect(QRect(QPoint(0, 0), shot.deviceIndependentSize().toSize()), QColor(0, 0, 0, 110));
+    const QSize size = box.deviceIndependentSize().toSize();
+    const QSize area = shot.deviceIndependentSize().toSize();
+    p.drawPixmap(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), box);
+  }
+  const QString path = QDir(directory_).filePath(file);
+  if (!shot.save(path, "PNG")) std::fprintf(stderr, "bedwise: cannot save %s\n", qPrintable(path));
+}
+
+}  // namespace bedwise::app

@@ -1,0 +1,192 @@
+#include "app/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdio>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/NotificationPresenter.h"
+#include "platform/NotificationScheduler.h"
+#include "service/EmbeddedService.h"
+#include "store/BackendClient.h"
+#include "store/CurlTransport.h"
+#include "store/NetworkActivity.h"
+#include "store/RecordStore.h"
+
+namespace bedwise::app {
+namespace {
+
+bool isVendorIdentifier(const QString& text) {
+  return text.size() == 36 && !QUuid(text).isNull() && text == text.toUpper();
+}
+
+}  // namespace
+
+std::string vendorIdentifierIn(const QString& dataDirectory) {
+  const QString path = QDir(dataDirectory).filePath(QStringLiteral("vendor-identifier"));
+  QFile existing(path);
+  if (existing.open(QIODevice::ReadOnly)) {
+    const QString text = QString::fromLatin1(existing.readAll()).trimmed();
+    if (isVendorIdentifier(text)) return text.toStdString();
+  }
+  QDir().mkpath(dataDirectory);
+  const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(made.toLatin1() + '\n') < 0 || !out.commit()) return {};
+  return made.toStdString();
+}
+
+Shell::Shell(DeploymentSettings settings, QObject* parent) : QObject(parent), settings_(std::move(settings)) {}
+
+Shell::~Shell() {
+  // The window's screens hold the context; they go before the store and the scheduler.
+  window_.reset();
+}
+
+bool Shell::start(QString* error) {
+  const QDir data(settings_.dataDirectory);
+  if (!QDir().mkpath(settings_.dataDirectory)) {
+    *error = QStringLiteral("cannot create the data directory %1").arg(settings_.dataDirectory);
+    return false;
+  }
+
+  std::shared_ptr<store::Transport> transport;
+  store::ClientSettings clientSettings;
+  if (settings_.usesEmbeddedService()) {
+    try {
+      service_ = std::make_unique<service::EmbeddedService>(data.filePath(QStringLiteral("service")).toStdString(),
+                                                            settings_.applicationId.toStdString(),
+                                                            settings_.clientKey.toStdString());
+    } catch (const std::exception& e) {
+      *error = QStringLiteral("cannot open the embedded record service: %1").arg(QString::fromLocal8Bit(e.what()));
+      return false;
+    }
+    transport = service_->transport();
+    clientSettings.serverAddress = service::EmbeddedService::kAddress;
+  } else {
+    transport = std::make_shared<store::CurlTransport>();
+    clientSettings.serverAddress = settings_.serverAddress.toStdString();
+  }
+  clientSettings.dataDirectory = data.filePath(QStringLiteral("client")).toStdString();
+  clientSettings.osVersion = store::systemOsVersion();
+  clientSettings.appBuildVersion = BEDWISE_VERSION;
+  clientSettings.appDisplayVersion = BEDWISE_VERSION;
+  client_ = std::make_shared<store::BackendClient>(std::move(transport), std::move(clientSettings));
+  store_ = std::make_unique<store::RecordStore>(client_);
+
+  std::string vendor = vendorIdentifierIn(settings_.dataDirectory);
+  if (vendor.empty()) {
+    // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
+    std::fprintf(stderr, "bedwise: cannot keep the device identifier in %s; using one for this run only\n",
+                 qPrintable(settings_.dataDirectory));
+    vendor = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+  }
+
+  notifications_ = std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
+  context_.store = store_.get();
+  context_.clock = &clock_;
+  context_.notifications = notifications_.get();
+  context_.vendorIdentifier = vendor;
+  context_.articleAddress = settings_.articleAddress;
+  context_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+  // The window and its home screen exist before the launch; the home screen loads after it.
+  window_ = std::make_unique<MainWindow>(context_);
+  delegate_ = std::make_unique<AppDelegate>(*store_, vendor, settings_.applicationId.toStdString(),
+                                            settings_.clientKey.toStdString());
+  delegate_->setWindow(window_.get());
+  presenter_ = new NotificationPresenter(*delegate_, *window_, this);
+  setUpTray();
+  window_->setKeepRunningOnClose([this] { return keepRunningOnClose(); });
+  connect(window_.get(), &MainWindow::hiddenToTray, this, [this] {
+    if (tray_ && !toldAboutTray_) {
+      toldAboutTray_ = true;
+      tray_->showMessage(QStringLiteral("Bedwise keeps running"),
+                         QStringLiteral("Your alarms will still ring. Quit Bedwise from this icon's menu."),
+                         QSystemTrayIcon::Information, 5000);
+    }
+  });
+
+  // The observer runs on the store's threads; the window is changed on the main thread only.
+  QPointer<MainWindow> window = window_.get();
+  client_->activity().setObserver([window](bool visible) {
+    QMetaObject::invokeMethod(
+        qApp, [window, visible] { if (window) window->setNetworkActivityVisible(visible); }, Qt::QueuedConnection);
+  });
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) {
+      delegate_->applicationWillEnterForeground();
+      delegate_->applicationDidBecomeActive();
+    } else if (state == Qt::ApplicationInactive) {
+      delegate_->applicationWillResignActive();
+    } else {
+      delegate_->applicationDidEnterBackground();
+    }
+  });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delegate_->applicationWillTerminate(); });
+
+  delegate_->didFinishLaunching();
+  window_->loadHomeScreen();
+  window_->show();
+
+  notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) { presenter_->deliver(n, missed); });
+  // After the first frame: missed notifications are listed in the window, not before it exists.
+  QTimer::singleShot(0, this, [this] { notifications_->deliverDue(); });
+  return true;
+}
+
+void Shell::setUpTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  tray_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+  tray_->setToolTip(QStringLiteral("Bedwise"));
+  auto* menu = new QMenu(window_.get());
+  QAction* show = menu->addAction(QStringLiteral("Show Bedwise"));
+  connect(show, &QAction::triggered, presenter_, &NotificationPresenter::goToApp);
+  menu->addSeparator();
+  QAction* quit = menu->addAction(QStringLiteral("Quit Bedwise"));
+  connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+  tray_->setContextMenu(menu);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) presenter_->goToApp();
+  });
+  tray_->show();
+  presenter_->setTrayIcon(tray_);
+}
+
+bool Shell::keepRunningOnClose() {
+  return tray_ && tray_->isVisible() && !notifications_->scheduledLocalNotifications().empty();
+}
+
+bool Shell::finishSaves(int limitMs) {
+  if (!store_) return true;
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  store::RecordStore* store = store_.get();
+  std::thread([store, done] {
+    store->waitForAllSaves();
+    done->set_value();
+  }).detach();
+  if (finished.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) return true;
+  // A save is stuck (a slow network): the waiting thread still uses the store, which must outlive it.
+  std::fprintf(stderr, "bedwise: a save had not finished after %d ms; quitting without it\n", limitMs);
+  (void)store_.release();
+  (void)service_.release();
+  return false;
+}
+
+}  // namespace bedwise::app

@@ -1,0 +1,72 @@
+#pragma once
+// Puts Bedwise together: the record service (embedded or remote), the store, the clock, the
+// notification scheduler, the delegate, the main window and the tray, in the order the launch
+// needs them.
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "app/DeploymentSettings.h"
+#include "platform/Clock.h"
+#include "screens/ScreenContext.h"
+
+class QSystemTrayIcon;
+
+namespace bedwise::service { class EmbeddedService; }
+namespace bedwise::store {
+class BackendClient;
+class RecordStore;
+}  // namespace bedwise::store
+namespace bedwise::platform { class NotificationScheduler; }
+
+namespace bedwise::app {
+
+class AppDelegate;
+class MainWindow;
+class NotificationPresenter;
+
+class Shell : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Shell(DeploymentSettings settings, QObject* parent = nullptr);
+  ~Shell() override;
+
+  // Builds everything, runs the launch, loads the home screen and shows the window. False with a
+  // reason when the record service cannot be opened.
+  bool start(QString* error);
+
+  // Waits up to `limitMs` for the saves still running, so the last change reaches the service.
+  // False when some were still running at the limit.
+  bool finishSaves(int limitMs);
+
+  MainWindow* window() const { return window_.get(); }
+  AppDelegate* delegate() const { return delegate_.get(); }
+  NotificationPresenter* presenter() const { return presenter_; }
+  screens::ScreenContext& context() { return context_; }
+  const DeploymentSettings& settings() const { return settings_; }
+
+ private:
+  void setUpTray();
+  bool keepRunningOnClose();
+
+  DeploymentSettings settings_;
+  platform::SystemClock clock_;
+  std::unique_ptr<service::EmbeddedService> service_;
+  std::shared_ptr<store::BackendClient> client_;
+  std::unique_ptr<store::RecordStore> store_;
+  std::unique_ptr<platform::NotificationScheduler> notifications_;
+  screens::ScreenContext context_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<MainWindow> window_;
+  NotificationPresenter* presenter_ = nullptr;
+  QPointer<QSystemTrayIcon> tray_;
+  bool toldAboutTray_ = false;
+};
+
+// The device's vendor identifier: a random UUID made at first start and kept in the data
+// directory ("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", upper case). Empty when it cannot be kept.
+std::string vendorIdentifierIn(const QString& dataDirectory);
+
+}  // namespace bedwise::app
