@@ -1,0 +1,134 @@
+#pragma once
+// What the service tests share: a temporary directory, a bedwise-server child process on a free
+// loopback port, and one-line requests through any Transport.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/Json.h"
+#include "store/Transport.h"
+
+namespace bedwise::servicetest {
+
+inline constexpr const char* kAppId = "SvcAppIdSvcAppIdSvcAppIdSvcAppIdSvcAppId";
+inline constexpr const char* kClientKey = "SvcKeySvcKeySvcKeySvcKeySvcKeySvcKeySvcK";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "bedwise-service-XXXXXX").string();
+    if (!mkdtemp(t.data())) throw std::runtime_error("no temporary directory");
+    path_ = t;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string readWholeFile(const std::string& path) {
+  std::string out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+// bedwise-server started on 127.0.0.1 with a free port, its log (stderr) going to a file.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extraArgs = {},
+                         std::string logFile = {})
+      : log_(logFile.empty() ? dataDir + ".log" : std::move(logFile)) {
+    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--data-dir", dataDir,
+                                     "--app-id", kAppId, "--client-key", kClientKey};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      if (FILE* f = std::fopen(log_.c_str(), "ab")) dup2(fileno(f), STDERR_FILENO);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    // The first line says where it listens: "listening on http://127.0.0.1:PORT".
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const auto colon = line.rfind(':');
+    if (line.rfind("listening on", 0) != 0 || colon == std::string::npos) {
+      stop(SIGKILL);
+      throw std::runtime_error("bedwise-server did not start: " + readWholeFile(log_));
+    }
+    port_ = std::stoi(line.substr(colon + 1));
+  }
+  ~ServerProcess() { stop(SIGKILL); }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  const std::string& logFile() const { return log_; }
+
+  // Sends the signal and reaps the child; its exit status, or -signal when a signal ended it.
+  int stop(int sig) {
+    if (pid_ <= 0) return status_;
+    kill(pid_, sig);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return status_;
+  }
+
+ private:
+  std::string log_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int status_ = 0;
+};
+
+inline store::Headers credentials(const char* appId = kAppId, const char* clientKey = kClientKey) {
+  return {{"X-Parse-Application-Id", appId}, {"X-Parse-Client-Key", clientKey}};
+}
+
+// One exchange; a transport failure shows as status 0 with the transport's description as body.
+inline store::HttpResponse call(store::Transport& t, const std::string& base, const std::string& method,
+                                const std::string& path, const std::string& body = {},
+                                store::Headers headers = credentials()) {
+  if (!body.empty()) headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+  auto result = t.perform(store::HttpRequest{method, base + path, headers, body});
+  if (!result.response) return store::HttpResponse{0, {}, result.error};
+  return *result.response;
+}
+
+inline store::Json jsonOf(const store::HttpResponse& r) {
+  auto j = store::parseJson(r.body);
+  return j ? *j : store::Json();
+}
+
+}  // namespace bedwise::servicetest

@@ -1,0 +1,159 @@
+// bedwise-server as a program: acknowledged writes survive SIGKILL, SIGTERM stops it cleanly,
+// its log holds no secrets, and its settings come from flags, environment and file in that order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "service/Database.h"
+#include "service/EmbeddedService.h"
+#include "service/ServerConfig.h"
+#include "store/CurlTransport.h"
+#include "tests/unit/service/ServiceTestSupport.h"
+
+namespace bedwise::servicetest {
+namespace {
+
+using store::Json;
+
+TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
+  TempDir dir;
+  const std::string data = dir.path() + "/data";
+  store::CurlTransport http;
+  std::mt19937 random(std::random_device{}());
+  std::string counterId;
+  std::vector<std::pair<std::string, int>> acknowledgedCreates;  // objectId, seq
+  int acknowledgedCount = -1;
+
+  for (int round = 0; round < 3; ++round) {
+    auto server = std::make_unique<ServerProcess>(data);
+    const std::string base = server->address();
+    if (counterId.empty()) {
+      const auto r = call(http, base, "POST", "/1/classes/Crash", R"({"n":0})");
+      ASSERT_EQ(r.status, 201);
+      counterId = jsonOf(r)["objectId"];
+      acknowledgedCount = 0;
+    }
+    // A stream of updates and creates; only what was answered with success counts as acknowledged.
+    std::atomic<bool> killed{false};
+    std::thread writer([&] {
+      for (int i = acknowledgedCount + 1; !killed; ++i) {
+        const auto u = call(http, base, "PUT", "/1/classes/Crash/" + counterId, R"({"n":)" + std::to_string(i) + "}");
+        if (u.status != 200) break;
+        acknowledgedCount = i;
+        const auto c = call(http, base, "POST", "/1/classes/CrashLog", R"({"seq":)" + std::to_string(i) + "}");
+        if (c.status != 201) break;
+        acknowledgedCreates.emplace_back(jsonOf(c)["objectId"], i);
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(40, 250)(random)));
+    server->stop(SIGKILL);
+    killed = true;
+    writer.join();
+
+    // After a restart every acknowledged write is there.
+    server = std::make_unique<ServerProcess>(data);
+    const Json counter = jsonOf(call(http, server->address(), "GET", "/1/classes/Crash/" + counterId));
+    ASSERT_TRUE(counter.contains("n")) << counter.dump();
+    // The update in flight at the kill may or may not have landed; nothing older may be missing.
+    EXPECT_GE(counter["n"].get<int>(), acknowledgedCount);
+    EXPECT_LE(counter["n"].get<int>(), acknowledgedCount + 1);
+    acknowledgedCount = counter["n"].get<int>();
+    for (const auto& [id, seq] : acknowledgedCreates) {
+      const Json o = jsonOf(call(http, server->address(), "GET", "/1/classes/CrashLog/" + id));
+      ASSERT_EQ(o.value("seq", -1), seq) << id;
+    }
+    server->stop(SIGKILL);
+  }
+  EXPECT_GT(acknowledgedCreates.size(), 0u);
+  service::Database db(data + "/" + service::EmbeddedService::kDatabaseFileName);
+  EXPECT_EQ(db.integrityCheck(), "ok");
+}
+
+TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
+  TempDir dir;
+  ServerProcess server(dir.path() + "/data");
+  store::CurlTransport http;
+  ASSERT_EQ(call(http, server.address(), "POST", "/1/classes/Logged", R"({"note":"body-secret-7731"})").status, 201);
+  ASSERT_EQ(call(http, server.address(), "GET", "/1/classes/Logged?limit=1&order=createdAt").status, 200);
+  ASSERT_EQ(call(http, server.address(), "GET", "/1/classes/Logged", "", credentials(kAppId, "wrong-key-5150")).status,
+            403);
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+
+  const std::string log = readWholeFile(server.logFile());
+  EXPECT_NE(log.find("POST /1/classes/Logged 201 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /1/classes/Logged 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /1/classes/Logged 403 "), std::string::npos) << log;
+  EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+  for (const char* secret : {kAppId, kClientKey, "wrong-key-5150", "body-secret-7731", "limit=1"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  service::Database db(dir.path() + "/data/" + service::EmbeddedService::kDatabaseFileName);
+  EXPECT_EQ(db.integrityCheck(), "ok");
+}
+
+// ---- settings ----
+
+struct ConfigCase {
+  const char* name;
+  std::string file;                          // content of bedwise.conf; empty = no file
+  std::map<std::string, std::string> env;
+  std::vector<std::string> args;
+  std::string appId;                         // expected; empty when an error is expected
+  std::string clientKey;
+  std::string errorPart;                     // a piece of the expected error text
+};
+
+const ConfigCase kConfigCases[] = {
+    {"FileOnly", "# settings\napp-id = FileApp\nclient-key=FileKey\nserver=https://x\n", {}, {}, "FileApp", "FileKey", ""},
+    {"EnvironmentOverFile", "app-id=FileApp\nclient-key=FileKey\n", {{"BEDWISE_APP_ID", "EnvApp"}}, {}, "EnvApp",
+     "FileKey", ""},
+    {"FlagsOverEnvironment", "app-id=FileApp\n",
+     {{"BEDWISE_APP_ID", "EnvApp"}, {"BEDWISE_CLIENT_KEY", "EnvKey"}},
+     {"--app-id", "FlagApp", "--client-key=FlagKey"}, "FlagApp", "FlagKey", ""},
+    {"NoKey", "app-id=FileApp\n", {}, {}, "", "", "no client key"},
+    {"NonLoopbackWithoutTls", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "0.0.0.0:1337"}, "", "",
+     "without TLS"},
+    {"NonLoopbackWithTls", "", {},
+     {"--app-id", "A", "--client-key", "K", "--listen", "192.0.2.1:443", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
+     "A", "K", ""},
+    {"LoopbackIpv6", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "[::1]:8080"}, "A", "K", ""},
+    {"BadPort", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "127.0.0.1:99999"}, "", "", "HOST:PORT"},
+    {"UnknownFlag", "", {}, {"--app-id", "A", "--client-key", "K", "--verbose"}, "", "", "unknown option"},
+};
+
+class ServerSettings : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ServerSettings, ComeFromFlagsThenEnvironmentThenFile) {
+  const ConfigCase& c = GetParam();
+  TempDir dir;
+  if (!c.file.empty()) {
+    service::makeDirectories(dir.path() + "/config/bedwise");
+    std::ofstream(dir.path() + "/config/bedwise/bedwise.conf") << c.file;
+  }
+  std::map<std::string, std::string> env = c.env;
+  env["XDG_CONFIG_HOME"] = dir.path() + "/config";
+  env["HOME"] = dir.path();
+  const auto result = service::readServerConfig(c.args, [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  });
+  if (c.appId.empty()) {
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_NE(std::get<std::string>(result).find(c.errorPart), std::string::npos) << std::get<std::string>(result);
+    return;
+  }
+  ASSERT_TRUE(std::holds_alternative<service::ServerConfig>(result)) << std::get<std::string>(result);
+  const auto& config = std::get<service::ServerConfig>(result);
+  EXPECT_EQ(config.applicationId, c.appId);
+  EXPECT_EQ(config.clientKey, c.clientKey);
+  EXPECT_EQ(config.dataDir, dir.path() + "/.local/share/bedwise");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerSettings, ::testing::ValuesIn(kConfigCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bedwise::servicetest

@@ -1,0 +1,213 @@
+// What the handler does with well-formed requests: ordering and query options, value types,
+// partial updates, identifiers and times, retried writes, and many writers at once. Runs the
+// handler on a real SQLite file with a clock the test sets.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "service/Database.h"
+#include "service/EmbeddedService.h"
+#include "service/RequestHandler.h"
+#include "tests/unit/service/ServiceTestSupport.h"
+
+namespace bedwise::servicetest {
+namespace {
+
+using store::HttpResponse;
+using store::Json;
+
+class HandlerTest : public ::testing::Test {
+ protected:
+  HandlerTest() { open(); }
+
+  // (Re)opens the database file, as a restarted service would.
+  void open() {
+    handler.reset();
+    db.reset();
+    db = std::make_unique<service::Database>(dir.path() + "/records.sqlite3");
+    service::HandlerSettings s;
+    s.applicationId = kAppId;
+    s.clientKey = kClientKey;
+    s.nowMs = [this] { return nowMs; };
+    handler = std::make_unique<service::RequestHandler>(*db, s);
+  }
+
+  HttpResponse send(const std::string& method, const std::string& path, const std::string& body = {},
+                    store::Headers headers = credentials()) {
+    return handler->handle(store::HttpRequest{method, path, std::move(headers), body});
+  }
+  Json sendJson(const std::string& method, const std::string& path, const std::string& body = {}) {
+    return jsonOf(send(method, path, body));
+  }
+  std::string create(const std::string& cls, const std::string& body) {
+    const auto r = send("POST", "/1/classes/" + cls, body);
+    EXPECT_EQ(r.status, 201) << r.body;
+    return jsonOf(r).value("objectId", "");
+  }
+  std::vector<std::string> ids(const Json& results) {
+    std::vector<std::string> out;
+    for (const auto& o : results["results"]) out.push_back(o["objectId"]);
+    return out;
+  }
+
+  TempDir dir;
+  std::int64_t nowMs = 1'765'000'000'000;  // 2025-12-06T05:46:40Z
+  std::unique_ptr<service::Database> db;
+  std::unique_ptr<service::RequestHandler> handler;
+};
+
+TEST_F(HandlerTest, FindGivesOldestFirstWithCountLimitSkipAndOrder) {
+  // Later objects get earlier clock readings: "first" must follow creation, not the clock.
+  const std::string a = create("Rec", R"({"v":1})");
+  nowMs -= 60'000;
+  const std::string b = create("Rec", R"({"v":2})");
+  nowMs -= 60'000;
+  const std::string c = create("Rec", R"({"v":3})");
+
+  EXPECT_EQ(sendJson("POST", "/1/classes/Rec", R"({"count":"1","limit":"0","_method":"GET"})"),
+            Json::parse(R"({"results":[],"count":3})"));
+  EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"limit":"1","_method":"GET"})")),
+            std::vector<std::string>{a});
+  EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"limit":1,"skip":"1","_method":"GET"})")),
+            std::vector<std::string>{b});
+  EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"order":"-createdAt","_method":"GET"})")),
+            (std::vector<std::string>{c, b, a}));
+  EXPECT_EQ(ids(sendJson("GET", "/1/classes/Rec?limit=2&skip=1&order=createdAt")), (std::vector<std::string>{b, c}));
+  const Json withCount = sendJson("GET", "/1/classes/Rec?count=1&limit=1");
+  EXPECT_EQ(withCount["count"], 3);
+  EXPECT_EQ(withCount["results"].size(), 1u);
+  EXPECT_FALSE(sendJson("GET", "/1/classes/Rec?count=0").contains("count"));  // 0 as a number: no count
+  EXPECT_EQ(sendJson("POST", "/1/classes/Nothing", R"({"count":1,"limit":0,"_method":"GET"})")["count"], 0);
+
+  // The objects themselves, as a find returns them.
+  const Json first = sendJson("GET", "/1/classes/Rec?limit=1")["results"][0];
+  EXPECT_EQ(first["v"], 1);
+  EXPECT_TRUE(first.contains("createdAt") && first.contains("updatedAt"));
+}
+
+TEST_F(HandlerTest, ValuesKeepTheirTypes) {
+  const std::string id = create("Typed", R"({"i":3,"r":3.0,"half":2.5,"big":9007199254740993,"s":"tekst ✓",)"
+                                         R"("t":true,"d":{"__type":"Date","iso":"2026-03-04T05:06:07Z"},)"
+                                         R"("arr":[1,2.0,"x",{"__type":"Date","iso":"2026-03-04T05:06:07.890Z"}],)"
+                                         R"("o":{"k":[1,{"n":null}]}})");
+  const Json o = sendJson("GET", "/1/classes/Typed/" + id);
+  EXPECT_TRUE(o["i"].is_number_integer());
+  EXPECT_TRUE(o["r"].is_number_float());
+  EXPECT_EQ(o["half"], 2.5);
+  EXPECT_EQ(o["big"].get<std::int64_t>(), 9007199254740993);
+  EXPECT_EQ(o["s"], "tekst ✓");
+  EXPECT_EQ(o["t"], true);
+  // Dates come back as typed objects, always with milliseconds.
+  EXPECT_EQ(o["d"], Json::parse(R"({"__type":"Date","iso":"2026-03-04T05:06:07.000Z"})"));
+  EXPECT_TRUE(o["arr"][0].is_number_integer());
+  EXPECT_TRUE(o["arr"][1].is_number_float());
+  EXPECT_EQ(o["arr"][3]["iso"], "2026-03-04T05:06:07.890Z");
+  EXPECT_EQ(o["o"], Json::parse(R"({"k":[1,{"n":null}]})"));
+  // Integers and reals are one type: a real may follow an integer.
+  EXPECT_EQ(send("PUT", "/1/classes/Typed/" + id, R"({"i":3.5})").status, 200);
+}
+
+TEST_F(HandlerTest, UpdateChangesOnlyTheKeysSent) {
+  const auto created = send("POST", "/1/classes/Rec", R"({"a":1,"b":"two","c":[3]})");
+  ASSERT_EQ(created.status, 201);
+  const std::string id = jsonOf(created)["objectId"];
+  const std::string* location = store::findHeader(created.headers, "Location");
+  ASSERT_NE(location, nullptr);
+  EXPECT_EQ(*location, "/1/classes/Rec/" + id);
+  // Ten letters and digits; UTC times with milliseconds.
+  EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9]{10}")));
+  EXPECT_EQ(jsonOf(created)["createdAt"], "2025-12-06T05:46:40.000Z");
+
+  nowMs += 1234;
+  const Json updated = sendJson("PUT", "/1/classes/Rec/" + id, R"({"b":"deux","c":null,"d":{"x":1}})");
+  EXPECT_EQ(updated, Json::parse(R"({"updatedAt":"2025-12-06T05:46:41.234Z"})"));
+  const Json o = sendJson("GET", "/1/classes/Rec/" + id);
+  EXPECT_EQ(o, Json::parse(R"({"objectId":")" + id + R"(","createdAt":"2025-12-06T05:46:40.000Z",)"
+                           R"("updatedAt":"2025-12-06T05:46:41.234Z","a":1,"b":"deux","d":{"x":1}})"));
+
+  EXPECT_EQ(send("DELETE", "/1/classes/Rec/" + id).body, "{}");
+  EXPECT_EQ(send("GET", "/1/classes/Rec/" + id).status, 404);
+}
+
+TEST_F(HandlerTest, ObjectIdsAreDistinct) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) seen.insert(create("Many", "{}"));
+  EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST_F(HandlerTest, ARetriedCreateGetsTheFirstAnswerAndWritesNothing) {
+  auto retry = [&](const std::string& requestId) {
+    auto headers = credentials();
+    headers.emplace_back("X-Parse-Request-Id", requestId);
+    return send("POST", "/1/classes/Once", R"({"v":1})", headers);
+  };
+  const HttpResponse first = retry("req-1");
+  ASSERT_EQ(first.status, 201);
+  nowMs += 1000;
+  const HttpResponse again = retry("req-1");
+  EXPECT_EQ(again.status, 201);
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(*store::findHeader(again.headers, "Location"), *store::findHeader(first.headers, "Location"));
+
+  open();  // a restart in between does not forget
+  nowMs += service::kAnswerMemoryMs - 1000;
+  EXPECT_EQ(retry("req-1").body, first.body);
+  EXPECT_EQ(sendJson("GET", "/1/classes/Once?count=1&limit=0")["count"], 1);
+
+  nowMs += 1;  // five minutes after the first answer it is a new request
+  EXPECT_NE(retry("req-1").body, first.body);
+  EXPECT_EQ(sendJson("GET", "/1/classes/Once?count=1&limit=0")["count"], 2);
+}
+
+TEST_F(HandlerTest, ARetriedUpdateDoesNotUndoALaterOne) {
+  const std::string id = create("Once", R"({"v":0})");
+  auto headers = credentials();
+  headers.emplace_back("X-Parse-Request-Id", "upd-1");
+  const auto first = send("PUT", "/1/classes/Once/" + id, R"({"v":1})", headers);
+  ASSERT_EQ(first.status, 200);
+  nowMs += 10;
+  ASSERT_EQ(send("PUT", "/1/classes/Once/" + id, R"({"v":2})").status, 200);
+  nowMs += 10;
+  // The late retry of the first update is answered as before and must not write v = 1 again.
+  EXPECT_EQ(send("PUT", "/1/classes/Once/" + id, R"({"v":1})", headers).body, first.body);
+  EXPECT_EQ(sendJson("GET", "/1/classes/Once/" + id)["v"], 2);
+  // The same id on another request is a client fault, not a retry.
+  const auto reused = send("POST", "/1/classes/Once", R"({"v":3})", headers);
+  EXPECT_EQ(reused.status, 400);
+  EXPECT_EQ(jsonOf(reused)["code"], service::kCodeDuplicateRequest);
+}
+
+TEST_F(HandlerTest, KeyTypesHoldAcrossObjectsOfAClassButNotAcrossClasses) {
+  create("Kinds", R"({"k":1})");
+  EXPECT_EQ(send("POST", "/1/classes/Kinds", R"({"k":"one"})").status, 400);
+  create("Others", R"({"k":"one"})");
+  // A refused write leaves no trace: the new key in it is not typed either.
+  EXPECT_EQ(send("POST", "/1/classes/Kinds", R"({"fresh":"x","k":"one"})").status, 400);
+  create("Kinds", R"({"fresh":5})");
+}
+
+TEST(EmbeddedServiceTest, ServesManyThreadsAtOnce) {
+  TempDir dir;
+  service::EmbeddedService svc(dir.path() + "/data/nested", kAppId, kClientKey);
+  auto t = svc.transport();
+  std::vector<std::thread> writers;
+  std::vector<std::set<std::string>> idsPerThread(4);
+  for (int w = 0; w < 4; ++w)
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 25; ++i) {
+        const auto r = call(*t, service::EmbeddedService::kAddress, "POST", "1/classes/Busy", R"({"w":1})");
+        if (r.status == 201) idsPerThread[w].insert(jsonOf(r)["objectId"].get<std::string>());
+        call(*t, service::EmbeddedService::kAddress, "POST", "1/classes/Busy", R"({"_method":"GET","limit":"1"})");
+      }
+    });
+  for (auto& w : writers) w.join();
+  std::set<std::string> all;
+  for (auto& s : idsPerThread) all.insert(s.begin(), s.end());
+  EXPECT_EQ(all.size(), 100u);
+  EXPECT_EQ(jsonOf(call(*t, "http://embedded.invalid", "GET", "/1/classes/Busy?count=1&limit=0"))["count"], 100);
+}
+
+}  // namespace
+}  // namespace bedwise::servicetest
