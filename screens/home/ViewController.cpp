@@ -199,10 +199,18 @@ void ViewController::initializeDebtArrays(float usualHours) {
     waketimes->emplace_back(wakeTime);
   }
   if (user) {
-    user->writeKey(key::bedtimes, Value(bedtimes));
-    user->writeKey(key::waketimes, Value(waketimes));
+    if (recordMayHoldArray(key::bedtimes)) user->writeKey(key::bedtimes, Value(bedtimes));
+    if (recordMayHoldArray(key::waketimes)) user->writeKey(key::waketimes, Value(waketimes));
     user->queueSave();
   }
+}
+
+// The record service keeps one type per key: an array written over a key that holds another type
+// is refused, and with it every later save of this record. Such a history stays on this screen.
+bool ViewController::recordMayHoldArray(const char* name) const {
+  if (!user) return false;
+  const Value current = user->readKey(name);
+  return current.isNull() || current.kind() == Value::Kind::Array;
 }
 
 float ViewController::wantedHoursForArithmetic() const {
@@ -270,6 +278,9 @@ void ViewController::repairHistories() {
   const std::size_t length = record::kHistoryLength;
   if (bedtimes->size() == length && waketimes->size() == length) return;
   const Date now = context_.clock->now();
+  // A history that held nothing has only a placeholder for tonight: its time was never chosen.
+  if (bedtimes->empty()) bedtimeSet = false;
+  if (waketimes->empty()) waketimeSet = false;
   auto fit = [&](store::ArrayRef& history, bool isBedtimes) {
     if (history->size() > length) history->erase(history->begin(), history->end() - static_cast<long>(length));
     while (history->size() < length) {
@@ -280,11 +291,9 @@ void ViewController::repairHistories() {
   };
   fit(bedtimes, true);
   fit(waketimes, false);
-  if (user) {
-    // Also covers a key that was absent or not an array: the repaired arrays become the record's.
-    user->writeKey(key::bedtimes, Value(bedtimes));
-    user->writeKey(key::waketimes, Value(waketimes));
-  }
+  // The record's own arrays were repaired in place; an absent key gets the repaired array.
+  if (user && user->readKey(key::bedtimes).isNull()) user->writeKey(key::bedtimes, Value(bedtimes));
+  if (user && user->readKey(key::waketimes).isNull()) user->writeKey(key::waketimes, Value(waketimes));
 }
 
 void ViewController::displayHomeView() {
@@ -478,8 +487,9 @@ void ViewController::setButtonPushed() {
     const bool wasSet = waketimeSet;
     waketimeSet = true;
     const QTime picked = ui_->wakeTimePicker->time();
-    // The alarm belongs to the morning after tonight's bedtime, when one is chosen.
-    const Date after = bedtimeSet && sleepTimeVal ? *sleepTimeVal : now;
+    // The alarm belongs to the morning after tonight's bedtime, when one is chosen; never to a
+    // moment already past (a bedtime left over from a night not slept).
+    const Date after = bedtimeSet && sleepTimeVal ? std::max(*sleepTimeVal, now) : now;
     wakeTimeVal = nextOccurrenceAfter(after, picked.hour(), picked.minute());
     if (user) user->writeKey(key::waketimeSet, Value(1));
     startNewNightOrReplaceTonight(wasSet, bedtimeSet, waketimes, bedtimes, *wakeTimeVal, kPlaceholderGapSeconds);

@@ -37,6 +37,7 @@ class ViewController : public QWidget {
   Ui::ViewController& ui() { return *ui_; }
 
   // Read-only views of the screen's state, for tests.
+  const std::shared_ptr<store::StoredObject>& userRecord() const { return user; }
   float wantedSleepHours() const { return wantTime; }
   float sleepDebtHours() const { return debt; }
   std::int32_t secondsLeftInCountdown() const { return countdownSeconds; }
@@ -108,6 +109,7 @@ class ViewController : public QWidget {
   void takeHistories();
   void repairHistories();
   float wantedHoursForArithmetic() const;
+  bool recordMayHoldArray(const char* name) const;
   void stopCountdown();
   void startNewNightOrReplaceTonight(bool wasSet, bool otherSet, const store::ArrayRef& own,
                                      const store::ArrayRef& other, Date confirmed, double placeholderOffset);

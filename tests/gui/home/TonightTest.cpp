@@ -1,0 +1,240 @@
+// Tonight's bedtime and wake time: the countdown, the confirmations, the history entries they
+// write and the notifications they schedule.
+#include "HomeHarness.h"
+
+namespace bedwise::testing {
+namespace {
+
+namespace key = record::key;
+using store::Value;
+
+// A set-up record whose tonight (entry 13) already holds a bedtime of 23:00 on Monday.
+void storeChosenBedtime(HomeHarness& home, int hour, int minute) {
+  Histories h = nightsOf(home.fixture.clock.now(), 7.0);
+  (*h.bedtimes.asArray())[13] = Value(onMonday(hour, minute));
+  auto r = home.fixture.store->makeRecord(home.fixture.className());
+  for (auto& [k, v] : record::firstLaunchValues()) r->writeKey(k, v);
+  r->writeKey(key::isSetUp, Value(1));
+  r->writeKey(key::bedtimeSet, Value(1));
+  r->writeKey(key::bedtimes, h.bedtimes);
+  r->writeKey(key::waketimes, h.waketimes);
+  r->queueSave();
+  r->waitForSaves();
+}
+
+TEST(Countdown, CountsDownToTheBedtimeOnceASecond) {
+  HomeHarness home(onMonday(21, 15, 40));
+  storeChosenBedtime(home, 23, 0);
+  home.open();
+  EXPECT_EQ(home.ui().sleepTime->text(), "11:00 PM");
+  EXPECT_FALSE(home.ui().countDownLabel->isHidden());
+  EXPECT_EQ(home.screen->secondsLeftInCountdown(), 6300);  // seconds of "now" play no part
+  home.advance(1);
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 1 hrs 44 mins 59 secs");
+  home.advance(3599);
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 0 hrs 45 mins 0 secs");
+}
+
+TEST(Countdown, StopsAtZeroAndKeepsTheLastText) {
+  HomeHarness home(onMonday(21, 15));
+  storeChosenBedtime(home, 21, 16);
+  home.open();
+  ASSERT_EQ(home.screen->secondsLeftInCountdown(), 60);
+  home.advance(59);
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 0 hrs 0 mins 1 secs");
+  home.advance(1);
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 0 hrs 0 mins 0 secs");
+  EXPECT_FALSE(home.screen->countdownTicking());
+  home.advance(10);
+  EXPECT_EQ(home.screen->secondsLeftInCountdown(), 0);
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 0 hrs 0 mins 0 secs");
+}
+
+TEST(NothingChosen, PromptsForTheWakeTime) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  auto& ui = home.ui();
+  EXPECT_EQ(ui.sleepTime->text(), "00:00 PM");
+  EXPECT_EQ(ui.wakeTime->text(), "00:00 AM");
+  EXPECT_TRUE(ui.sleepAmountLabel->isHidden());
+  EXPECT_TRUE(ui.countDownLabel->isHidden());
+  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 1);
+  EXPECT_EQ(ui.timeButton->text(), "SET WAKE TIME");
+
+  // The bed icon picks the bedtime segment and its prompt; the wake icon goes back.
+  ui.bedIcon->click();
+  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 0);
+  EXPECT_EQ(ui.timeButton->text(), "SET BED TIME");
+  ui.timeButton->click();
+  EXPECT_TRUE(ui.timeButton->isHidden());
+  EXPECT_FALSE(ui.sleepTimePicker->isHidden());
+  EXPECT_TRUE(ui.wakeTimePicker->isHidden());
+  EXPECT_FALSE(ui.setButton->isHidden());
+  ui.wakeIcon->click();
+  EXPECT_EQ(ui.timeButton->text(), "SET WAKE TIME");
+  EXPECT_FALSE(ui.timeButton->isHidden());
+  EXPECT_TRUE(ui.sleepTimePicker->isHidden());
+  EXPECT_TRUE(ui.setButton->isHidden());
+}
+
+struct BedtimeCase {
+  const char* name;
+  int hour, minute;     // now
+  bool early;           // the 30-minute reminder is scheduled
+  int countdown;        // seconds
+};
+
+class ConfirmBedtimeTest : public ::testing::TestWithParam<BedtimeCase> {};
+
+TEST_P(ConfirmBedtimeTest, StartsTheNightAndSchedulesItsReminders) {
+  const BedtimeCase& c = GetParam();
+  const Date now = onMonday(c.hour, c.minute);
+  HomeHarness home(now);
+  home.storeSetUpRecord(7.0);
+  home.open();
+  const auto before = arrayOf(home.saved(), key::bedtimes);
+  const Date oldTonight = dateOf(before, 13);
+
+  home.confirmBedtime(23, 0);
+
+  auto& ui = home.ui();
+  EXPECT_EQ(ui.sleepTime->text(), "11:00 PM");
+  EXPECT_EQ(ui.wakeTime->text(), "00:00 AM");
+  EXPECT_EQ(ui.timeButton->text(), "SET WAKE TIME");
+  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 1);
+  EXPECT_TRUE(ui.sleepAmountLabel->isHidden());
+  EXPECT_EQ(home.screen->secondsLeftInCountdown(), c.countdown);
+
+  auto stored = home.saved();
+  EXPECT_EQ(intOf(stored, key::bedtimeSet), 1);
+  EXPECT_EQ(intOf(stored, key::waketimeSet), 0);
+  const auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);
+  ASSERT_EQ(beds->size(), 14u);
+  ASSERT_EQ(wakes->size(), 14u);
+  // A new night: the history moved on by one, tonight's wake entry is a placeholder the debt skips.
+  EXPECT_EQ(dateOf(beds, 13), onMonday(23, 0));
+  EXPECT_EQ(dateOf(beds, 12), oldTonight);
+  EXPECT_DOUBLE_EQ(secondsBetween(dateOf(wakes, 13), dateOf(beds, 13)), 72001.0);
+
+  const auto bedtime = home.pendingWithBody("Sleep time");
+  ASSERT_EQ(bedtime.size(), 1u);
+  EXPECT_EQ(bedtime[0].fireDate, onMonday(23, 0));
+  EXPECT_EQ(bedtime[0].alertAction, "Go To App");
+  EXPECT_EQ(bedtime[0].soundName, "");
+  EXPECT_EQ(bedtime[0].timeZone, kZone);
+  const auto early = home.pendingWithBody("Less than 30 mins until bedtime!");
+  if (c.early) {
+    ASSERT_EQ(early.size(), 1u);
+    EXPECT_EQ(early[0].fireDate, onMonday(22, 30));
+    EXPECT_EQ(early[0].alertAction, "Go To App");
+    EXPECT_EQ(early[0].soundName, "");
+  } else {
+    EXPECT_TRUE(early.empty());
+  }
+  EXPECT_TRUE(home.pendingWithBody("Wake Up Time!").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Evenings, ConfirmBedtimeTest,
+                         ::testing::Values(BedtimeCase{"at2100", 21, 0, true, 7200},
+                                           BedtimeCase{"at2215", 22, 15, false, 2700},
+                                           BedtimeCase{"at2200", 22, 0, false, 3600}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfirmWakeTime, CompletesTheNightAndSetsTheAlarmForTheMorning) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmBedtime(23, 0);
+  home.confirmWakeTime(7, 0);
+
+  auto& ui = home.ui();
+  EXPECT_EQ(ui.wakeTime->text(), "7:00 AM");
+  EXPECT_EQ(ui.timeButton->text(), "7:00 AM");
+  EXPECT_FALSE(ui.sleepAmountLabel->isHidden());
+  EXPECT_EQ(ui.sleepAmountLabel->text(), "8 hrs and 0 mins");
+
+  auto stored = home.saved();
+  EXPECT_EQ(intOf(stored, key::waketimeSet), 1);
+  const auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);
+  ASSERT_EQ(wakes->size(), 14u);
+  EXPECT_EQ(dateOf(beds, 13), onMonday(23, 0));  // the same night, not another one
+  EXPECT_EQ(dateOf(wakes, 13), onTuesday(7, 0));
+
+  const auto wake = home.pendingWithBody("Wake Up Time!");
+  ASSERT_EQ(wake.size(), 1u);
+  EXPECT_EQ(wake[0].fireDate, onTuesday(7, 0));
+  EXPECT_EQ(wake[0].soundName, "alarm-clock-sound.caf");
+  EXPECT_EQ(wake[0].alertAction, "Go To App");
+
+  // Reopened, the screen shows tonight from the history and counts the night in the debt:
+  // thirteen 7-hour nights and one of 8 hours against a wanted 8.
+  home.reopen();
+  EXPECT_EQ(home.ui().sleepTime->text(), "11:00 PM");
+  EXPECT_EQ(home.ui().wakeTime->text(), "7:00 AM");
+  EXPECT_EQ(home.ui().sleepAmountLabel->text(), "8 hrs and 0 mins");
+  EXPECT_FALSE(home.ui().sleepAmountLabel->isHidden());
+  EXPECT_FLOAT_EQ(home.screen->sleepDebtHours(), -19.5f);
+}
+
+TEST(ConfirmWakeTime, FirstStartsTheNightWithABedtimePlaceholder) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmWakeTime(6, 15);
+  auto stored = home.saved();
+  auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);
+  EXPECT_EQ(dateOf(wakes, 13), onTuesday(6, 15));
+  EXPECT_DOUBLE_EQ(secondsBetween(dateOf(wakes, 13), dateOf(beds, 13)), 72001.0);
+  EXPECT_EQ(home.ui().timeButton->text(), "SET BED TIME");
+  EXPECT_EQ(home.ui().sleepWakeController->selectedSegmentIndex(), 0);
+
+  home.confirmBedtime(22, 45);
+  EXPECT_EQ(home.ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
+  stored = home.saved();
+  beds = arrayOf(stored, key::bedtimes);
+  wakes = arrayOf(stored, key::waketimes);
+  EXPECT_EQ(dateOf(beds, 13), onMonday(22, 45));
+  EXPECT_EQ(dateOf(wakes, 13), onTuesday(6, 15));
+}
+
+// Moving a time replaces its pending notifications instead of leaving the old ones to ring.
+TEST(ConfirmAgain, ReplacesTonightAndItsPendingNotifications) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmBedtime(23, 0);
+  home.confirmWakeTime(6, 0);
+  const Date twelfth = dateOf(arrayOf(home.saved(), key::bedtimes), 12);
+
+  home.confirmBedtime(23, 30);
+  home.confirmWakeTime(7, 0);
+
+  auto stored = home.saved();
+  const auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);
+  ASSERT_EQ(beds->size(), 14u);
+  EXPECT_EQ(dateOf(beds, 13), onMonday(23, 30));
+  EXPECT_EQ(dateOf(beds, 12), twelfth);
+  EXPECT_EQ(dateOf(wakes, 13), onTuesday(7, 0));
+
+  const auto bedtime = home.pendingWithBody("Sleep time");
+  ASSERT_EQ(bedtime.size(), 1u);
+  EXPECT_EQ(bedtime[0].fireDate, onMonday(23, 30));
+  const auto early = home.pendingWithBody("Less than 30 mins until bedtime!");
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_EQ(early[0].fireDate, onMonday(23, 0));
+  const auto wake = home.pendingWithBody("Wake Up Time!");
+  ASSERT_EQ(wake.size(), 1u);
+  EXPECT_EQ(wake[0].fireDate, onTuesday(7, 0));
+
+  // A relaunched screen finds the alarm scheduled before it and moves it too.
+  home.reopen();
+  home.confirmWakeTime(6, 30);
+  const auto moved = home.pendingWithBody("Wake Up Time!");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].fireDate, onTuesday(6, 30));
+  EXPECT_EQ(home.pendingWithBody("Sleep time").size(), 1u);
+}
+
+}  // namespace
+}  // namespace bedwise::testing
