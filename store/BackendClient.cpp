@@ -39,8 +39,45 @@ std::string excerpt(const std::string& text, std::size_t limit = 300) {
   return text.size() <= limit ? text : text.substr(0, limit) + "...";
 }
 
-// Nothing on success (the parsed body is in *result), else the attempt's failure.
-std::optional<BackendError> interpret(const TransportResult& t, Json* result) {
+// The two parsed forms of a body: the JSON tree (send) and Values (sendForValue).
+std::optional<Json> parseBody(const std::string& text, std::string* error, Json*) {
+  return parseJson(text, kMaxJsonDepth, error);
+}
+std::optional<Value> parseBody(const std::string& text, std::string* error, Value*) {
+  return parseValue(text, kMaxJsonDepth, error);
+}
+
+// The error fields of a body of status 400 or above, when it is an object holding `error`.
+std::optional<BackendError> errorFields(Json& body) {
+  if (!body.is_object() || !body.contains("error")) return std::nullopt;
+  BackendError e;
+  const Json& code = body["code"];
+  e.code = code.is_number_integer() ? code.get<int>() : 0;
+  const Json& message = body["error"];
+  e.message = message.is_string() ? message.get<std::string>() : message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  body.erase("code");
+  body.erase("error");
+  e.details = std::move(body);
+  return e;
+}
+std::optional<BackendError> errorFields(Value& body) {
+  auto dict = body.asDictionary();
+  if (!dict || !dict->count("error")) return std::nullopt;
+  BackendError e;
+  auto code = dict->find("code");
+  const auto* codeValue = code == dict->end() ? nullptr : &code->second;
+  e.code = codeValue && codeValue->kind() == Value::Kind::Integer ? static_cast<int>(*codeValue->asInteger()) : 0;
+  const Value& message = dict->at("error");
+  e.message = message.asText() ? *message.asText() : encodeText(message);
+  dict->erase("code");
+  dict->erase("error");
+  e.details = encodeValue(body);
+  return e;
+}
+
+// One attempt's outcome: the parsed body on success, else the failure.
+template <class Body>
+std::variant<Body, BackendError> interpret(const TransportResult& t) {
   if (t.bodyTooLarge || (t.response && t.response->body.size() > kMaxResponseBody))
     return BackendError{kErrorUnexpectedResponse, "response body larger than 16 MiB", false, {}};
   if (!t.response) {
@@ -49,23 +86,14 @@ std::optional<BackendError> interpret(const TransportResult& t, Json* result) {
   }
   const HttpResponse& r = *t.response;
   std::string parseError;
-  auto body = parseJson(r.body, kMaxJsonDepth, &parseError);
+  auto body = parseBody(r.body, &parseError, static_cast<Body*>(nullptr));
   if (!body) return BackendError{kErrorInvalidJson, parseError, false, {}};
-  if (r.status >= 200 && r.status <= 399) {
-    *result = std::move(*body);
-    return std::nullopt;
-  }
-  if (r.status >= 400 && body->is_object() && body->contains("error")) {
-    BackendError e;
-    const Json& code = (*body)["code"];
-    e.code = code.is_number_integer() ? code.get<int>() : 0;
-    const Json& message = (*body)["error"];
-    e.message = message.is_string() ? message.get<std::string>() : message.dump(-1, ' ', false, Json::error_handler_t::replace);
-    e.temporary = r.status >= 500;
-    body->erase("code");
-    body->erase("error");
-    e.details = std::move(*body);
-    return e;
+  if (r.status >= 200 && r.status <= 399) return std::move(*body);
+  if (r.status >= 400) {
+    if (auto e = errorFields(*body)) {
+      e->temporary = r.status >= 500;
+      return std::move(*e);
+    }
   }
   return BackendError{kErrorUnexpectedResponse, excerpt(r.body, 4096), false, {}};
 }
@@ -94,9 +122,12 @@ struct BackendClient::Impl {
     HttpRequest out;
     out.url = base + "/1/" + request.path;
     out.method = request.method;
-    if (request.parameters) {
-      Json params = *request.parameters;
-      if (out.method == "GET" || out.method == "HEAD" || out.method == "DELETE") {
+    const bool tunnel = out.method == "GET" || out.method == "HEAD" || out.method == "DELETE";
+    if (request.encodedParameters && !tunnel) {
+      out.body = *request.encodedParameters;
+    } else if (request.parameters || request.encodedParameters) {
+      Json params = request.parameters ? *request.parameters : parseJson(*request.encodedParameters).value_or(Json::object());
+      if (tunnel) {
         params["_method"] = out.method;
         out.method = "POST";
       }
@@ -121,7 +152,7 @@ struct BackendClient::Impl {
     out.headers.emplace_back("X-Parse-Installation-Id", installation.get());
     // Lets a server answer a repeated create or update from its first outcome instead of writing twice.
     out.headers.emplace_back("X-Parse-Request-Id", requestId);
-    if (request.parameters) out.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+    if (!out.body.empty()) out.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
     return out;
   }
 
@@ -148,7 +179,8 @@ void BackendClient::configure(const std::string& applicationId, const std::strin
   d_->clientKey = clientKey;
 }
 
-BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
+template <class Body>
+std::variant<Body, BackendError> BackendClient::exchange(const BackendRequest& request, bool retry) {
   const HttpRequest http = d_->build(request, randomUuid());
   const int attempts = retry ? kMaxAttempts : 1;
   std::chrono::duration<double> delay(1.0 + d_->settings.random01());
@@ -157,12 +189,15 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
     TransportResult t;
     {
       ActivityCounter::Scope running(d_->activity);
-      t = d_->transport->perform(http);
+      try {
+        t = d_->transport->perform(http);
+      } catch (const std::exception& e) {
+        t.error = std::string("transport failed: ") + e.what();
+      }
     }
-    Json result;
-    auto failure = interpret(t, &result);
-    if (!failure) return result;
-    last = std::move(*failure);
+    auto outcome = interpret<Body>(t);
+    if (std::holds_alternative<Body>(outcome)) return outcome;
+    last = std::move(std::get<BackendError>(outcome));
     std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code
               << ": " << excerpt(last.message) << ")";
     if (!last.temporary || attempt == attempts) {
@@ -174,6 +209,12 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
     delay *= 2;
   }
   return last;
+}
+
+BackendResult BackendClient::send(const BackendRequest& request, bool retry) { return exchange<Json>(request, retry); }
+
+ValueResult BackendClient::sendForValue(const BackendRequest& request, bool retry) {
+  return exchange<Value>(request, retry);
 }
 
 std::string BackendClient::installationId() { return d_->installation.get(); }

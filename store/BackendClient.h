@@ -41,6 +41,9 @@ struct BackendRequest {
   std::string method;             // GET, POST, PUT (before _method tunnelling)
   std::string path;               // "classes/zABC" or "classes/zABC/objectId"
   std::optional<Json> parameters; // body content before tunnelling
+  // The parameters already written as compact JSON object text (the store's save bodies); used
+  // instead of `parameters`.
+  std::optional<std::string> encodedParameters;
 };
 
 struct BackendError {
@@ -51,6 +54,7 @@ struct BackendError {
 };
 
 using BackendResult = std::variant<Json, BackendError>;
+using ValueResult = std::variant<Value, BackendError>;
 
 class NetworkActivity;
 
@@ -67,11 +71,16 @@ class BackendClient {
 
   // Blocking on the calling thread (the store calls it from its background threads for saves).
   BackendResult send(const BackendRequest& request, bool retry = true);
+  // The same exchange with the answer read straight into Values (dates decoded); what the store uses.
+  ValueResult sendForValue(const BackendRequest& request, bool retry = true);
 
   std::string installationId();
   NetworkActivity& activity();
 
  private:
+  template <class Body>
+  std::variant<Body, BackendError> exchange(const BackendRequest& request, bool retry);
+
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -19,6 +19,15 @@ inline constexpr int kMaxJsonDepth = 64;
 std::optional<Json> parseJson(std::string_view text, int maxDepth = kMaxJsonDepth, std::string* error = nullptr);
 
 Json encodeValue(const Value& v);
+// The same text as encodeValue(v).dump() (compact; broken UTF-8 replaced), written straight into
+// `out` without building a JSON tree. This is the form of request bodies and of container snapshots.
+void appendEncoded(std::string& out, const Value& v);
+void appendEncoded(std::string& out, const Dictionary& object);
+std::string encodeText(const Value& v);
+
+// Outside text straight into a Value, as decodeValue(parseJson(text)) gives it, without the JSON
+// tree in between; nothing when it is not JSON or nests deeper than maxDepth. Never throws.
+std::optional<Value> parseValue(std::string_view text, int maxDepth = kMaxJsonDepth, std::string* error = nullptr);
 // Decodes a response value; a Date whose text cannot be read becomes 1970-01-01T00:00:00Z.
 Value decodeValue(const Json& j);
 

@@ -11,16 +11,20 @@ namespace bedwise::store {
 
 namespace {
 
-std::string encodedText(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 // createdAt / updatedAt: plain timestamp texts (unreadable ones read as 1970-01-01T00:00:00Z);
-// a typed date object is taken as well.
-std::optional<Date> readTimestamp(const Json& object, const char* key) {
+// a typed date is taken as well.
+std::optional<Date> readTimestamp(const Dictionary& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end()) return std::nullopt;
-  if (it->is_string()) return parseIsoDate(it->get_ref<const std::string&>()).value_or(Date{});
-  if (it->is_object()) return decodeValue(*it).asDate();
-  return std::nullopt;
+  if (auto* text = it->second.asText()) return parseIsoDate(*text).value_or(Date{});
+  return it->second.asDate();
+}
+
+const std::string* objectIdIn(const Dictionary& object) {
+  auto it = object.find("objectId");
+  if (it == object.end()) return nullptr;
+  const std::string* id = it->second.asText();
+  return id && !id->empty() ? id : nullptr;
 }
 
 bool isObjectField(const std::string& key) { return key == "objectId" || key == "createdAt" || key == "updatedAt"; }
@@ -55,20 +59,21 @@ std::shared_ptr<RecordObject> RecordObject::make(std::shared_ptr<BackendClient> 
 
 std::shared_ptr<RecordObject> RecordObject::fromResponse(std::shared_ptr<BackendClient> client,
                                                          std::shared_ptr<SaveTracker> tracker, std::string className,
-                                                         const Json& element) {
-  if (!element.is_object()) return nullptr;
-  auto id = element.find("objectId");
-  if (id == element.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return nullptr;
+                                                         const Value& element) {
+  const auto fields = element.asDictionary();
+  if (!fields) return nullptr;
+  const std::string* id = objectIdIn(*fields);
+  if (!id) return nullptr;
   auto o = std::make_shared<RecordObject>(Private{}, std::move(client), std::move(tracker), std::move(className));
-  o->objectId_ = id->get<std::string>();
-  o->createdAt_ = readTimestamp(element, "createdAt");
-  o->updatedAt_ = readTimestamp(element, "updatedAt");
+  o->objectId_ = *id;
+  o->createdAt_ = readTimestamp(*fields, "createdAt");
+  o->updatedAt_ = readTimestamp(*fields, "updatedAt");
   if (!o->updatedAt_) o->updatedAt_ = o->createdAt_;
-  for (const auto& [k, v] : element.items())
-    if (!isObjectField(k)) o->stored_[k] = decodeValue(v);
+  for (const auto& [k, v] : *fields)
+    if (!isObjectField(k)) o->stored_[k] = v;
   o->current_ = o->stored_;
   for (const auto& [k, v] : o->current_)
-    if (v.isContainer()) o->snapshots_[k] = encodedText(encodeValue(v));
+    if (v.isContainer()) o->snapshots_[k] = encodeText(v);
   return o;
 }
 
@@ -86,7 +91,7 @@ void RecordObject::writeKey(const std::string& key, Value value) {
 }
 
 void RecordObject::writeLocked(const std::string& key, Value value) {
-  if (value.isContainer()) snapshots_[key] = encodedText(encodeValue(value));
+  if (value.isContainer()) snapshots_[key] = encodeText(value);
   else snapshots_.erase(key);
   pending_.back().set(key, value);
   current_[key] = std::move(value);
@@ -165,7 +170,7 @@ void RecordObject::saveOnce() {
     // written again; an edit that was undone leaves the content equal and goes unnoticed.
     for (const auto& [k, v] : current_) {
       if (!v.isContainer()) continue;
-      std::string now = encodedText(encodeValue(v));
+      std::string now = encodeText(v);
       auto snap = snapshots_.find(k);
       if (snap != snapshots_.end() && snap->second == now) continue;
       pending_.back().set(k, v);
@@ -175,27 +180,32 @@ void RecordObject::saveOnce() {
     changes = pending_.back();
     pending_.emplace_back();
     create = !objectId_;
-    Json body = Json::object();
+    std::string body = "{";
     for (const auto& [k, v] : changes.values()) {
-      Json e = encodeValue(v);
-      if (v.isContainer()) sent[k] = encodedText(e);
-      body[k] = std::move(e);
+      if (body.size() > 1) body += ',';
+      appendEncoded(body, Value(k));
+      body += ':';
+      const std::size_t at = body.size();
+      appendEncoded(body, v);
+      if (v.isContainer()) sent[k] = body.substr(at);
     }
+    body += '}';
     request.method = create ? "POST" : "PUT";
     request.path = "classes/" + className_ + (create ? "" : "/" + *objectId_);
-    request.parameters = std::move(body);
+    request.encodedParameters = std::move(body);
   }
 
-  BackendResult result;
+  ValueResult result;
   try {
-    result = client_->send(request);
+    result = client_->sendForValue(request);
   } catch (const std::exception& e) {
     result = BackendError{kErrorConnectionFailed, e.what(), true, {}};
   }
 
   std::lock_guard lock(mutex_);
-  const Json* body = std::get_if<Json>(&result);
-  if (body && answerUsable(*body, create)) {
+  const Value* answer = std::get_if<Value>(&result);
+  const DictionaryRef body = answer ? answer->asDictionary() : nullptr;
+  if (answerUsable(body.get(), create)) {
     pending_.pop_front();
     for (const auto& [k, v] : changes.values()) stored_[k] = v;
     mergeAnswerLocked(*body, sent);
@@ -219,36 +229,28 @@ void RecordObject::saveOnce() {
   if (auto* error = std::get_if<BackendError>(&result))
     std::cerr << "bedwise store: saving an object of " << className_ << " failed (code " << error->code
               << "); its changes go out with the next save\n";
+  else
+    std::cerr << "bedwise store: the answer to a save of an object of " << className_
+              << " is not an object (with an objectId, for a create); its changes go out with the next save\n";
   ChangeSet failed = std::move(pending_.front());
   pending_.pop_front();
   pending_.front().carryOver(failed);
 }
 
-bool RecordObject::answerUsable(const Json& body, bool wasCreate) {
-  if (!body.is_object()) {
-    std::cerr << "bedwise store: a save's answer is not an object\n";
-    return false;
-  }
-  auto id = body.find("objectId");
-  if (wasCreate && (id == body.end() || !id->is_string() || id->get_ref<const std::string&>().empty())) {
-    std::cerr << "bedwise store: a create's answer carries no objectId\n";
-    return false;
-  }
-  return true;
+bool RecordObject::answerUsable(const Dictionary* body, bool wasCreate) {
+  return body && (!wasCreate || objectIdIn(*body));
 }
 
-void RecordObject::mergeAnswerLocked(const Json& body, std::map<std::string, std::string>& confirmed) {
-  if (auto id = body.find("objectId"); id != body.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
-    objectId_ = id->get<std::string>();
+void RecordObject::mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed) {
+  if (const std::string* id = objectIdIn(body)) objectId_ = *id;
   if (auto c = readTimestamp(body, "createdAt")) createdAt_ = c;
   if (auto u = readTimestamp(body, "updatedAt")) updatedAt_ = u;
-  else if (body.contains("createdAt")) updatedAt_ = createdAt_;
-  for (const auto& [k, v] : body.items()) {
+  else if (body.count("createdAt")) updatedAt_ = createdAt_;
+  for (const auto& [k, v] : body) {
     if (isObjectField(k)) continue;
-    Value decoded = decodeValue(v);
-    if (decoded.isContainer()) confirmed[k] = encodedText(encodeValue(decoded));
+    if (v.isContainer()) confirmed[k] = encodeText(v);
     else confirmed.erase(k);
-    stored_[k] = std::move(decoded);
+    stored_[k] = v;
   }
 }
 

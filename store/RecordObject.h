@@ -44,7 +44,7 @@ class RecordObject final : public StoredObject {
   // One element of a find response; nothing when it is not an object with a text objectId.
   static std::shared_ptr<RecordObject> fromResponse(std::shared_ptr<BackendClient> client,
                                                     std::shared_ptr<SaveTracker> tracker, std::string className,
-                                                    const Json& element);
+                                                    const Value& element);
 
   Value readKey(const std::string& key) const override;
   void writeKey(const std::string& key, Value value) override;
@@ -62,10 +62,10 @@ class RecordObject final : public StoredObject {
   void runSaves();
   void saveOnce();
   // False when a save's answer lacks what its request kind must give back (then the save failed).
-  static bool answerUsable(const Json& body, bool wasCreate);
+  static bool answerUsable(const Dictionary* body, bool wasCreate);
   // Takes the answer's identifier, timestamps and keys; the containers it sent back replace the
   // entries of `confirmed` (key -> encoded content the service holds).
-  void mergeAnswerLocked(const Json& body, std::map<std::string, std::string>& confirmed);
+  void mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed);
   void rebuildCurrentLocked();
 
   const std::shared_ptr<BackendClient> client_;

@@ -24,17 +24,13 @@ void logFailure(const char* operation, const BackendError& e) {
   std::cerr << "bedwise store: " << operation << " failed (code " << e.code << ": " << e.message << ")\n";
 }
 
-// A count as a signed integer; nothing for text, fractions out of range, or anything else.
-std::optional<std::int64_t> readCount(const Json& body) {
-  if (!body.is_object()) return std::nullopt;
-  auto c = body.find("count");
-  if (c == body.end()) return std::nullopt;
-  if (c->is_number_integer()) {
-    if (c->is_number_unsigned() && c->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-    return c->get<std::int64_t>();
-  }
-  if (c->is_number_float()) return Value(c->get<double>()).asInteger();
-  return std::nullopt;
+// A count as a signed integer (reals truncated); nothing for text, booleans, reals out of range.
+std::optional<std::int64_t> readCount(const Value& body) {
+  const auto fields = body.asDictionary();
+  if (!fields) return std::nullopt;
+  auto c = fields->find("count");
+  if (c == fields->end() || !c->second.isNumber()) return std::nullopt;
+  return c->second.asInteger();
 }
 
 }  // namespace
@@ -53,12 +49,12 @@ void RecordStore::configureStore(const std::string& applicationId, const std::st
 std::int64_t RecordStore::countRecords(const std::string& className) {
   requireClassName(className);
   warnBlocking("countRecords");
-  const auto result = client_->send({"GET", "classes/" + className, Json{{"count", "1"}, {"limit", "0"}}});
+  const auto result = client_->sendForValue({"GET", "classes/" + className, Json{{"count", "1"}, {"limit", "0"}}});
   if (auto* e = std::get_if<BackendError>(&result)) {
     logFailure("countRecords", *e);
     return -1;
   }
-  auto count = readCount(std::get<Json>(result));
+  auto count = readCount(std::get<Value>(result));
   if (!count) {
     std::cerr << "bedwise store: countRecords: the answer holds no numeric count\n";
     return -1;
@@ -69,14 +65,15 @@ std::int64_t RecordStore::countRecords(const std::string& className) {
 std::shared_ptr<StoredObject> RecordStore::fetchFirstRecord(const std::string& className) {
   requireClassName(className);
   warnBlocking("fetchFirstRecord");
-  const auto result = client_->send({"GET", "classes/" + className, Json{{"limit", "1"}}});
+  const auto result = client_->sendForValue({"GET", "classes/" + className, Json{{"limit", "1"}}});
   if (auto* e = std::get_if<BackendError>(&result)) {
     logFailure("fetchFirstRecord", *e);
     return nullptr;
   }
-  const Json& body = std::get<Json>(result);
-  auto results = body.is_object() ? body.find("results") : body.end();
-  if (!body.is_object() || results == body.end() || !results->is_array()) {
+  const auto body = std::get<Value>(result).asDictionary();
+  auto resultsField = body ? body->find("results") : Dictionary::iterator{};
+  const auto results = body && resultsField != body->end() ? resultsField->second.asArray() : nullptr;
+  if (!results) {
     std::cerr << "bedwise store: fetchFirstRecord: the answer holds no results list\n";
     return nullptr;
   }
@@ -85,8 +82,8 @@ std::shared_ptr<StoredObject> RecordStore::fetchFirstRecord(const std::string& c
     return nullptr;
   }
   std::string name = className;
-  if (auto n = body.find("className"); n != body.end() && n->is_string() && !n->get_ref<const std::string&>().empty())
-    name = n->get<std::string>();
+  if (auto n = body->find("className"); n != body->end() && n->second.asText() && !n->second.asText()->empty())
+    name = *n->second.asText();
   auto object = RecordObject::fromResponse(client_, saves_, std::move(name), results->back());
   if (!object) std::cerr << "bedwise store: fetchFirstRecord: the result is not an object with an objectId\n";
   return object;

@@ -8,6 +8,7 @@ namespace bedwise::testing {
 
 TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
   server_->set_keep_alive_max_count(1000000);
+  server_->set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
     r.method = req.method;
