@@ -134,19 +134,21 @@ void AlarmsEditViewController::setButtonPushed() {
 
 void AlarmsEditViewController::storeFirstAlarm(const std::string& entry) {
   if (!user) return;
-  store::ArrayRef alarms = user->readKey(record::key::alarms).asArray();
-  if (!alarms) {
-    // No usable week of alarms (absent, or not an array): give the record a week again, the other
-    // nights as at first launch, rather than drop the person's choice.
+  const store::Value current = user->readKey(record::key::alarms);
+  if (current.isNull()) {
+    // No week of alarms at all: give the record one again, the other nights as at first launch,
+    // rather than drop the person's choice.
     store::Array week(record::kAlarmCount, store::Value(record::kFirstLaunchAlarm));
     week[0] = store::Value(entry);
     user->writeKey(record::key::alarms, store::Value::array(std::move(week)));
     return;
   }
+  store::ArrayRef alarms = current.asArray();
+  // Stored as another type, the key cannot take an array: the service would refuse it, and the
+  // refused change would ride along with, and sink, every later save of this copy.
+  if (!alarms) return;
   // Changed in place: the record notices it with the next save.
-  if (alarms->empty()) {
-    alarms->assign(record::kAlarmCount, store::Value(record::kFirstLaunchAlarm));
-  }
+  if (alarms->empty()) alarms->assign(record::kAlarmCount, store::Value(record::kFirstLaunchAlarm));
   (*alarms)[0] = store::Value(entry);
 }
 
