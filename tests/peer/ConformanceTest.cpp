@@ -34,6 +34,8 @@ struct Row {
   int peerStatus = 0;
   int peerCode = 0;       // 0: the answer has no "code"
   std::string kept;       // why bedwise-server may answer otherwise; empty: it must not
+  int oursStatus = 0;     // with `kept`: what bedwise-server answers instead
+  int oursCode = 0;
 };
 
 // Names the row in test output instead of dumping its bytes.
@@ -105,44 +107,44 @@ std::vector<Row> rows() {
       {"UpdateChangesKeyType", kFirstLaunch, "PUT", obj, R"({"sleepDebt":"a lot"})", Keys::Right, true, 400, 111, ""},
       {"CreateChangesKeyType", kFirstLaunch, "POST", cls, R"({"alarms":7})", Keys::Right, true, 400, 111, ""},
       {"DateWithoutIso", "", "POST", cls, R"({"d":{"__type":"Date"}})", Keys::Right, false, 400, 111, ""},
-      {"CountOnBadClassName", "", "POST", "/1/classes/1{class}", kCount, Keys::Right, false, 200, 0, kBadName},
+      {"CountOnBadClassName", "", "POST", "/1/classes/1{class}", kCount, Keys::Right, false, 200, 0, kBadName, 400, 103},
       // Hostile or malformed requests.
-      {"BodyNotJson", "", "POST", cls, R"({"a":1)", Keys::Right, false, 400, 0, kJsonCode},
-      {"BodyIsArray", "", "POST", cls, "[1,2]", Keys::Right, false, 400, 105, kJsonCode},
-      {"BodyIsText", "", "POST", cls, R"("text")", Keys::Right, false, 400, 0, kJsonCode},
+      {"BodyNotJson", "", "POST", cls, R"({"a":1)", Keys::Right, false, 400, 0, kJsonCode, 400, 107},
+      {"BodyIsArray", "", "POST", cls, "[1,2]", Keys::Right, false, 400, 105, kJsonCode, 400, 107},
+      {"BodyIsText", "", "POST", cls, R"("text")", Keys::Right, false, 400, 0, kJsonCode, 400, 107},
       {"NoContentType", "", "POST", cls, R"({"t":1})", Keys::AppIdAndKeyOnly, true, 201, 0, ""},
       {"KeyWithDollar", "", "POST", cls, R"({"$where":1})", Keys::Right, false, 400, 105, ""},
       {"KeyWithNul", "", "POST", cls, R"({"a\u0000b":1})", Keys::Right, false, 400, 105, ""},
       {"KeyWithDot", "", "POST", cls, R"({"a.b":1})", Keys::Right, false, 201, 0,
-       "a dot addresses a sub-key in queries; bedwise-server refuses it as a field name (105)"},
+       "a dot addresses a sub-key in queries; bedwise-server refuses it as a field name (105)", 400, 105},
       {"ObjectIdInBody", "", "POST", cls, R"({"objectId":"mine"})", Keys::Right, false, 400, 105, ""},
       {"CreatedAtAsText", "", "POST", cls, R"({"createdAt":"2020-01-01T00:00:00.000Z"})", Keys::Right, false, 400, 111,
-       "bedwise-server refuses every key the service sets itself as a field name (105); parse-server checks the type first"},
+       "bedwise-server refuses every key the service sets itself as a field name (105); parse-server checks the type first", 400, 105},
       {"UpdatedAtInBody", "", "POST", cls, R"({"updatedAt":)" + date("2020-01-01T00:00:00.000Z") + "}", Keys::Right, false, 201, 0,
-       "parse-server drops a client's updatedAt without a word; bedwise-server refuses it as a field name (105)"},
+       "parse-server drops a client's updatedAt without a word; bedwise-server refuses it as a field name (105)", 400, 105},
       {"IncrementOperation", "", "POST", cls, R"({"snooze":{"__op":"Increment","amount":1}})", Keys::Right, false, 201, 0,
-       "every change is a whole value; bedwise-server refuses operations (111) rather than half-supporting them"},
+       "every change is a whole value; bedwise-server refuses operations (111) rather than half-supporting them", 400, 111},
       {"NumberBeyondDouble", "", "POST", cls, R"({"n":1e400})", Keys::Right, false, 201, 0,
-       "1e400 has no double; parse-server stores something else than was sent, bedwise-server refuses the body (107)"},
-      {"ClassNameStartsWithDigit", "", "POST", "/1/classes/1{class}", R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
-      {"ClassNameWithQuote", "", "POST", "/1/classes/{class}'%3B%20DROP%20TABLE%20x", R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
-      {"ClassNameTooLong", "", "POST", "/1/classes/{class}" + std::string(300, 'z'), R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
-      {"SystemClassCreate", "", "POST", "/1/classes/_Bedwise", R"({"a":1})", Keys::Right, false, 400, 107, kBadName},
+       "1e400 has no double; parse-server stores something else than was sent, bedwise-server refuses the body (107)", 400, 107},
+      {"ClassNameStartsWithDigit", "", "POST", "/1/classes/1{class}", R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
+      {"ClassNameWithQuote", "", "POST", "/1/classes/{class}'%3B%20DROP%20TABLE%20x", R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
+      {"ClassNameTooLong", "", "POST", "/1/classes/{class}" + std::string(300, 'z'), R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
+      {"SystemClassCreate", "", "POST", "/1/classes/_Bedwise", R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
       {"InstallationsAreNotListed", "", "POST", "/1/classes/_Installation", kFind, Keys::Right, false, 400, 119,
-       "bedwise-server has no system classes: a name starting with _ is an invalid class name (103)"},
-      {"WhereNotJson", "", "POST", cls, R"({"limit":"1","_method":"GET","where":"{"})", Keys::Right, false, 400, 107, kNoQueries},
-      {"WhereWithDollarWhere", "", "POST", cls, R"({"count":"1","limit":"0","_method":"GET","where":{"$where":"1"}})", Keys::Right, false, 400, 105, kNoQueries},
-      {"TunnelledDelete", kFirstLaunch, "POST", cls, R"({"_method":"DELETE"})", Keys::Right, false, 404, 0, kJson404},
-      {"UnknownRoute", "", "POST", "/1/nowhere", "{}", Keys::Right, false, 404, 0, kJson404},
-      {"PathClimbsOut", "", "POST", "/1/classes/{class}/../../health", "{}", Keys::Right, false, 404, 0, kJson404},
-      {"ObjectsNestedHundredDeep", "", "POST", cls, nested(100, R"({"k":)", "}"), Keys::Right, true, 201, 0, kDepth},
-      {"ArraysNestedThousandDeep", "", "POST", cls, nested(1000, "[", "]"), Keys::Right, false, 201, 0, kDepth},
-      {"DateWithBadIso", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"not a date"}})", Keys::Right, false, 500, 1, kRetried},
+       "bedwise-server has no system classes: a name starting with _ is an invalid class name (103)", 400, 103},
+      {"WhereNotJson", "", "POST", cls, R"({"limit":"1","_method":"GET","where":"{"})", Keys::Right, false, 400, 107, kNoQueries, 400, 102},
+      {"WhereWithDollarWhere", "", "POST", cls, R"({"count":"1","limit":"0","_method":"GET","where":{"$where":"1"}})", Keys::Right, false, 400, 105, kNoQueries, 400, 102},
+      {"TunnelledDelete", kFirstLaunch, "POST", cls, R"({"_method":"DELETE"})", Keys::Right, false, 404, 0, kJson404, 404, 0},
+      {"UnknownRoute", "", "POST", "/1/nowhere", "{}", Keys::Right, false, 404, 0, kJson404, 404, 0},
+      {"PathClimbsOut", "", "POST", "/1/classes/{class}/../../health", "{}", Keys::Right, false, 404, 0, kJson404, 404, 0},
+      {"ObjectsNestedHundredDeep", "", "POST", cls, nested(100, R"({"k":)", "}"), Keys::Right, true, 201, 0, kDepth, 400, 107},
+      {"ArraysNestedThousandDeep", "", "POST", cls, nested(1000, "[", "]"), Keys::Right, false, 201, 0, kDepth, 400, 107},
+      {"DateWithBadIso", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"not a date"}})", Keys::Right, false, 500, 1, kRetried, 400, 111},
       {"DateAsDatabaseWord", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"yesterday"}})", Keys::Right, false, 201, 0,
-       "PostgreSQL reads words such as 'yesterday' as times; bedwise-server takes only the ISO form (111)"},
-      {"LimitNotANumber", kSeedWithDate, "POST", cls, R"({"limit":"many","_method":"GET"})", Keys::Right, false, 500, 1, kRetried},
+       "PostgreSQL reads words such as 'yesterday' as times; bedwise-server takes only the ISO form (111)", 400, 111},
+      {"LimitNotANumber", kSeedWithDate, "POST", cls, R"({"limit":"many","_method":"GET"})", Keys::Right, false, 500, 1, kRetried, 400, 102},
       {"TextWithNul", "", "POST", cls, R"({"s":"a\u0000b"})", Keys::Right, false, 500, 1,
-       "PostgreSQL text cannot hold NUL, so parse-server fails with 500; SQLite keeps the text as sent"},
+       "PostgreSQL text cannot hold NUL, so parse-server fails with 500; SQLite keeps the text as sent", 201, 0},
   };
 }
 
@@ -300,6 +302,9 @@ TEST_P(Conformance, AnswersAsThePeerDoes) {
     EXPECT_EQ(ourRun.compared.dump(), peerRun.compared.dump())
         << "bedwise-server answers otherwise than parse-server; bedwise-server said: " << ourRun.response.body;
   } else {
+    const auto& o = ourRun.response;
+    EXPECT_EQ(o.status, row.oursStatus) << o.body;
+    EXPECT_EQ(o.json && o.json->is_object() ? o.json->value("code", 0) : 0, row.oursCode) << o.body;
     EXPECT_NE(ourRun.compared.dump(), peerRun.compared.dump())
         << "bedwise-server now answers as parse-server does; drop the kept difference (" << row.kept << ")";
     std::printf("kept difference %s: parse-server %s, bedwise-server %s (%s)\n", row.name.c_str(),
