@@ -521,8 +521,10 @@ class Reader {
         return true;
       }
     }
-    // Out-of-range reals become infinities or zero, as strtod gives them.
-    out = Value(std::strtod(std::string(first, last).c_str(), nullptr));
+    // Reals too large for a double are refused, as the JSON library does; too small ones read as 0.
+    const double d = std::strtod(std::string(first, last).c_str(), nullptr);
+    if (!std::isfinite(d)) return bad("number out of range");
+    out = Value(d);
     return true;
   }
 
