@@ -1,0 +1,43 @@
+-- One request kind of the record service, for wrk. Settings come from the environment:
+-- BENCH_KIND (find | count | update | mix), BENCH_PATH (/1/classes/<class>), BENCH_OBJECT_ID,
+-- BENCH_APP_ID, BENCH_CLIENT_KEY.
+local kind = os.getenv("BENCH_KIND")
+local path = os.getenv("BENCH_PATH")
+local objectPath = path .. "/" .. (os.getenv("BENCH_OBJECT_ID") or "")
+local findBody = '{"limit":"1","_method":"GET"}'
+local countBody = '{"count":"1","limit":"0","_method":"GET"}'
+
+wrk.headers["X-Parse-Application-Id"] = os.getenv("BENCH_APP_ID")
+wrk.headers["X-Parse-Client-Key"] = os.getenv("BENCH_CLIENT_KEY")
+wrk.headers["Content-Type"] = "application/json; charset=utf-8"
+
+local n = 0
+local function update()
+  n = n + 1
+  -- The key a screen saves most often, with a new value each time so every request writes.
+  return wrk.format("PUT", objectPath, nil, '{"sleepDebt":' .. (n % 1000) / 10 .. '}')
+end
+
+function request()
+  if kind == "find" then return wrk.format("POST", path, nil, findBody) end
+  if kind == "count" then return wrk.format("POST", path, nil, countBody) end
+  if kind == "update" then return update() end
+  n = n + 1
+  local pick = n % 3
+  if pick == 0 then return wrk.format("POST", path, nil, findBody) end
+  if pick == 1 then return wrk.format("POST", path, nil, countBody) end
+  return update()
+end
+
+local failed = 0
+function response(status, headers, body)
+  if status >= 300 then failed = failed + 1 end
+end
+
+function done(summary, latency, requests)
+  local seconds = summary.duration / 1e6
+  local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout +
+                 summary.errors.status
+  io.write(string.format("RESULT %d %.0f %.3f %.3f %d\n", summary.requests, summary.requests / seconds,
+                         latency:percentile(50) / 1000, latency:percentile(99) / 1000, errors))
+end

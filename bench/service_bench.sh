@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Requests per second and p50/p99 latency of bedwise-server for the requests the application makes
+# (find first, count, update of one key, and the three mixed), with wrk over 16 keep-alive
+# connections on loopback; side by side with parse-server on PostgreSQL when tests/peer/peer.sh
+# can start it. Prints a table; it is a measurement, not a pass/fail check.
+#
+#   bench/service_bench.sh [BUILD_DIR]      (default: build-service, then build)
+#
+# DURATION (default 5s) is the length of each run; PEER=0 skips the peer.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-}
+if [ -z "$BUILD" ]; then
+  for b in "$ROOT/build-service" "$ROOT/build"; do [ -x "$b/service/bedwise-server" ] && { BUILD=$b; break; }; done
+fi
+SERVER=${BUILD:-}/service/bedwise-server
+[ -x "$SERVER" ] || { echo "service_bench: build the bedwise-server target first" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "service_bench: wrk is not installed (apt-get install wrk)" >&2; exit 1; }
+
+DURATION=${DURATION:-5s}
+CONNECTIONS=16
+KINDS=(find count update mix)
+LUA="$ROOT/bench/service_bench.lua"
+CLASS=zBENCH0A1B2C3D4E5F60718293A4B5C6D7E8F9
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/bedwise-bench.XXXXXX")
+SERVER_PID=""
+PEER_ENV="$WORK/peer.env"
+PEER_STARTED=""
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill -TERM "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$PEER_STARTED" ]; then "$ROOT/tests/peer/peer.sh" stop "$PEER_ENV" >/dev/null 2>&1 || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+random_text() { head -c 300 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 40; }
+
+# The device record as the application first saves it.
+RECORD='{"autoSleep":0,"bedtimeAlerts":1,"snooze":10,"sleepDebt":0,"wantHrs":8,"wantMins":0,"isSetUp":0,'\
+'"isSleeping":0,"bedtimeSet":0,"waketimeSet":0,"bedtimes":[],"waketimes":[],'\
+'"alarms":["1130007300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"],"alarmNo":0}'
+
+# Creates the record; prints its objectId.
+seed() {  # url-prefix app-id client-key
+  curl -fsS -X POST -H "X-Parse-Application-Id: $2" -H "X-Parse-Client-Key: $3" \
+    -H 'Content-Type: application/json; charset=utf-8' -d "$RECORD" "$1/classes/$CLASS" |
+    sed -n 's/.*"objectId":"\([A-Za-z0-9]*\)".*/\1/p'
+}
+
+# Runs every kind against one server; appends "name kind req/s p50 p99 errors" lines to results.
+measure() {  # name url-prefix app-id client-key
+  local name=$1 url=$2 app=$3 key=$4 id
+  id=$(seed "$url" "$app" "$key")
+  [ -n "$id" ] || { echo "service_bench: could not create the record on $name" >&2; return 1; }
+  local host=${url%/1} prefix=${url#http://*/}
+  for kind in "${KINDS[@]}"; do
+    local out
+    out=$(BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
+          BENCH_CLIENT_KEY=$key wrk -t2 -c$CONNECTIONS -d"$DURATION" -s "$LUA" "$host" 2>&1) ||
+      { echo "$out" >&2; return 1; }
+    echo "$name $kind $(echo "$out" | sed -n 's/^RESULT [0-9]* //p')" >> "$WORK/results"
+  done
+}
+
+# bedwise-server on a fresh data directory.
+APP_ID=$(random_text); CLIENT_KEY=$(random_text)
+"$SERVER" --listen 127.0.0.1:0 --data-dir "$WORK/data" --app-id "$APP_ID" --client-key "$CLIENT_KEY" \
+  >"$WORK/server.out" 2>"$WORK/server.log" &
+SERVER_PID=$!
+for _ in $(seq 100); do grep -q listening "$WORK/server.out" 2>/dev/null && break; sleep 0.05; done
+PORT=$(sed -n 's/.*:\([0-9]*\)$/\1/p' "$WORK/server.out")
+[ -n "$PORT" ] || { cat "$WORK/server.log" >&2; exit 1; }
+: > "$WORK/results"
+measure bedwise-server "http://127.0.0.1:$PORT/1" "$APP_ID" "$CLIENT_KEY"
+kill -TERM "$SERVER_PID"; wait "$SERVER_PID" || true; SERVER_PID=""
+
+# The peer, when it can be started here.
+PEER_NOTE=""
+if [ "${PEER:-1}" != 0 ]; then
+  if "$ROOT/tests/peer/peer.sh" start "$PEER_ENV" >/dev/null 2>"$WORK/peer.err"; then
+    PEER_STARTED=1
+    # shellcheck disable=SC1090
+    . "$PEER_ENV"
+    if [ -n "${PEER_UNAVAILABLE:-}" ]; then PEER_NOTE="parse-server not measured: $PEER_UNAVAILABLE"
+    else measure parse-server "$PEER_URL" "$PEER_APP_ID" "$PEER_CLIENT_KEY"; fi
+  else
+    PEER_NOTE="parse-server not measured: peer.sh start failed ($(tail -n 1 "$WORK/peer.err"))"
+  fi
+fi
+
+echo "wrk -t2 -c$CONNECTIONS -d$DURATION on $(nproc) cores; bedwise-server fsyncs every write (WAL, synchronous=FULL)"
+[ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server on PostgreSQL as tests/peer/peer.sh starts it (fsync=off, synchronous_commit=off)"
+printf '%-8s %-15s %10s %9s %9s %7s %10s\n' kind server req/s p50-ms p99-ms errors vs-peer
+for kind in "${KINDS[@]}"; do
+  ours=$(awk -v k="$kind" '$1=="bedwise-server" && $2==k {print $3}' "$WORK/results")
+  theirs=$(awk -v k="$kind" '$1=="parse-server" && $2==k {print $3}' "$WORK/results")
+  while read -r name k rps p50 p99 errors; do
+    [ "$k" = "$kind" ] || continue
+    ratio=""
+    if [ "$name" = bedwise-server ] && [ -n "$theirs" ] && [ "$theirs" != 0 ]; then
+      ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.1fx", a / b}')
+    fi
+    printf '%-8s %-15s %10s %9s %9s %7s %10s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$errors" "$ratio"
+  done < "$WORK/results"
+done
+[ -z "$PEER_NOTE" ] || echo "$PEER_NOTE"
