@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ActivityIndicatorSlot.h"
+#include "app/StartupTrace.h"
 #include "platform/Images.h"
 
 namespace bedwise::app {
@@ -86,7 +87,9 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
   root->addWidget(stack_, 1);
   root->addWidget(buildTabBar());
 
+  startupTrace("window frame and tab bar");
   const BuiltScreen home = buildScreen(ScreenKind::Home, context_);
+  startupTrace("home screen built");
   home_ = home.widget;
   home_->installEventFilter(this);
   stack_->addWidget(home_);

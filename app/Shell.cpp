@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QPixmap>
 #include <QMenu>
 #include <QSaveFile>
 #include <QSystemTrayIcon>
@@ -20,6 +21,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/NotificationPresenter.h"
+#include "app/StartupTrace.h"
 #include "platform/NotificationScheduler.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
@@ -29,6 +31,17 @@
 
 namespace bedwise::app {
 namespace {
+
+constexpr int kFinishStartupLatestMs = 1000;
+
+// Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,
+// which costs more than the window's whole first frame.
+QIcon applicationIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    icon.addPixmap(QPixmap(QStringLiteral(":/images/bedwise-%1.png").arg(size)));
+  return icon;
+}
 
 bool isVendorIdentifier(const QString& text) {
   return text.size() == 36 && !QUuid(text).isNull() && text == text.toUpper();
@@ -88,6 +101,7 @@ bool Shell::start(QString* error) {
   client_ = std::make_shared<store::BackendClient>(std::move(transport), std::move(clientSettings));
   store_ = std::make_unique<store::RecordStore>(client_);
 
+  startupTrace("record service and store");
   std::string vendor = vendorIdentifierIn(settings_.dataDirectory);
   if (vendor.empty()) {
     // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
@@ -106,11 +120,11 @@ bool Shell::start(QString* error) {
 
   // The window and its home screen exist before the launch; the home screen loads after it.
   window_ = std::make_unique<MainWindow>(context_);
+  startupTrace("main window");
   delegate_ = std::make_unique<AppDelegate>(*store_, vendor, settings_.applicationId.toStdString(),
                                             settings_.clientKey.toStdString());
   delegate_->setWindow(window_.get());
   presenter_ = new NotificationPresenter(*delegate_, *window_, this);
-  setUpTray();
   window_->setKeepRunningOnClose([this] { return keepRunningOnClose(); });
   connect(window_.get(), &MainWindow::hiddenToTray, this, [this] {
     if (tray_ && !toldAboutTray_) {
@@ -140,14 +154,29 @@ bool Shell::start(QString* error) {
   });
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delegate_->applicationWillTerminate(); });
 
+  startupTrace("tray and wiring");
   delegate_->didFinishLaunching();
+  startupTrace("launch");
   window_->loadHomeScreen();
+  startupTrace("home screen loaded");
   window_->show();
+  startupTrace("window shown");
 
   notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) { presenter_->deliver(n, missed); });
-  // After the first frame: missed notifications are listed in the window, not before it exists.
-  QTimer::singleShot(0, this, [this] { notifications_->deliverDue(); });
+  // What the first frame does not need waits for it; a window that is never painted (minimized at
+  // start) still gets it a moment later.
+  connect(window_.get(), &MainWindow::homeFirstPainted, this, &Shell::finishStartup);
+  QTimer::singleShot(kFinishStartupLatestMs, this, &Shell::finishStartup);
   return true;
+}
+
+void Shell::finishStartup() {
+  if (startupFinished_) return;
+  startupFinished_ = true;
+  QApplication::setWindowIcon(applicationIcon());
+  setUpTray();
+  // Missed notifications are listed in the window, so they come after it is shown.
+  notifications_->deliverDue();
 }
 
 void Shell::setUpTray() {

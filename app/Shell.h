@@ -48,6 +48,8 @@ class Shell : public QObject {
   const DeploymentSettings& settings() const { return settings_; }
 
  private:
+  // After the first frame: window icon, tray, due and missed notifications.
+  void finishStartup();
   void setUpTray();
   bool keepRunningOnClose();
 
@@ -63,6 +65,7 @@ class Shell : public QObject {
   NotificationPresenter* presenter_ = nullptr;
   QPointer<QSystemTrayIcon> tray_;
   bool toldAboutTray_ = false;
+  bool startupFinished_ = false;
 };
 
 // The device's vendor identifier: a random UUID made at first start and kept in the data

@@ -1,7 +1,6 @@
 // bedwise: the sleep-schedule application. See --help for its settings.
 #include <QApplication>
 #include <QFile>
-#include <QIcon>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -12,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/ScreenshotTour.h"
 #include "app/Shell.h"
+#include "app/StartupTrace.h"
 
 namespace {
 
@@ -24,11 +24,7 @@ QStringList argumentsOf(int argc, char** argv) {
   return out;
 }
 
-void applyLook(QApplication& app) {
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256, 512})
-    icon.addFile(QStringLiteral(":/images/bedwise-%1.png").arg(size), QSize(size, size));
-  QApplication::setWindowIcon(icon);
+void applyTheme(QApplication& app) {
   QFile theme(QStringLiteral(":/theme/theme.qss"));
   if (theme.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(theme.readAll()));
 }
@@ -37,6 +33,7 @@ void applyLook(QApplication& app) {
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+  bedwise::app::startupTraceBegin();
   using bedwise::app::SettingsResult;
 
   // Settings first: --help, --version and refusals need no display.
@@ -64,12 +61,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  bedwise::app::startupTrace("settings");
   QApplication app(argc, argv);
+  bedwise::app::startupTrace("QApplication");
   QApplication::setApplicationName(QStringLiteral("bedwise"));
   QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));
   QApplication::setApplicationVersion(QStringLiteral(BEDWISE_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("bedwise"));
-  applyLook(app);
+  applyTheme(app);
+  bedwise::app::startupTrace("theme");
 
   bedwise::app::Shell shell(settings);
   QString error;
@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
     QObject::connect(shell.window(), &bedwise::app::MainWindow::homeFirstPainted, &app, [started] {
       const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      std::printf("first-paint-ms %.1f\n", ms);
+      const auto epoch = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::system_clock::now().time_since_epoch()).count();
+      std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\n", ms, static_cast<long long>(epoch));
       std::fflush(stdout);
       QApplication::quit();
     });

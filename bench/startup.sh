@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Start-up of bedwise to the first painted frame of its home screen (embedded record service with a
+# set-up record) against a bare Qt Widgets window that shows and quits at its first event-loop
+# turn. Runs are interleaved; QT_QPA_PLATFORM=offscreen. Targets: at most 1.5x the time and 2x the
+# peak resident memory of the bare window.
+#   bench/startup.sh [BUILD_DIR]      (default: build-app, then build)   RUNS=N (default 15)
+#   STRICT=1 makes a missed target the exit status.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-}
+if [ -z "$BUILD" ]; then
+  for d in "$ROOT/build-app" "$ROOT/build"; do [ -x "$d/app/bedwise" ] && { BUILD=$d; break; }; done
+fi
+BEDWISE=$BUILD/app/bedwise
+BARE=$BUILD/bench/bare_window
+SEED=$BUILD/bench/bedwise-startup-seed
+for f in "$BEDWISE" "$BARE" "$SEED"; do
+  [ -x "$f" ] || { echo "missing $f: cmake --build $BUILD --target bedwise bare_window bedwise-startup-seed" >&2; exit 2; }
+done
+RUNS=${RUNS:-15}
+
+DATA=$(mktemp -d)
+trap 'rm -rf "$DATA"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=$DATA/runtime XDG_CONFIG_HOME=$DATA/config
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+unset BEDWISE_SERVER BEDWISE_APP_ID BEDWISE_CLIENT_KEY BEDWISE_TRACE_STARTUP
+export BEDWISE_DATA_DIR=$DATA/bedwise BEDWISE_EXIT_AT_FIRST_PAINT=1  # the bare window ignores them
+"$SEED" --data-dir "$BEDWISE_DATA_DIR"
+
+# One run: prints "<ms from exec to first paint> <wall s> <peak RSS KiB>".
+measure() {
+  local t0 paint wall rss
+  t0=$EPOCHREALTIME
+  /usr/bin/time -f '%e %M' -o "$DATA/time.txt" "$@" >"$DATA/out.txt" 2>/dev/null
+  paint=$(awk '/^first-paint-epoch-us/ {print $2}' "$DATA/out.txt")
+  read -r wall rss <"$DATA/time.txt"
+  [ -n "$paint" ] || { echo "no first paint from $*" >&2; return 1; }
+  awk -v p="$paint" -v t="${t0/./}" -v w="$wall" -v r="$rss" 'BEGIN { printf "%.1f %s %s\n", (p - t) / 1000, w, r }'
+}
+
+bare=() app=()
+measure "$BARE" >/dev/null; measure "$BEDWISE" >/dev/null  # warm caches
+for ((i = 0; i < RUNS; i++)); do
+  bare+=("$(measure "$BARE")")
+  app+=("$(measure "$BEDWISE")")
+done
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+col() { local n=$1; shift; printf '%s\n' "$@" | awk -v n="$n" '{print $n}'; }
+bp=$(col 1 "${bare[@]}" | median); ap=$(col 1 "${app[@]}" | median)
+bw=$(col 2 "${bare[@]}" | median); aw=$(col 2 "${app[@]}" | median)
+br=$(col 3 "${bare[@]}" | median); ar=$(col 3 "${app[@]}" | median)
+
+awk -v bp="$bp" -v ap="$ap" -v bw="$bw" -v aw="$aw" -v br="$br" -v ar="$ar" -v runs="$RUNS" 'BEGIN {
+  printf "start-up, median of %d interleaved runs (QT_QPA_PLATFORM=offscreen)\n", runs
+  printf "%-34s %12s %12s %8s %8s\n", "", "bare window", "bedwise", "ratio", "target"
+  printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "exec to first painted frame (ms)", bp, ap, ap / bp, "1.5x"
+  printf "%-34s %12.0f %12.0f %7.2fx %7s\n", "wall time to exit (ms)", bw * 1000, aw * 1000, aw / bw, "-"
+  printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "peak resident memory (MiB)", br / 1024, ar / 1024, ar / br, "2x"
+  ok = (ap / bp <= 1.5) && (ar / br <= 2.0)
+  printf "%s\n", ok ? "targets met" : "TARGET MISSED"
+  exit ok ? 0 : 3
+}' && status=0 || status=$?
+if [ "$status" -ne 0 ] && [ "${STRICT:-0}" = 1 ]; then exit 1; fi
+exit 0
