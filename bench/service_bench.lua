@@ -18,22 +18,24 @@ local function update()
   return wrk.format("PUT", objectPath, nil, '{"sleepDebt":' .. (n % 1000) / 10 .. '}')
 end
 
-function request()
-  if kind == "find" then return wrk.format("POST", path, nil, findBody) end
-  if kind == "count" then return wrk.format("POST", path, nil, countBody) end
-  if kind == "update" then return update() end
-  n = n + 1
-  local pick = n % 3
-  if pick == 0 then return wrk.format("POST", path, nil, findBody) end
-  if pick == 1 then return wrk.format("POST", path, nil, countBody) end
-  return update()
+-- Reads are one fixed request, which wrk sends without calling into Lua each time.
+if kind == "find" or kind == "count" then
+  wrk.method = "POST"
+  wrk.path = path
+  wrk.body = kind == "find" and findBody or countBody
+elseif kind == "update" then
+  request = update
+else
+  request = function()
+    n = n + 1
+    local pick = n % 3
+    if pick == 0 then return wrk.format("POST", path, nil, findBody) end
+    if pick == 1 then return wrk.format("POST", path, nil, countBody) end
+    return update()
+  end
 end
 
-local failed = 0
-function response(status, headers, body)
-  if status >= 300 then failed = failed + 1 end
-end
-
+-- Answers of status 400 and above count as errors (wrk's summary.errors.status).
 function done(summary, latency, requests)
   local seconds = summary.duration / 1e6
   local errors = summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout +
