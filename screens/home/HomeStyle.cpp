@@ -40,7 +40,7 @@ QString homeStyleSheet() {
   border: 2px solid #e6ecff;
 }
 
-#debtLabel { font-size: 18pt; font-weight: 700; color: #e6ecff; }
+#debtLabel { font-size: 16pt; font-weight: 700; color: #e6ecff; }
 #percentLabel { font-size: 12pt; color: #7fb2ff; }
 #countDownLabel { font-size: 12pt; font-weight: 600; color: #f5d67b; }
 
@@ -49,7 +49,7 @@ QString homeStyleSheet() {
   background-color: #0f1b3d;
   border: 1px solid #2a3d73;
   border-radius: 0px;
-  padding: 6px 8px;
+  padding: 6px 4px;
   font-size: 9pt;
   font-weight: 600;
 }

@@ -106,8 +106,6 @@ void ViewController::applyIcons() {
   ui_->wakeIcon->setIcon(wakeTimeIcon());
   ui_->bedIcon->setIconSize(QSize(28, 28));
   ui_->wakeIcon->setIconSize(QSize(28, 28));
-  if (auto* bed = ui_->sleepWakeController->segmentButton(kBedtimeSegment)) bed->setIcon(bedtimeIcon());
-  if (auto* wake = ui_->sleepWakeController->segmentButton(kWakeTimeSegment)) wake->setIcon(wakeTimeIcon());
   ui_->bedOnIcon->setPixmap(bedPixmap(20));
   const QPixmap logo = platform::imageNamed("Logo-white-3Z.png");
   if (!logo.isNull()) ui_->setUpLogo->setPixmap(logo.scaledToHeight(120, Qt::SmoothTransformation));
@@ -161,9 +159,10 @@ void ViewController::viewDidLoad() {
 }
 
 void ViewController::displaySetUpView() {
+  // Hide before showing, so the layout never has to make room for two views at once.
   ui_->sleepView->hide();
-  ui_->setUpView->show();
   ui_->homeView->hide();
+  ui_->setUpView->show();
 }
 
 void ViewController::wantStepperPushed() { ui_->wantLabel->setText(stepperText(ui_->wantStepper->value())); }
@@ -318,12 +317,12 @@ void ViewController::displayHomeView() {
   const std::int32_t after = calculatePercentage();
   ui_->sleepView->hide();
   ui_->setUpView->hide();
-  ui_->homeView->show();
   ui_->sleepTimePicker->hide();
   ui_->wakeTimePicker->hide();
   ui_->setButton->hide();
   // With the pickers closed the time button is the way back to them (after sleep mode, too).
   ui_->timeButton->show();
+  ui_->homeView->show();
   if (bedtimeSet && waketimeSet) displaySleepAmount();
   displaySleepAndWakeTimes();
   displaySleepDebt();
@@ -564,9 +563,9 @@ void ViewController::resetSleepNowText() {
 }
 
 void ViewController::displaySleepView() {
-  ui_->sleepView->show();
   ui_->setUpView->hide();
   ui_->homeView->hide();
+  ui_->sleepView->show();
   animateSleepBed();
   if (!wakeTimeVal) {
     // No wake time anywhere (an odd record): the view shows, without a countdown.
