@@ -65,14 +65,21 @@ install_server() {
     { tail -n 30 "$NPM_DIR/npm-ci.log" >&2; die "npm ci failed"; }
 }
 
+# Alive and not merely a zombie waiting for a parent that may never reap it.
+alive() {
+  kill -0 "$1" 2>/dev/null || return 1
+  local state; state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)
+  [ "$state" != Z ]
+}
+
 stop_peer() {  # state dir
   local state=$1
   [ -f "$state/$MARKER" ] || return 0
   if [ -f "$state/node.pid" ]; then
     local pid; pid=$(cat "$state/node.pid")
-    if kill -0 "$pid" 2>/dev/null; then
+    if alive "$pid"; then
       kill -TERM "$pid" 2>/dev/null || true
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
       kill -KILL "$pid" 2>/dev/null || true
     fi
   fi
@@ -145,7 +152,7 @@ start() {
   local node_pid port=""; node_pid=$(cat "$state/node.pid")
   for _ in $(seq 600); do
     [ -f "$state/port" ] && { port=$(cat "$state/port"); break; }
-    kill -0 "$node_pid" 2>/dev/null || break
+    alive "$node_pid" || break
     sleep 0.1
   done
   [ -n "$port" ] || { echo "peer.sh: parse-server did not start" >&2; false; }

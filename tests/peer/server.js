@@ -34,7 +34,7 @@ async function main() {
   const stateDir = required('PEER_STATE_DIR');
   const port = await freePort();
   const serverURL = `http://127.0.0.1:${port}/1`;
-  const server = await ParseServer.startApp({
+  await ParseServer.startApp({
     appId: required('PEER_APP_ID'),
     clientKey: required('PEER_CLIENT_KEY'),
     masterKey: required('PEER_MASTER_KEY'),
@@ -53,10 +53,8 @@ async function main() {
   fs.writeFileSync(path.join(stateDir, 'port.tmp'), String(port));
   fs.renameSync(path.join(stateDir, 'port.tmp'), path.join(stateDir, 'port'));
 
-  const stop = () => {
-    server.handleShutdown().finally(() => process.exit(0));
-    setTimeout(() => process.exit(0), 3000).unref();
-  };
+  // The database is thrown away right after, so there is nothing to flush or close in order.
+  const stop = () => process.exit(0);
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
 }
