@@ -146,17 +146,18 @@ void UpdateClientVersusBareCurl(benchmark::State& state) {
   settings.appDisplayVersion = "1.0";
   store::BackendClient client(std::make_shared<store::CurlTransport>(), settings);
   client.configure(kAppId, kClientKey);
-  const store::BackendRequest request{"PUT", "classes/zBench/obj1", updateBody()};
+  store::BackendRequest request{"PUT", "classes/zBench/obj1", std::nullopt};
+  request.encodedParameters = updateBody().dump();  // as a save hands its body over
   BareCurlUpdate bare;
   using Clock = std::chrono::steady_clock;
   Clock::duration clientTime{}, bareTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    auto result = client.send(request);
+    auto result = client.sendForValue(request);
     const auto t1 = Clock::now();
     const bool bareOk = bare.send();
     const auto t2 = Clock::now();
-    if (!std::holds_alternative<Json>(result) || !bareOk) state.SkipWithError("update failed");
+    if (!std::holds_alternative<Value>(result) || !bareOk) state.SkipWithError("update failed");
     clientTime += t1 - t0;
     bareTime += t2 - t1;
   }

@@ -44,7 +44,9 @@ void ActivityCounter::attemptEnded() {
   hidePending_ = true;
   hideAt_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(hideDelay_);
   if (!hider_.joinable()) hider_ = std::thread([this] { hideLoop(); });
-  wake_.notify_all();
+  // A hider already waiting for an earlier deadline wakes by itself and waits on; waking it after
+  // every request would cost a thread switch per request.
+  if (!hiderTimed_) wake_.notify_all();
 }
 
 void ActivityCounter::hideLoop() {
@@ -54,7 +56,11 @@ void ActivityCounter::hideLoop() {
       wake_.wait(lock);
       continue;
     }
-    if (wake_.wait_until(lock, hideAt_, [this] { return stopping_ || !hidePending_; })) continue;
+    hiderTimed_ = true;
+    const auto deadline = hideAt_;
+    wake_.wait_until(lock, deadline, [this] { return stopping_; });
+    hiderTimed_ = false;
+    if (stopping_ || !hidePending_) continue;
     if (std::chrono::steady_clock::now() < hideAt_) continue;  // the deadline moved while we slept
     hidePending_ = false;
     visible_ = false;

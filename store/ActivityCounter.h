@@ -47,6 +47,7 @@ class ActivityCounter final : public NetworkActivity {
   bool hidePending_ = false;
   std::chrono::steady_clock::time_point hideAt_{};
   bool stopping_ = false;
+  bool hiderTimed_ = false;  // the hider sleeps until a deadline and will look again by itself
   std::thread hider_;
 };
 
