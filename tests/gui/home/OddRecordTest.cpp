@@ -22,6 +22,7 @@ struct WantedCase {
   Value wantMins;
   float arithmeticHours;  // what the sleep-debt computation uses
 };
+void PrintTo(const WantedCase& c, std::ostream* os) { *os << c.name; }
 
 class OddWantedSleepTest : public ::testing::TestWithParam<WantedCase> {};
 

@@ -13,6 +13,7 @@ struct PickCase {
   int hour, minute;  // picked
   int month, day;    // expected day of the result, at hour:minute:00
 };
+void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class PickedTimeTest : public ::testing::TestWithParam<PickCase> {};
 

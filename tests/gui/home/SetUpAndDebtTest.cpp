@@ -18,6 +18,7 @@ struct SetUpCase {
   int wantHrs;
   double wantMins;
 };
+void PrintTo(const SetUpCase& c, std::ostream* os) { *os << c.name; }
 
 class SetUpTest : public ::testing::TestWithParam<SetUpCase> {};
 

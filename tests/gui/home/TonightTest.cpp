@@ -84,6 +84,7 @@ struct BedtimeCase {
   bool early;           // the 30-minute reminder is scheduled
   int countdown;        // seconds
 };
+void PrintTo(const BedtimeCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfirmBedtimeTest : public ::testing::TestWithParam<BedtimeCase> {};
 
