@@ -414,10 +414,16 @@ class Exchange {
       return jsonAnswer(200, R"({"status":"ok"})");
     }
     if (r_.body.size() > kMaxBodyBytes) return plainError(413, "request entity too large");
+    // Only plain JSON bodies: a compressed one could unpack far past the size limit.
+    if (const std::string* enc = store::findHeader(r_.headers, "Content-Encoding"); enc && *enc != "identity")
+      return plainError(415, "unsupported content encoding");
     if (!authorised()) return plainError(403, "unauthorized");
 
     Json body = Json::object();
     std::string method = r_.method;
+    const std::string* type = store::findHeader(r_.headers, "Content-Type");
+    if (hasBody(method) && type && type->rfind("multipart/", 0) == 0)
+      return errorAnswer(kCodeInvalidJson, "invalid JSON");
     if (hasBody(method) && !r_.body.empty()) {
       auto parsed = store::parseJson(r_.body);
       if (!parsed || !parsed->is_object()) return errorAnswer(kCodeInvalidJson, "invalid JSON");

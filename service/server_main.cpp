@@ -108,9 +108,21 @@ int main(int argc, char** argv) {
   server->set_write_timeout(10);
   server->set_tcp_nodelay(true);
   server->set_payload_max_length(service::kMaxBodyBytes);
-  server->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  // Runs before httplib reads the body: a compressed body (which httplib would unpack without a
+  // bound) or a multipart one is answered here and never read.
+  server->set_pre_routing_handler([&handler](const httplib::Request& req, httplib::Response& res) {
     requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
+    const std::string encoding = req.get_header_value("Content-Encoding");
+    const bool multipart = req.get_header_value("Content-Type").rfind("multipart/", 0) == 0;
+    if ((encoding.empty() || encoding == "identity") && !multipart) return httplib::Server::HandlerResponse::Unhandled;
+    store::HttpRequest head = toServiceRequest(req);
+    head.body.clear();
+    const store::HttpResponse answer = handler.handle(head);
+    res.status = answer.status;
+    for (const auto& [k, v] : answer.headers) res.set_header(k.c_str(), v);
+    res.body = answer.body;
+    res.set_header("Connection", "close");  // the unread body must not be taken for a request
+    return httplib::Server::HandlerResponse::Handled;
   });
   server->set_logger(logRequest);
   // Answers httplib makes itself (too large, malformed) get the same JSON shape as the handler's.

@@ -3,6 +3,7 @@
 // loopback port, and one-line requests through any Transport.
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ class ServerProcess {
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
       dup2(out[1], STDOUT_FILENO);
       if (FILE* f = std::fopen(log_.c_str(), "ab")) dup2(fileno(f), STDERR_FILENO);
       close(out[0]);
@@ -120,7 +122,8 @@ inline store::Headers credentials(const char* appId = kAppId, const char* client
 inline store::HttpResponse call(store::Transport& t, const std::string& base, const std::string& method,
                                 const std::string& path, const std::string& body = {},
                                 store::Headers headers = credentials()) {
-  if (!body.empty()) headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+  if (!body.empty() && !store::findHeader(headers, "Content-Type"))
+    headers.emplace_back("Content-Type", "application/json; charset=utf-8");
   auto result = t.perform(store::HttpRequest{method, base + path, headers, body});
   if (!result.response) return store::HttpResponse{0, {}, result.error};
   return *result.response;

@@ -17,28 +17,50 @@ using store::Json;
 
 enum class Backend { Embedded, Server };
 
-// One embedded service and one child server for the whole suite, each seeded once.
-struct Backends {
-  TempDir dir;
-  std::unique_ptr<service::EmbeddedService> embedded;
-  std::shared_ptr<store::Transport> embeddedTransport;
-  std::unique_ptr<ServerProcess> server;
-  std::shared_ptr<store::Transport> curl = std::make_shared<store::CurlTransport>();
+// The embedded service and the child server, each made (and seeded) on first use: ctest runs every
+// case in a process of its own, which then needs only one of them.
+class Backends {
+ public:
+  store::Transport& transport(Backend b) {
+    if (b == Backend::Embedded) {
+      if (!embedded_) {
+        embedded_ = std::make_unique<service::EmbeddedService>(dataDir(b), kAppId, kClientKey);
+        embeddedTransport_ = embedded_->transport();
+        seed(b);
+      }
+      return *embeddedTransport_;
+    }
+    if (!server_) {
+      server_ = std::make_unique<ServerProcess>(dataDir(b));
+      seed(b);
+    }
+    return curl_;
+  }
+  std::string base(Backend b) {
+    transport(b);
+    return b == Backend::Embedded ? "http://embedded.invalid" : server_->address();
+  }
+  std::string dataDir(Backend b) const { return dir_.path() + (b == Backend::Embedded ? "/embedded" : "/server"); }
 
-  Backends() {
-    embedded = std::make_unique<service::EmbeddedService>(dir.path() + "/embedded", kAppId, kClientKey);
-    embeddedTransport = embedded->transport();
-    server = std::make_unique<ServerProcess>(dir.path() + "/server");
+ private:
+  // A class whose keys have known types, for the type checks.
+  void seed(Backend b) {
+    const auto r = call(transport(b), base(b), "POST", "/1/classes/Errs",
+                        R"({"n":1,"s":"text","d":{"__type":"Date","iso":"2026-01-02T03:04:05.678Z"},"arr":[1],)"
+                        R"("o":{"k":1}})");
+    if (r.status != 201) throw std::runtime_error("seeding failed: " + r.body);
   }
-  store::Transport& transport(Backend b) { return b == Backend::Embedded ? *embeddedTransport : *curl; }
-  std::string base(Backend b) const {
-    return b == Backend::Embedded ? "http://embedded.invalid" : server->address();
-  }
+
+  TempDir dir_;
+  std::unique_ptr<service::EmbeddedService> embedded_;
+  std::shared_ptr<store::Transport> embeddedTransport_;
+  std::unique_ptr<ServerProcess> server_;
+  store::CurlTransport curl_;
 };
 
 Backends& backends() {
-  static Backends* b = new Backends();  // lives until exit: the child is killed with the test process
-  return *b;
+  static Backends b;  // ended at exit, the child server with it
+  return b;
 }
 
 std::string name(Backend b) { return b == Backend::Embedded ? "Embedded" : "Server"; }
@@ -61,15 +83,6 @@ struct ErrorCase {
   int code;  // 0: the answer has no code, only {"error": ...}
   bool wrongCredentials = false;
 };
-
-const std::string kDate = R"({"__type":"Date","iso":"2026-01-02T03:04:05.678Z"})";
-
-void seedErrorsClass(Backend b) {
-  auto& env = backends();
-  const auto r = call(env.transport(b), env.base(b), "POST", "/1/classes/Errs",
-                      R"({"n":1,"s":"text","d":)" + kDate + R"(,"arr":[1],"o":{"k":1}})");
-  ASSERT_EQ(r.status, 201) << r.body;
-}
 
 const ErrorCase kErrorCases[] = {
     {"GetMissingObject", "GET", "/1/classes/Errs/abcdefghij", "", 404, 101},
@@ -105,13 +118,7 @@ const ErrorCase kErrorCases[] = {
     {"OtherVersion", "GET", "/2/classes/Errs", "", 404, 0},
 };
 
-class ErrorAnswers : public ::testing::TestWithParam<std::tuple<Backend, ErrorCase>> {
- protected:
-  static void SetUpTestSuite() {
-    seedErrorsClass(Backend::Embedded);
-    seedErrorsClass(Backend::Server);
-  }
-};
+class ErrorAnswers : public ::testing::TestWithParam<std::tuple<Backend, ErrorCase>> {};
 
 TEST_P(ErrorAnswers, HaveTheProtocolsStatusAndCode) {
   const auto& [backend, c] = GetParam();
@@ -170,6 +177,20 @@ const HostileCase kHostileCases[] = {
     {"NoCredentials", "POST", "/1/classes/Hostile", R"({"a":1})", 403, 0, {}},
     {"KeyNamedObjectId", "POST", "/1/classes/Hostile", R"({"objectId":"AAAAAAAAAA"})", 400, 0},
     {"InvalidUtf8", "POST", "/1/classes/Hostile", "{\"a\":\"\xff\xfe\"}", 400, 0},
+    // A compressed body could unpack far beyond the size limit; multipart is not JSON.
+    {"CompressedBody", "POST", "/1/classes/Hostile", std::string("\x1f\x8b\x08\x00", 4), 415, 0,
+     [] {
+       auto h = credentials();
+       h.emplace_back("Content-Encoding", "gzip");
+       return h;
+     }()},
+    {"MultipartBody", "POST", "/1/classes/Hostile", "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--b--\r\n",
+     400, 0,
+     [] {
+       auto h = credentials();
+       h.emplace_back("Content-Type", "multipart/form-data; boundary=b");
+       return h;
+     }()},
 };
 
 class HostileRequests : public ::testing::TestWithParam<std::tuple<Backend, HostileCase>> {};
@@ -187,8 +208,7 @@ TEST_P(HostileRequests, AreRefusedAndChangeNothing) {
   const auto count = jsonOf(call(t, base, "POST", "/1/classes/Hostile", R"({"_method":"GET","count":1,"limit":0})"));
   EXPECT_EQ(count["count"], 0);
   // Nothing in a path reaches the file system: the data directory holds the database alone.
-  const std::string dataDir = env.dir.path() + (backend == Backend::Embedded ? "/embedded" : "/server");
-  for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+  for (const auto& entry : std::filesystem::directory_iterator(env.dataDir(backend)))
     EXPECT_EQ(entry.path().filename().string().rfind(service::EmbeddedService::kDatabaseFileName, 0), 0u)
         << entry.path();
 }
