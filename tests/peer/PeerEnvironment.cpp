@@ -59,6 +59,8 @@ PeerSettings settingsFrom(const std::map<std::string, std::string>& values) {
   s.appId = get("PEER_APP_ID");
   s.clientKey = get("PEER_CLIENT_KEY");
   s.masterKey = get("PEER_MASTER_KEY");
+  s.databaseUri = get("PEER_DATABASE_URI");
+  s.serverScript = get("PEER_SERVER_JS");
   // PEER_URL is http://HOST:PORT/1
   const std::string scheme = "http://";
   if (s.url.rfind(scheme, 0) == 0) {

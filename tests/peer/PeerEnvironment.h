@@ -15,6 +15,8 @@ struct PeerSettings {
   std::string appId;
   std::string clientKey;
   std::string masterKey;
+  std::string databaseUri;   // the peer's PostgreSQL database, for a second server
+  std::string serverScript;  // server.js beside its node_modules
   std::string unavailable;  // why there is no peer (only outside CI); empty when there is one
 };
 

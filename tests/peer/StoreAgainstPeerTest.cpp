@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "PeerEnvironment.h"
 #include "RawHttp.h"
 #include "record/SleepRecord.h"
@@ -33,6 +35,52 @@ struct RecordedWaits {
     std::lock_guard lock(mutex);
     return seconds;
   }
+};
+
+// A second parse-server on the peer's database, which a test may stop while the client holds it.
+class SecondPeer {
+ public:
+  SecondPeer() {
+    char dir[] = "/tmp/bedwise-second-peer.XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/env", "node", peer().serverScript},
+        std::vector<std::string>{"PEER_APP_ID=" + peer().appId, "PEER_CLIENT_KEY=" + peer().clientKey,
+                                 "PEER_MASTER_KEY=" + peer().masterKey, "PEER_DATABASE_URI=" + peer().databaseUri,
+                                 "PEER_STATE_DIR=" + dir_},
+        dir_ + "/server.log");
+    for (int i = 0; i < 600 && process_->running(); ++i) {
+      std::string port = readFile(dir_ + "/port");
+      if (!port.empty()) {
+        port_ = std::atoi(port.c_str());
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int i = 0; port_ && i < 300; ++i) {
+      if (rawRequest("127.0.0.1", port_, "GET", "/1/health", {}, "").status == 200) {
+        ready_ = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~SecondPeer() {
+    process_.reset();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool ready() const { return ready_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/1"; }
+  void stop() { process_->stop(); }
+  std::string log() const { return readFile(dir_ + "/server.log"); }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<ChildProcess> process_;
+  int port_ = 0;
+  bool ready_ = false;
 };
 
 class StoreAgainstPeer : public ::testing::Test {
@@ -169,13 +217,19 @@ TEST_F(StoreAgainstPeer, WrongClientKeyFailsAtOnceWithoutRetrying) {
 }
 
 TEST_F(StoreAgainstPeer, StoppedPeerGetsFiveAttemptsThenMinusOne) {
-  // A loopback port nothing listens on any more: what a stopped peer looks like to the client.
-  const int port = freeLoopbackPort();
-  ASSERT_NE(port, 0);
-  auto rs = makeStore("http://127.0.0.1:" + std::to_string(port) + "/1", peer().clientKey);
-  EXPECT_EQ(rs->countRecords(freshClassName()), -1);
+  SecondPeer second;
+  ASSERT_TRUE(second.ready()) << "the second parse-server did not start:\n" << second.log();
+  auto rs = makeStore(second.url(), peer().clientKey);
+  const std::string cls = freshClassName();
+  ASSERT_EQ(rs->countRecords(cls), 0) << "the running peer should answer";
+
+  // Stopped while the client may still hold a kept-alive connection to it.
+  second.stop();
+  EXPECT_EQ(rs->countRecords(cls), -1);
   // Five attempts: four waits of d, 2d, 4d and 8d with d = 1 + r = 1.5 s.
   EXPECT_EQ(waits_.all(), (std::vector<double>{1.5, 3.0, 6.0, 12.0}));
+  EXPECT_EQ(rs->fetchFirstRecord(cls), nullptr);
+  EXPECT_EQ(waits_.all().size(), 8u) << "the fetch gets its own five attempts";
 }
 
 }  // namespace

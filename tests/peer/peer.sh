@@ -7,7 +7,7 @@
 #   peer.sh stop  [ENV_FILE]   stop what that start started and remove its temporary folder
 #
 # Settings written: PEER_URL (http://127.0.0.1:PORT/1), PEER_APP_ID, PEER_CLIENT_KEY, PEER_MASTER_KEY,
-# PEER_STATE_DIR. When PostgreSQL or node is missing and CI is not set, start writes only
+# PEER_STATE_DIR, PEER_DATABASE_URI and PEER_SERVER_JS (for a second server on the same database). When PostgreSQL or node is missing and CI is not set, start writes only
 # PEER_UNAVAILABLE="reason" and succeeds, so the tests can skip; under CI it fails.
 #
 # PEER_NPM_DIR: where `npm ci` installs parse-server (default ~/.cache/bedwise-peer); it is
@@ -164,8 +164,11 @@ start() {
   [ -n "$healthy" ] || { echo "peer.sh: $url/health did not answer" >&2; false; }
   trap - ERR
 
+  # The database address and the server script let a test run a second parse-server of its own.
   local lines=("PEER_URL=$url" "PEER_APP_ID=$app_id" "PEER_CLIENT_KEY=$client_key"
-               "PEER_MASTER_KEY=$master_key" "PEER_STATE_DIR=$state")
+               "PEER_MASTER_KEY=$master_key" "PEER_STATE_DIR=$state"
+               "PEER_DATABASE_URI=postgres://postgres:$pg_password@127.0.0.1:$pg_port/bedwise_peer"
+               "PEER_SERVER_JS=$NPM_DIR/server.js")
   write_settings "$state/peer.env" "${lines[@]}"
   if [ -n "$env_file" ]; then write_settings "$env_file" "${lines[@]}"; fi
   printf '%s\n' "${lines[@]}"
