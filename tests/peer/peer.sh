@@ -17,6 +17,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 PG_BIN=${PEER_PG_BIN:-/usr/lib/postgresql/15/bin}
 NPM_DIR=${PEER_NPM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/bedwise-peer}
+case $NPM_DIR in /*) ;; *) NPM_DIR=$PWD/$NPM_DIR ;; esac
 MARKER=.bedwise-peer
 
 die() { echo "peer.sh: $*" >&2; exit 1; }
