@@ -1,11 +1,10 @@
 #include "screens/alarms/AlarmsEditViewController.h"
 
-#include <ctime>
-
 #include <QPushButton>
 
 #include "platform/Clock.h"
 #include "platform/SegmentedControl.h"
+#include "platform/TimePicker.h"
 #include "record/SleepRecord.h"
 #include "screens/alarms/AlarmText.h"
 #include "store/RecordStore.h"
@@ -46,6 +45,11 @@ void AlarmsEditViewController::displayHomeView() {
   ui_->sleepTimePicker->hide();
   ui_->wakeTimePicker->hide();
   ui_->setButton->hide();
+  // A picked time means that time of day on the day the screen opened, as a phone picker dates it.
+  if (context_.clock) {
+    ui_->sleepTimePicker->setDate(context_.clock->now());
+    ui_->wakeTimePicker->setDate(context_.clock->now());
+  }
   const std::optional<std::string> entry = alarmtext::readFirstAlarm(user.get());
   ui_->sleepTimePicker->setTime(alarmtext::alarmPickerTime(entry, Half::Bed));
   ui_->wakeTimePicker->setTime(alarmtext::alarmPickerTime(entry, Half::Wake));
@@ -111,7 +115,7 @@ void AlarmsEditViewController::setButtonPushed() {
   if (segment == kBedSegment) {
     bedSet = true;
     sleepPicked = hourMinuteOf(ui_->sleepTimePicker->time());
-    sleepTimeVal = pickedDate(sleepPicked);
+    sleepTimeVal = ui_->sleepTimePicker->date();
     const std::string compact = timeofday::getCompactStringFromTime(sleepPicked);
     bedAlarm = alarmtext::alarmPart(compact);
     storeFirstAlarm(alarmtext::rewriteAlarm(entry, Half::Bed, bedAlarm));
@@ -119,7 +123,7 @@ void AlarmsEditViewController::setButtonPushed() {
   } else if (segment == kWakeSegment) {
     wakeSet = true;
     wakePicked = hourMinuteOf(ui_->wakeTimePicker->time());
-    wakeTimeVal = pickedDate(wakePicked);
+    wakeTimeVal = ui_->wakeTimePicker->date();
     const std::string compact = timeofday::getCompactStringFromTime(wakePicked);
     wakeAlarm = alarmtext::alarmPart(compact);
     storeFirstAlarm(alarmtext::rewriteAlarm(entry, Half::Wake, wakeAlarm));
@@ -175,19 +179,6 @@ void AlarmsEditViewController::setTimeButtonTitle(const QString& title) {
   // A compact time such as '1045 ' means little when read out alone.
   const bool prompt = title == QLatin1String(kSetWakePrompt) || title == QLatin1String(kSetBedPrompt);
   ui_->timeButton->setAccessibleName(prompt ? title : QStringLiteral("Chosen time %1, change it").arg(title.trimmed()));
-}
-
-Date AlarmsEditViewController::pickedDate(const timeofday::HourMinute& picked) const {
-  const Date now = context_.clock ? context_.clock->now() : std::chrono::time_point_cast<std::chrono::milliseconds>(
-                                                                 std::chrono::system_clock::now());
-  const std::time_t t = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count());
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  tm.tm_hour = picked.hour;
-  tm.tm_min = picked.minute;
-  tm.tm_sec = 0;
-  tm.tm_isdst = -1;
-  return dateFromMillis(static_cast<std::int64_t>(std::mktime(&tm)) * 1000);
 }
 
 void AlarmsEditViewController::goBack() {

@@ -57,8 +57,6 @@ class AlarmsEditViewController : public QWidget {
   void displaySleepAmount();
   void timeSettingNextAction();
   void setTimeButtonTitle(const QString& title);
-  // The picker's time of day on the clock's current day, as a phone time picker dates its choice.
-  Date pickedDate(const timeofday::HourMinute& picked) const;
   void storeFirstAlarm(const std::string& entry);
 
   ScreenContext& context_;
