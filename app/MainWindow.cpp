@@ -126,7 +126,9 @@ QWidget* MainWindow::buildStatusArea() {
   back_->setFlat(true);
   back_->setAccessibleName(QStringLiteral("Back to the week table"));
   back_->hide();
-  connect(back_, &QPushButton::clicked, this, [this] { showWeekTable(); });
+  connect(back_, &QPushButton::clicked, this, [this] {
+    if (!requestBack(editor_)) showWeekTable();
+  });
   leftRow->addWidget(back_);
   leftRow->addStretch();
 
@@ -250,6 +252,7 @@ void MainWindow::showTab(Tab tab) {
 void MainWindow::replaceWeekScreen(QWidget* screen) {
   // The old screen may be the sender of the signal that brought us here: let it finish first.
   if (weekScreen_) {
+    waitForScreenSaves(weekScreen_);
     weekScreen_->hide();
     weekLayout_->removeWidget(weekScreen_);
     weekScreen_->deleteLater();

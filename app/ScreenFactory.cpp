@@ -126,4 +126,21 @@ void onBackRequested([[maybe_unused]] QWidget* weekEditor, [[maybe_unused]] QObj
 #endif
 }
 
+bool requestBack([[maybe_unused]] QWidget* weekEditor) {
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+  if (auto* editor = qobject_cast<screens::AlarmsEditViewController*>(weekEditor)) {
+    editor->goBack();
+    return true;
+  }
+#endif
+  return false;
+}
+
+void waitForScreenSaves([[maybe_unused]] QWidget* weekScreen) {
+#ifdef BEDWISE_HAVE_SCREEN_ALARMS
+  if (auto* editor = qobject_cast<screens::AlarmsEditViewController*>(weekScreen)) editor->waitForSaves();
+  if (auto* table = qobject_cast<screens::AlarmsTableViewController*>(weekScreen)) table->waitForSaves();
+#endif
+}
+
 }  // namespace bedwise::app

@@ -26,4 +26,11 @@ void loadScreen(ScreenKind kind, QWidget* screen);
 void onSegueRequested(QWidget* weekTable, QObject* receiver, std::function<void(const QString&)> handler);
 void onBackRequested(QWidget* weekEditor, QObject* receiver, std::function<void()> handler);
 
+// The night editor's own way back (it leaves once its confirmed times are stored); false when the
+// screen has none.
+bool requestBack(QWidget* weekEditor);
+// Waits until the saves a week screen queued have reached the store, so the screen made next
+// fetches them.
+void waitForScreenSaves(QWidget* weekScreen);
+
 }  // namespace bedwise::app

@@ -1,0 +1,160 @@
+// The main window with the real screens on a real store: the tab bar, which screens are made
+// afresh, the week table's transition to the night editor and back, closing with alarms pending.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "LocalTime.h"
+#include "ScreenFixture.h"
+#include "app/MainWindow.h"
+#include "screens/alarms/AlarmsEditViewController.h"
+#include "screens/alarms/AlarmsTableViewController.h"
+#include "screens/goals/GoalsViewController.h"
+#include "screens/home/ViewController.h"
+#include "screens/learn_more/LearnMoreViewController.h"
+#include "screens/settings/SettingsViewController.h"
+
+namespace bedwise::app {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static Date start() {
+    testing::pinTimeZone("America/New_York");
+    return testing::localDate(2024, 3, 4, 21, 0);
+  }
+  MainWindowTest() : fixture(start()) {
+    fixture.createRecord();
+    window = std::make_unique<MainWindow>(fixture.context);
+    window->loadHomeScreen();
+    window->show();
+  }
+  void tap(MainWindow::Tab tab) { QTest::mouseClick(window->tabButton(tab), Qt::LeftButton); }
+
+  testing::ScreenFixture fixture;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, EveryTabIsAnAccessibleButtonThatShowsItsScreen) {
+  struct Row {
+    MainWindow::Tab tab;
+    const char* name;
+    std::function<bool(QWidget*)> isExpected;
+  };
+  const Row rows[] = {
+      {MainWindow::Week, "Week", [](QWidget* w) { return qobject_cast<screens::AlarmsTableViewController*>(w); }},
+      {MainWindow::Goals, "Goals", [](QWidget* w) { return qobject_cast<screens::GoalsViewController*>(w); }},
+      {MainWindow::Learn, "Learn", [](QWidget* w) { return qobject_cast<screens::LearnMoreViewController*>(w); }},
+      {MainWindow::Settings, "Settings", [](QWidget* w) { return qobject_cast<screens::SettingsViewController*>(w); }},
+      {MainWindow::Home, "Home", [](QWidget* w) { return qobject_cast<screens::ViewController*>(w); }},
+  };
+  for (const Row& row : rows) {
+    QAbstractButton* button = window->tabButton(row.tab);
+    EXPECT_EQ(button->accessibleName(), QLatin1String(row.name));
+    EXPECT_FALSE(button->accessibleDescription().isEmpty()) << row.name;
+    tap(row.tab);
+    EXPECT_EQ(window->currentTab(), row.tab) << row.name;
+    EXPECT_TRUE(button->isChecked()) << row.name;
+    ASSERT_NE(window->currentScreen(), nullptr) << row.name;
+    EXPECT_TRUE(row.isExpected(window->currentScreen())) << row.name;
+    EXPECT_TRUE(window->currentScreen()->isVisible()) << row.name;
+  }
+}
+
+TEST_F(MainWindowTest, HomeLivesWithTheWindowWhileWeekAndSettingsAreMadeAfreshOnEachEntry) {
+  QWidget* home = window->currentScreen();
+  tap(MainWindow::Week);
+  QPointer<QWidget> firstTable = window->currentScreen();
+  tap(MainWindow::Settings);
+  QPointer<QWidget> firstSettings = window->currentScreen();
+  tap(MainWindow::Goals);
+  QWidget* goals = window->currentScreen();
+  tap(MainWindow::Home);
+  EXPECT_EQ(window->currentScreen(), home);
+  tap(MainWindow::Week);
+  EXPECT_NE(window->currentScreen(), firstTable.data());
+  tap(MainWindow::Settings);
+  EXPECT_NE(window->currentScreen(), firstSettings.data());
+  tap(MainWindow::Goals);
+  EXPECT_EQ(window->currentScreen(), goals);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(firstTable.isNull()) << "the table left behind was kept";
+  EXPECT_TRUE(firstSettings.isNull()) << "the settings screen left behind was kept";
+}
+
+TEST_F(MainWindowTest, EditTransitionOpensTheNightEditorAndBothWaysBackGiveAFreshTable) {
+  tap(MainWindow::Week);
+  auto* table = qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen());
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(window->backButton()->isVisible());
+  emit table->segueRequested(QStringLiteral("editSundayMonday"));
+  auto* editor = qobject_cast<screens::AlarmsEditViewController*>(window->currentScreen());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(window->isEditingNight());
+  EXPECT_TRUE(window->backButton()->isVisible());
+  EXPECT_FALSE(window->backButton()->accessibleName().isEmpty());
+
+  // The editor's own way back.
+  emit editor->backRequested();
+  auto* second = qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen());
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(window->isEditingNight());
+
+  // The window's back button.
+  emit second->segueRequested(QStringLiteral("editSundayMonday"));
+  ASSERT_TRUE(window->isEditingNight());
+  QTest::mouseClick(window->backButton(), Qt::LeftButton);
+  QTRY_VERIFY(qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen()) != nullptr);
+  EXPECT_FALSE(window->backButton()->isVisible());
+
+  // Any other transition name leaves the table where it is.
+  QWidget* current = window->currentScreen();
+  emit qobject_cast<screens::AlarmsTableViewController*>(current)->segueRequested(QStringLiteral("somethingElse"));
+  EXPECT_EQ(window->currentScreen(), current);
+}
+
+TEST_F(MainWindowTest, ClosingKeepsRunningOnlyWhenAskedTo) {
+  bool keep = true;
+  window->setKeepRunningOnClose([&] { return keep; });
+  QSignalSpy hidden(window.get(), &MainWindow::hiddenToTray);
+  EXPECT_FALSE(window->close());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(hidden.count(), 1);
+
+  window->show();
+  keep = false;
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(MainWindowTest, HomeFirstPaintIsSignalledOnce) {
+  // The fixture's window has usually been painted by now; a new one shows the signal's rule.
+  MainWindow fresh(fixture.context);
+  QSignalSpy painted(&fresh, &MainWindow::homeFirstPainted);
+  fresh.show();
+  QTest::qWait(50);
+  EXPECT_EQ(painted.count(), 0) << "signalled before the home screen was loaded";
+  fresh.loadHomeScreen();
+  fresh.homeScreen()->update();
+  ASSERT_TRUE(painted.wait(3000));
+  fresh.homeScreen()->repaint();
+  QTest::qWait(50);
+  EXPECT_EQ(painted.count(), 1);
+}
+
+TEST_F(MainWindowTest, MissedNotificationsAreListedUntilDismissed) {
+  EXPECT_FALSE(window->missedBanner()->isVisible());
+  window->addMissedNotification(QStringLiteral("Wake Up Time! (due 7:00 AM)"));
+  EXPECT_TRUE(window->missedBanner()->isVisible());
+  auto* dismiss = window->missedBanner()->findChild<QPushButton*>();
+  ASSERT_NE(dismiss, nullptr);
+  EXPECT_FALSE(dismiss->accessibleName().isEmpty());
+  QTest::mouseClick(dismiss, Qt::LeftButton);
+  EXPECT_FALSE(window->missedBanner()->isVisible());
+}
+
+}  // namespace
+}  // namespace bedwise::app
