@@ -1,5 +1,9 @@
 #include "record/SleepRecord.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 namespace bedwise::record {
 
 using store::Value;
@@ -31,7 +35,9 @@ std::int32_t readInt(const store::StoredObject* record, const char* key) {
 float readFloat(const store::StoredObject* record, const char* key) {
   if (!record) return 0.0f;
   const auto v = record->readKey(key).asReal();
-  return v ? static_cast<float>(*v) : 0.0f;
+  if (!v || std::isnan(*v)) return 0.0f;
+  // Converting a double beyond float's range is undefined behaviour: saturate instead.
+  return static_cast<float>(std::clamp(*v, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 store::ArrayRef readArray(const store::StoredObject* record, const char* key) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <map>
 
 #include "record/SleepRecord.h"
@@ -83,6 +84,8 @@ TEST(SleepRecord, OddValuesReadSafely) {
   EXPECT_EQ(readInt(&r, key::wantHrs), 0);
   EXPECT_FLOAT_EQ(readFloat(&r, key::sleepDebt), -30.545454f);
   EXPECT_EQ(readInt(&r, key::snooze), 0);
+  r.writeKey(key::sleepDebt, Value(-1e300));  // beyond float: saturates rather than overflowing
+  EXPECT_EQ(readFloat(&r, key::sleepDebt), -FLT_MAX);
   EXPECT_TRUE(readArray(&r, key::bedtimes)->empty());
   auto w = readArray(&r, key::waketimes);
   EXPECT_EQ(dateAt(w, 0), dateFromMillis(1000));
