@@ -1,8 +1,10 @@
 // bedwise-server as a program: acknowledged writes survive SIGKILL, SIGTERM stops it cleanly,
 // its log holds no secrets, and its settings come from flags, environment and file in that order.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -76,11 +78,14 @@ TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
 TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
   TempDir dir;
   ServerProcess server(dir.path() + "/data");
-  store::CurlTransport http;
-  ASSERT_EQ(call(http, server.address(), "POST", "/1/classes/Logged", R"({"note":"body-secret-7731"})").status, 201);
-  ASSERT_EQ(call(http, server.address(), "GET", "/1/classes/Logged?limit=1&order=createdAt").status, 200);
-  ASSERT_EQ(call(http, server.address(), "GET", "/1/classes/Logged", "", credentials(kAppId, "wrong-key-5150")).status,
-            403);
+  {
+    store::CurlTransport http;  // closed before the stop; an idle kept-alive connection delays it up to 2 s
+    ASSERT_EQ(call(http, server.address(), "POST", "/1/classes/Logged", R"({"note":"body-secret-7731"})").status, 201);
+    ASSERT_EQ(call(http, server.address(), "GET", "/1/classes/Logged?limit=1&order=createdAt").status, 200);
+    ASSERT_EQ(
+        call(http, server.address(), "GET", "/1/classes/Logged", "", credentials(kAppId, "wrong-key-5150")).status,
+        403);
+  }
   EXPECT_EQ(server.stop(SIGTERM), 0);
 
   const std::string log = readWholeFile(server.logFile());
@@ -92,6 +97,26 @@ TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   service::Database db(dir.path() + "/data/" + service::EmbeddedService::kDatabaseFileName);
   EXPECT_EQ(db.integrityCheck(), "ok");
+}
+
+TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
+  TempDir dir;
+  const std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                           " -out " + cert + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a certificate with";
+  ServerProcess server(dir.path() + "/data", {"--tls-cert", cert, "--tls-key", key});
+  const std::string port = server.address().substr(server.address().rfind(':') + 1);
+  httplib::SSLClient tls("127.0.0.1", std::stoi(port));
+  tls.enable_server_certificate_verification(false);  // self-signed for the test
+  httplib::Headers headers = {{"X-Parse-Application-Id", kAppId}, {"X-Parse-Client-Key", kClientKey}};
+  const auto created = tls.Post("/1/classes/Secure", headers, R"({"a":1})", "application/json");
+  ASSERT_TRUE(created) << httplib::to_string(created.error());
+  EXPECT_EQ(created->status, 201);
+  EXPECT_EQ(created->get_header_value("Location").rfind("https://127.0.0.1:" + port + "/1/classes/Secure/", 0), 0u);
+  // Plain HTTP on the same port gets no answer.
+  store::CurlTransport plain;
+  EXPECT_NE(call(plain, server.address(), "GET", "/1/health").status, 200);
 }
 
 // ---- settings ----
