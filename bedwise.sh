@@ -14,7 +14,7 @@ PACKAGES=(build-essential cmake pkg-config ccache git
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick dbus-x11 fonts-dejavu-core tzdata
-  postgresql nodejs)
+  postgresql nodejs wrk openssl)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
