@@ -1,5 +1,6 @@
 #include "screens/alarms/AlarmsEditViewController.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "platform/Clock.h"
@@ -15,6 +16,13 @@ namespace bedwise::screens {
 using alarmtext::Half;
 
 namespace {
+// A label's accessible name says what it is; its value goes to assistive technology as the
+// description, which a name would otherwise hide.
+void showValue(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setAccessibleDescription(text);
+}
+
 constexpr int kBedSegment = 0;
 constexpr int kWakeSegment = 1;
 
@@ -60,13 +68,13 @@ void AlarmsEditViewController::displayHomeView() {
 void AlarmsEditViewController::displaySleepAndWakeTimes() {
   // Read afresh each time, so a rewrite shows at once. Without a record both stay empty.
   if (!user) {
-    ui_->sleepTime->clear();
-    ui_->wakeTime->clear();
+    showValue(ui_->sleepTime, QString());
+    showValue(ui_->wakeTime, QString());
     return;
   }
   const std::optional<std::string> entry = alarmtext::readFirstAlarm(user.get());
-  ui_->sleepTime->setText(alarmtext::alarmLabelText(entry, Half::Bed));
-  ui_->wakeTime->setText(alarmtext::alarmLabelText(entry, Half::Wake));
+  showValue(ui_->sleepTime, alarmtext::alarmLabelText(entry, Half::Bed));
+  showValue(ui_->wakeTime, alarmtext::alarmLabelText(entry, Half::Wake));
 }
 
 void AlarmsEditViewController::sleepWakeControllerPushed() {
@@ -159,7 +167,7 @@ void AlarmsEditViewController::storeFirstAlarm(const std::string& entry) {
 void AlarmsEditViewController::displaySleepAmount() {
   if (!(bedSet && wakeSet) || !sleepTimeVal || !wakeTimeVal) return;
   const std::int32_t seconds = timeofday::calculateTimeAmountInSeconds(*sleepTimeVal, *wakeTimeVal);
-  ui_->sleepAmountLabel->setText(QString::asprintf("%d hrs and %d mins", timeofday::getHoursFromTotalSeconds(seconds),
+  showValue(ui_->sleepAmountLabel, QString::asprintf("%d hrs and %d mins", timeofday::getHoursFromTotalSeconds(seconds),
                                                    timeofday::getMinutesFromTotalSeconds(seconds)));
   ui_->sleepAmountLabel->show();
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QLabel>
 #include <QTableWidgetItem>
 
 #include "platform/Images.h"
@@ -13,6 +14,12 @@
 namespace bedwise::screens {
 
 namespace {
+// A label's accessible name says what it is; its value goes to assistive technology as the
+// description, which a name would otherwise hide.
+void showValue(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setAccessibleDescription(text);
+}
 constexpr int kRowCount = 7;
 }
 
@@ -65,14 +72,14 @@ void AlarmsTableViewController::displayFirstNight() {
   // Without a record the two times stay empty; with one, a half that cannot be read shows "--:--".
   if (user) {
     const std::optional<std::string> entry = record::textAt(alarms, 0);
-    ui_->sundayMondayWake->setText(alarmtext::alarmLabelText(entry, alarmtext::Half::Bed));
-    ui_->sundayMondayBed->setText(alarmtext::alarmLabelText(entry, alarmtext::Half::Wake));
+    showValue(ui_->sundayMondayWake, alarmtext::alarmLabelText(entry, alarmtext::Half::Bed));
+    showValue(ui_->sundayMondayBed, alarmtext::alarmLabelText(entry, alarmtext::Half::Wake));
   } else {
-    ui_->sundayMondayWake->clear();
-    ui_->sundayMondayBed->clear();
+    showValue(ui_->sundayMondayWake, QString());
+    showValue(ui_->sundayMondayBed, QString());
   }
   // The hours shown are fixed, whatever the stored times.
-  ui_->sundayMondayHours->setText(QString::asprintf("%d", 8));
+  showValue(ui_->sundayMondayHours, QString::asprintf("%d", 8));
 }
 
 int AlarmsTableViewController::numberOfSectionsInTableView() const { return 1; }

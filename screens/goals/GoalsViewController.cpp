@@ -20,16 +20,21 @@ void GoalsViewController::computeAverages() {
   const long sleepHours = 8;
   const long streak = 7;
   const long debtDifference = 10;
+  // The titles are the figures; assistive technology gets them as the buttons' descriptions, since
+  // the names say which figure each is.
   // The streak names its ring with the extension and the debt difference without; both find the
   // same image.
   ui_->sleepDisplay->setBackgroundImage(QString::asprintf("ring%ld", sleepRing));
   ui_->sleepDisplay->setText(QString::asprintf("%ld hrs", sleepHours));
+  ui_->sleepDisplay->setAccessibleDescription(ui_->sleepDisplay->text());
   ui_->sleepDisplay->raise();
   ui_->streakDisplay->setBackgroundImage(QStringLiteral("ring5.png"));
   ui_->streakDisplay->setText(QString::asprintf("%ld", streak));
+  ui_->streakDisplay->setAccessibleDescription(ui_->streakDisplay->text());
   ui_->streakDisplay->raise();
   ui_->debtDifferenceDisplay->setBackgroundImage(QString::asprintf("ring%ld", debtRing));
   ui_->debtDifferenceDisplay->setText(QString::asprintf("%ld%%", debtDifference));
+  ui_->debtDifferenceDisplay->setAccessibleDescription(ui_->debtDifferenceDisplay->text());
   ui_->debtDifferenceDisplay->raise();
 }
 

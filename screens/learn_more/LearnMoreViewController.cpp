@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QUrl>
@@ -12,6 +13,12 @@
 namespace bedwise::screens {
 
 namespace {
+// A label's accessible name says what it is; its value goes to assistive technology as the
+// description, which a name would otherwise hide.
+void showValue(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setAccessibleDescription(text);
+}
 constexpr int kEntries = 17;
 }
 
@@ -54,13 +61,13 @@ void LearnMoreViewController::showPercentage(float sliderValue) {
   const int index = static_cast<int>(percent * ((count - 1) / 100.0));
   // The logged count is the last index (16), not the number of entries.
   std::fprintf(stderr, "count = %i, percent = %d, index = %d\n", count - 1, percent, index);
-  ui_->percentLabel->setText(QString::asprintf("%d%%", percent));
+  showValue(ui_->percentLabel, QString::asprintf("%d%%", percent));
   ui_->bedImage->setImageName(QString::asprintf("graphic%d.png", percent / 2));
   ui_->bedImage->setAccessibleDescription(QStringLiteral("Picture for %1 percent").arg(percent));
   // The slider keeps the value within 0 to 100, so the index stays within the lists.
   if (index < 0 || index >= count) return;
-  ui_->symptomLabel->setText(symptoms[index]);
-  ui_->symptomExplanation->setText(explanations[index]);
+  showValue(ui_->symptomLabel, symptoms[index]);
+  showValue(ui_->symptomExplanation, explanations[index]);
 }
 
 void LearnMoreViewController::goToArticle() {

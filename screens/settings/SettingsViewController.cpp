@@ -10,6 +10,15 @@
 
 namespace bedwise::screens {
 
+namespace {
+// A label's accessible name says what it is; its value goes to assistive technology as the
+// description, which a name would otherwise hide.
+void showValue(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->setAccessibleDescription(text);
+}
+}  // namespace
+
 SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::SettingsViewController>()) {
   ui_->setupUi(this);
@@ -76,10 +85,10 @@ void SettingsViewController::wantedStepperPressed() {
   displayWanted();
 }
 
-void SettingsViewController::displaySnooze() { ui_->snoozeTimeLabel->setText(QString::asprintf("%d mins", snoozeInt)); }
+void SettingsViewController::displaySnooze() { showValue(ui_->snoozeTimeLabel, QString::asprintf("%d mins", snoozeInt)); }
 
 void SettingsViewController::displayWanted() {
-  ui_->wantedLabel->setText(QString::asprintf("%d hrs %d mins", wantedHrs, wantedMins));
+  showValue(ui_->wantedLabel, QString::asprintf("%d hrs %d mins", wantedHrs, wantedMins));
 }
 
 void SettingsViewController::saveSettings() {

@@ -271,6 +271,9 @@ TEST_F(EditorTest, ControlsAndValueLabelsHaveAccessibleNames) {
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
   EXPECT_TRUE(accessibleNameOf(ui().timeButton).contains("1045")) << "the chosen time is read out";
+  expectReadOut(ui().sleepTime, "10:45pm");
+  expectReadOut(ui().wakeTime, "06:15am");
+  expectReadOut(ui().sleepAmountLabel, "7 hrs and 30 mins");
 }
 
 }  // namespace

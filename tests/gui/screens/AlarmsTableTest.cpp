@@ -192,6 +192,10 @@ TEST_F(ScreensTest, TableControlsAndValueLabelsHaveAccessibleNames) {
   EXPECT_EQ(table.ui().sundayMondayWake->accessibleName(), "Sunday to Monday bedtime");
   EXPECT_EQ(table.ui().sundayMondayBed->accessibleName(), "Sunday to Monday wake time");
   EXPECT_TRUE(table.ui().sundayMondayOnOff->isCheckable());
+  expectReadOut(table.ui().sundayMondayWake, "11:30pm");
+  expectReadOut(table.ui().sundayMondayBed, "07:30am");
+  expectReadOut(table.ui().sundayMondayHours, "8");
+  expectReadOut(table.ui().fridaySaturdayBed, "07:30am");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST_F(ScreensTest, GoalsStreakAndDebtShareOneRingAndSleepHasAnother) {
   for (QWidget* w : {static_cast<QWidget*>(ui.sleepDisplay), static_cast<QWidget*>(ui.streakDisplay),
                      static_cast<QWidget*>(ui.debtDifferenceDisplay), static_cast<QWidget*>(ui.tableViewLog)})
     EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
+  expectReadOut(ui.sleepDisplay, "8 hrs");
+  expectReadOut(ui.debtDifferenceDisplay, "10%");
 }
 
 TEST_F(ScreensTest, RingButtonWithAMissingImageStillShowsItsTitle) {
@@ -168,6 +170,11 @@ TEST_F(LearnMoreTest, ControlsAndValueLabelsHaveAccessibleNames) {
                      static_cast<QWidget*>(ui.bedImage), static_cast<QWidget*>(ui.symptomLabel),
                      static_cast<QWidget*>(ui.symptomExplanation), static_cast<QWidget*>(ui.articleButton)})
     EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
+  expectReadOut(ui.percentLabel, "50%");
+  expectReadOut(ui.symptomLabel, "Symptom 8");
+  slideTo(13);
+  expectReadOut(ui.percentLabel, "13%");
+  expectReadOut(ui.symptomExplanation, "Explanation 2");
 }
 
 }  // namespace

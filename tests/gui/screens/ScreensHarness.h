@@ -76,4 +76,12 @@ inline QString accessibleNameOf(QWidget* w) {
   return iface ? iface->text(QAccessible::Name) : QString();
 }
 
+// Assistive technology hears what the widget is (its name) and the value it shows (its description).
+inline void expectReadOut(QWidget* w, const QString& value) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
+  EXPECT_EQ(iface->text(QAccessible::Description), value) << w->objectName().toStdString();
+}
+
 }  // namespace bedwise::testing

@@ -229,6 +229,12 @@ TEST_F(SettingsTest, ControlsAndValueLabelsHaveAccessibleNames) {
                       ui().bedtimeAlertspOnLabel, ui().bedtimeAlertsOffLabel};
   for (QWidget* w : named) EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
   EXPECT_EQ(accessibleNameOf(ui().wantedStepper), "Wanted sleep");
+  expectReadOut(ui().snoozeTimeLabel, "5 mins");
+  expectReadOut(ui().wantedLabel, "8 hrs 0 mins");
+  expectReadOut(ui().autoSleepOnLabel, "ON");
+  expectReadOut(ui().bedtimeAlertsOffLabel, "OFF");
+  ui().wantedStepper->incrementButton()->click();
+  expectReadOut(ui().wantedLabel, "8 hrs 15 mins");
 }
 
 }  // namespace
