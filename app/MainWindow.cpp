@@ -286,7 +286,7 @@ void MainWindow::openNightEditor() {
 
 void MainWindow::updateTitle() {
   if (current_ == Week && editor_) {
-    title_->setText(QStringLiteral("Sunday night"));
+    title_->setText(QStringLiteral("Edit night"));
   } else {
     title_->setText(QString::fromUtf8(kTabs[current_].title));
   }

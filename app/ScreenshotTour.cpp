@@ -77,10 +77,23 @@ void ScreenshotTour::save(const QString& file, bool withAlert) {
   if (QMessageBox* alert = withAlert ? shell_.delegate()->visibleAlert() : nullptr) {
     const QPixmap box = alert->grab();
     QPainter p(&shot);
-    p.fillRect(QRect(QPoint(0, 0), shot.deviceIndependentSize().toSize()), QColor(0, 0, 0, 110));
-    const QSize size = box.deviceIndependentSize().toSize();
+    p.setRenderHint(QPainter::Antialiasing);
     const QSize area = shot.deviceIndependentSize().toSize();
-    p.drawPixmap(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), box);
+    p.fillRect(QRect(QPoint(0, 0), area), QColor(0, 0, 0, 110));
+    // The window manager's title bar, which grab() leaves out, drawn above the box.
+    const QSize size = box.deviceIndependentSize().toSize();
+    const int titleHeight = 30;
+    const QPoint at((area.width() - size.width()) / 2, (area.height() - size.height() + titleHeight) / 2);
+    const QRect frame(at.x() - 1, at.y() - titleHeight, size.width() + 2, size.height() + titleHeight + 1);
+    p.setPen(QColor(0x3d, 0x54, 0x99));
+    p.setBrush(QColor(0x1b, 0x2d, 0x5e));
+    p.drawRect(frame);
+    p.setPen(QColor(0xe6, 0xec, 0xff));
+    QFont bold = p.font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.drawText(QRect(frame.x(), frame.y(), frame.width(), titleHeight), Qt::AlignCenter, alert->windowTitle());
+    p.drawPixmap(at, box);
   }
   const QString path = QDir(directory_).filePath(file);
   if (!shot.save(path, "PNG")) std::fprintf(stderr, "bedwise: cannot save %s\n", qPrintable(path));
