@@ -123,7 +123,11 @@ void AlarmsTableViewController::fridaySaturdayOnOff() { switchAlarm(fridaySaturd
 void AlarmsTableViewController::saturdaySundayOnOff() { switchAlarm(saturdaySunday, ui_->saturdaySundayOnOff); }
 
 void AlarmsTableViewController::sundayMondayEdit() {
-  if (user) user->writeKey(record::key::alarmNo, store::Value(0));
+  // A key stored as another type cannot take a number: the service would refuse the save.
+  if (user) {
+    const store::Value current = user->readKey(record::key::alarmNo);
+    if (current.isNull() || current.isNumber()) user->writeKey(record::key::alarmNo, store::Value(0));
+  }
   saveChanges();
   emit segueRequested(QString::fromLatin1(kEditSegue));
 }

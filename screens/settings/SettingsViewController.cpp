@@ -17,6 +17,14 @@ void showValue(QLabel* label, const QString& text) {
   label->setText(text);
   label->setAccessibleDescription(text);
 }
+
+// The service keeps one type per key: a number written over a key stored as another type would be
+// refused, and with it the whole save, so such a key is left as it is and the others still go out.
+void writeNumber(store::StoredObject& record, const char* key, std::int32_t value) {
+  const store::Value current = record.readKey(key);
+  if (!current.isNull() && !current.isNumber()) return;
+  record.writeKey(key, store::Value(value));
+}
 }  // namespace
 
 SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* parent)
@@ -98,11 +106,11 @@ void SettingsViewController::saveSettings() {
   const std::shared_ptr<store::StoredObject> record =
       context_.store ? context_.store->fetchFirstRecord(uniqueID) : nullptr;
   if (!record) return;
-  record->writeKey(record::key::autoSleep, store::Value(autoSleepInt));
-  record->writeKey(record::key::bedtimeAlerts, store::Value(bedtimeAlertsInt));
-  record->writeKey(record::key::snooze, store::Value(snoozeInt));
-  record->writeKey(record::key::wantHrs, store::Value(wantedHrs));
-  record->writeKey(record::key::wantMins, store::Value(wantedMins));
+  writeNumber(*record, record::key::autoSleep, autoSleepInt);
+  writeNumber(*record, record::key::bedtimeAlerts, bedtimeAlertsInt);
+  writeNumber(*record, record::key::snooze, snoozeInt);
+  writeNumber(*record, record::key::wantHrs, wantedHrs);
+  writeNumber(*record, record::key::wantMins, wantedMins);
   record->queueSave();
   saved_ = record;
 }

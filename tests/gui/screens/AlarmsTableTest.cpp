@@ -145,6 +145,18 @@ TEST_F(ScreensTest, EditActionStoresAlarmNumberZeroAndAsksForTheEditor) {
                                                    "1130007300", "1130007300", "1130007300"}));
 }
 
+TEST_F(ScreensTest, EditActionLeavesAnAlarmNumberOfAnotherTypeAndStillOpensTheEditor) {
+  storeRecord({{record::key::alarmNo, Value("Sunday")}});
+  AlarmsTableViewController table(fx.context);
+  table.viewDidLoad();
+  table.show();
+  QSignalSpy segue(&table, &AlarmsTableViewController::segueRequested);
+  tap(table.ui().sundayMondayEdit);
+  table.waitForSaves();
+  EXPECT_EQ(segue.count(), 1);
+  EXPECT_EQ(stored(record::key::alarmNo), Value("Sunday"));
+}
+
 // The table was loaded before the editor saved a new entry 0; its edit action must not put the
 // entry it loaded back over the editor's.
 TEST_F(ScreensTest, EditActionKeepsTheEntryTheEditorSavedAfterTheTableLoaded) {

@@ -210,6 +210,21 @@ TEST_F(SettingsTest, SaveReadsTheRecordAgainAndKeepsOtherKeys) {
   EXPECT_EQ(storedAlarm(0), "0930 0615 0");
 }
 
+// Keys stored as another type cannot take a number; the service would refuse the whole save. They
+// are left as they are and the other settings are still stored.
+TEST_F(SettingsTest, SaveSkipsKeysOfAnotherTypeAndStoresTheRest) {
+  storeRecord({{record::key::autoSleep, Value("yes")}, {record::key::wantHrs, Value::array({Value(8)})}});
+  open();
+  EXPECT_FALSE(autoSleepShowsOn());
+  tap(ui().autoSleepButton);
+  ui().snoozeStepper->incrementButton()->click();
+  save();
+  EXPECT_EQ(stored(record::key::snooze), Value(6));
+  EXPECT_EQ(stored(record::key::wantMins), Value(0));
+  EXPECT_EQ(stored(record::key::autoSleep), Value("yes"));
+  EXPECT_EQ(stored(record::key::wantHrs), Value::array({Value(8)}));
+}
+
 TEST_F(SettingsTest, QuickSecondSaveIsTheOneThatStays) {
   storeRecord({});
   open();
