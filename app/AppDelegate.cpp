@@ -1,7 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include <QMessageBox>
-#include <QPushButton>
+
+#include "platform/Alert.h"
 
 #include "record/SleepRecord.h"
 #include "store/RecordStore.h"
@@ -36,21 +37,12 @@ std::string AppDelegate::getUnique() const { return record::classNameForVendorId
 
 void AppDelegate::didReceiveLocalNotification(const platform::LocalNotification& notification, bool active) {
   if (!active) return;
-  // Like the phone's alert view: it does not block, and closing it has no further effect. A second
-  // notification while one is shown gets its own alert.
-  auto* box = new QMessageBox(window_);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowTitle(QStringLiteral("Alert"));
-  box->setIcon(QMessageBox::NoIcon);
-  box->setText(QString::fromStdString(notification.alertBody));
-  box->setAccessibleName(QStringLiteral("Alert"));
-  box->setAccessibleDescription(QString::fromStdString(notification.alertBody));
-  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-  box->setDefaultButton(ok);
-  box->setEscapeButton(ok);
+  // It does not block, and closing it has no further effect. A second notification while one is
+  // shown gets its own alert.
+  QMessageBox* box = platform::showAlert(window_, QStringLiteral("Alert"),
+                                         QString::fromStdString(notification.alertBody), QStringLiteral("OK"));
   connect(box, &QMessageBox::finished, this, &AppDelegate::alertClosed);
   alert_ = box;
-  box->open();
 }
 
 }  // namespace bedwise::app

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ActivityIndicatorSlot.h"
 #include "app/StartupTrace.h"
+#include "platform/ActivityIndicator.h"
 #include "platform/Images.h"
 
 namespace bedwise::app {
@@ -142,7 +142,7 @@ QWidget* MainWindow::buildStatusArea() {
   auto* rightRow = new QHBoxLayout(right);
   rightRow->setContentsMargins(0, 0, 0, 0);
   rightRow->addStretch();
-  activity_ = makeActivityIndicator(right);
+  activity_ = new platform::ActivityIndicator(right);
   activity_->setAccessibleName(QStringLiteral("Network activity"));
   rightRow->addWidget(activity_);
 
@@ -292,9 +292,6 @@ void MainWindow::updateTitle() {
   }
 }
 
-void MainWindow::setNetworkActivityVisible(bool visible) { setActivityIndicatorVisible(activity_, visible); }
-
-bool MainWindow::isNetworkActivityVisible() const { return isActivityIndicatorVisible(activity_); }
 
 void MainWindow::addMissedNotification(const QString& text) {
   auto* label = new QLabel(text, missed_);

@@ -19,6 +19,8 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace bedwise::platform { class ActivityIndicator; }
+
 namespace bedwise::app {
 
 class MainWindow : public QWidget {
@@ -48,9 +50,7 @@ class MainWindow : public QWidget {
   QPushButton* backButton() const { return back_; }
 
   // The network activity indicator in the status area.
-  void setNetworkActivityVisible(bool visible);
-  bool isNetworkActivityVisible() const;
-  QWidget* activityIndicator() const { return activity_; }
+  platform::ActivityIndicator* activityIndicator() const { return activity_; }
 
   // A notification whose time passed while Bedwise was not running, listed above the screens
   // until dismissed.
@@ -93,7 +93,7 @@ class MainWindow : public QWidget {
   QPointer<QWidget> settings_;
   QLabel* title_ = nullptr;
   QPushButton* back_ = nullptr;
-  QWidget* activity_ = nullptr;
+  platform::ActivityIndicator* activity_ = nullptr;
   QWidget* missed_ = nullptr;
   QVBoxLayout* missedList_ = nullptr;
   QButtonGroup* tabs_ = nullptr;

@@ -2,13 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUuid>
@@ -22,7 +19,10 @@
 #include "app/MainWindow.h"
 #include "app/NotificationPresenter.h"
 #include "app/StartupTrace.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/DeviceIdentity.h"
 #include "platform/NotificationScheduler.h"
+#include "platform/OpenUrl.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
 #include "store/CurlTransport.h"
@@ -43,25 +43,7 @@ QIcon applicationIcon() {
   return icon;
 }
 
-bool isVendorIdentifier(const QString& text) {
-  return text.size() == 36 && !QUuid(text).isNull() && text == text.toUpper();
-}
-
 }  // namespace
-
-std::string vendorIdentifierIn(const QString& dataDirectory) {
-  const QString path = QDir(dataDirectory).filePath(QStringLiteral("vendor-identifier"));
-  QFile existing(path);
-  if (existing.open(QIODevice::ReadOnly)) {
-    const QString text = QString::fromLatin1(existing.readAll()).trimmed();
-    if (isVendorIdentifier(text)) return text.toStdString();
-  }
-  QDir().mkpath(dataDirectory);
-  const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(made.toLatin1() + '\n') < 0 || !out.commit()) return {};
-  return made.toStdString();
-}
 
 Shell::Shell(DeploymentSettings settings, QObject* parent) : QObject(parent), settings_(std::move(settings)) {}
 
@@ -95,14 +77,14 @@ bool Shell::start(QString* error) {
     clientSettings.serverAddress = settings_.serverAddress.toStdString();
   }
   clientSettings.dataDirectory = data.filePath(QStringLiteral("client")).toStdString();
-  clientSettings.osVersion = store::systemOsVersion();
+  clientSettings.osVersion = platform::osVersionHeader().toStdString();
   clientSettings.appBuildVersion = BEDWISE_VERSION;
   clientSettings.appDisplayVersion = BEDWISE_VERSION;
   client_ = std::make_shared<store::BackendClient>(std::move(transport), std::move(clientSettings));
   store_ = std::make_unique<store::RecordStore>(client_);
 
   startupTrace("record service and store");
-  std::string vendor = vendorIdentifierIn(settings_.dataDirectory);
+  std::string vendor = platform::vendorIdentifier(settings_.dataDirectory).toStdString();
   if (vendor.empty()) {
     // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
     std::fprintf(stderr, "bedwise: cannot keep the device identifier in %s; using one for this run only\n",
@@ -116,7 +98,7 @@ bool Shell::start(QString* error) {
   context_.notifications = notifications_.get();
   context_.vendorIdentifier = vendor;
   context_.articleAddress = settings_.articleAddress;
-  context_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
 
   // The window and its home screen exist before the launch; the home screen loads after it.
   window_ = std::make_unique<MainWindow>(context_);
@@ -135,12 +117,7 @@ bool Shell::start(QString* error) {
     }
   });
 
-  // The observer runs on the store's threads; the window is changed on the main thread only.
-  QPointer<MainWindow> window = window_.get();
-  client_->activity().setObserver([window](bool visible) {
-    QMetaObject::invokeMethod(
-        qApp, [window, visible] { if (window) window->setNetworkActivityVisible(visible); }, Qt::QueuedConnection);
-  });
+  window_->activityIndicator()->connectTo(client_->activity());
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {

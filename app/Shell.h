@@ -68,8 +68,4 @@ class Shell : public QObject {
   bool startupFinished_ = false;
 };
 
-// The device's vendor identifier: a random UUID made at first start and kept in the data
-// directory ("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", upper case). Empty when it cannot be kept.
-std::string vendorIdentifierIn(const QString& dataDirectory);
-
 }  // namespace bedwise::app

@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "app/DeploymentSettings.h"
-#include "app/Shell.h"
+#include "platform/DeviceIdentity.h"
 #include "record/SleepRecord.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   bedwise::store::RecordStore store(backend);
   store.configureStore(settings.applicationId.toStdString(), settings.clientKey.toStdString());
   const std::string className =
-      bedwise::record::classNameForVendorIdentifier(bedwise::app::vendorIdentifierIn(settings.dataDirectory));
+      bedwise::record::classNameForVendorIdentifier(bedwise::platform::vendorIdentifier(settings.dataDirectory).toStdString());
 
   auto record = store.fetchFirstRecord(className);
   if (!record) {
