@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::string(65, '[') + std::string(65, ']'), "", " ", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1",
         "1e", "-", "tru", "nul", "[1 2]", "{\"a\" 1}", "{a:1}", "'x'", "\"\x01\"", R"("\ud800")", R"("\udc00")",
         R"("\ud800\u0041")", R"("\x")", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xE2\x82\"",
-        "\"\x80\"", "\"abc", "[1] x", "{} {}", "NaN", "Infinity", "/*c*/1"));
+        "\"\x80\"", "\"abc", "[1] x", "{} {}", "NaN", "Infinity", "/*c*/1"),
+    [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 TEST(Reading, MatchesTheJsonLibraryOnMutatedTexts) {
   // Small random edits of valid answers explore the refusal paths of both readers.
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Value(dateFromMillis(1772404200500)), Value(dateFromMillis(-62198755200000)),
                       Value(dateFromMillis(253402300800000)),
                       Value::array({Value(1), Value::array({Value("deep")}), Value::dictionary()}),
-                      Value::dictionary({{"z", Value(1)}, {"a\"", Value::array()}, {"\xC3\xA9", Value(dateFromMillis(0))}})));
+                      Value::dictionary({{"z", Value(1)}, {"a\"", Value::array()}, {"\xC3\xA9", Value(dateFromMillis(0))}})),
+    [](const auto& info) { return "Value" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace bedwise::store
