@@ -5,12 +5,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
-#include <QSoundEffect>
+#include <cstdio>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
+#include "app/Modules.h"
 #include "platform/Images.h"
 #include "time/TimeOfDay.h"
 
@@ -119,13 +120,14 @@ void NotificationPresenter::playSound(const std::string& soundName) {
   const QString url = platform::soundFileNamed(QString::fromStdString(soundName));
   if (url.isEmpty()) return;
   if (!sound_) {
-    sound_ = new QSoundEffect(this);
-    sound_->setVolume(0.9f);
+    QString why;
+    sound_ = loadSoundPlayer(&why);
+    if (!sound_) {
+      std::fprintf(stderr, "bedwise: no sound: %s\n", qPrintable(why));
+      return;
+    }
   }
-  sound_->stop();
-  sound_->setSource(QUrl(url));
-  sound_->setLoopCount(kSoundRepeats);
-  sound_->play();
+  sound_->play(url, kSoundRepeats);
   playing_ = url;
 }
 

@@ -13,12 +13,12 @@
 
 #include "platform/NotificationScheduler.h"
 
-class QSoundEffect;
 class QSystemTrayIcon;
 
 namespace bedwise::app {
 
 class AppDelegate;
+class SoundPlayer;
 class MainWindow;
 
 class NotificationPresenter : public QObject {
@@ -57,7 +57,7 @@ class NotificationPresenter : public QObject {
   MainWindow& window_;
   QPointer<QSystemTrayIcon> tray_;
   std::function<bool()> isActive_;
-  QSoundEffect* sound_ = nullptr;  // made on first use: the audio stack is not needed at start
+  std::unique_ptr<SoundPlayer> sound_;  // loaded on first use: the audio stack is not needed at start
   QString playing_;
   bool listening_ = false;
 };

@@ -17,6 +17,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
+#include "app/Modules.h"
 #include "app/NotificationPresenter.h"
 #include "app/StartupTrace.h"
 #include "platform/ActivityIndicator.h"
@@ -25,7 +26,6 @@
 #include "platform/OpenUrl.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
-#include "store/CurlTransport.h"
 #include "store/NetworkActivity.h"
 #include "store/RecordStore.h"
 
@@ -73,7 +73,12 @@ bool Shell::start(QString* error) {
     transport = service_->transport();
     clientSettings.serverAddress = service::EmbeddedService::kAddress;
   } else {
-    transport = std::make_shared<store::CurlTransport>();
+    QString why;
+    transport = loadCurlTransport(&why);
+    if (!transport) {
+      *error = QStringLiteral("cannot load the HTTPS transport: %1").arg(why);
+      return false;
+    }
     clientSettings.serverAddress = settings_.serverAddress.toStdString();
   }
   clientSettings.dataDirectory = data.filePath(QStringLiteral("client")).toStdString();

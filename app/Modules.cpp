@@ -1,0 +1,55 @@
+#include "app/Modules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QStringList>
+
+#include "store/Transport.h"
+
+namespace bedwise::app {
+namespace {
+
+QStringList moduleDirectories() {
+  QStringList dirs;
+  const QString fromEnv = qEnvironmentVariable("BEDWISE_MODULE_DIR");
+  if (!fromEnv.isEmpty()) dirs << fromEnv;
+  const QString appDir = QCoreApplication::applicationDirPath();
+  if (!appDir.isEmpty()) {
+    dirs << appDir;
+    dirs << QDir(appDir).filePath(QStringLiteral(BEDWISE_MODULE_RELDIR));
+  }
+  dirs << QStringLiteral(BEDWISE_BUILD_MODULE_DIR);
+  return dirs;
+}
+
+// The module's factory, or null. A loaded module stays loaded: what it made may live to the end.
+QFunctionPointer resolveFactory(const char* module, const char* factory, QString* error) {
+  QStringList tried;
+  for (const QString& dir : moduleDirectories()) {
+    const QString path = QDir(dir).filePath(QStringLiteral("%1.so").arg(QLatin1String(module)));
+    if (!QFile::exists(path)) continue;
+    QLibrary library(path);
+    if (QFunctionPointer f = library.resolve(factory)) return f;
+    tried << library.errorString();
+  }
+  if (error)
+    *error = tried.isEmpty() ? QStringLiteral("%1.so not found").arg(QLatin1String(module)) : tried.join(QLatin1String("; "));
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error) {
+  using Make = SoundPlayer* (*)();
+  auto make = reinterpret_cast<Make>(resolveFactory("bedwise-sound", "bedwise_make_sound_player", error));
+  return make ? std::unique_ptr<SoundPlayer>(make()) : nullptr;
+}
+
+std::shared_ptr<store::Transport> loadCurlTransport(QString* error) {
+  using Make = store::Transport* (*)();
+  auto make = reinterpret_cast<Make>(resolveFactory("bedwise-curl", "bedwise_make_curl_transport", error));
+  return make ? std::shared_ptr<store::Transport>(make()) : nullptr;
+}
+
+}  // namespace bedwise::app

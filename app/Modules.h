@@ -1,0 +1,28 @@
+#pragma once
+// Parts that start-up does not need live in modules loaded on first use, so that their libraries
+// (the audio stack, libcurl and TLS) are not mapped and relocated before the first frame:
+//   bedwise-sound  plays the alarm chime with QSoundEffect
+//   bedwise-curl   the HTTPS transport for a remote record service
+// Looked up in $BEDWISE_MODULE_DIR, beside the program, in the installed module directory and in
+// the build tree.
+#include <QString>
+
+#include <memory>
+
+namespace bedwise::store { class Transport; }
+
+namespace bedwise::app {
+
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+  // url as platform::soundFileNamed gives it ("qrc:/sounds/alarm-clock-sound.wav").
+  virtual void play(const QString& url, int loops) = 0;
+  virtual void stop() = 0;
+};
+
+// Null with a reason when the module cannot be loaded.
+std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error);
+std::shared_ptr<store::Transport> loadCurlTransport(QString* error);
+
+}  // namespace bedwise::app
