@@ -156,6 +156,18 @@ struct BackendClient::Impl {
     return out;
   }
 
+  // A server may echo what it was sent; the key must not reach a log through an error message.
+  void redactClientKey(std::string& text) {
+    std::string key;
+    {
+      std::lock_guard lock(credentialsMutex);
+      key = clientKey;
+    }
+    if (key.empty()) return;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at))
+      text.replace(at, key.size(), "(client key)");
+  }
+
   std::shared_ptr<Transport> transport;
   ClientSettings settings;
   std::string base;
@@ -198,6 +210,7 @@ std::variant<Body, BackendError> BackendClient::exchange(const BackendRequest& r
     auto outcome = interpret<Body>(t);
     if (std::holds_alternative<Body>(outcome)) return outcome;
     last = std::move(std::get<BackendError>(outcome));
+    d_->redactClientKey(last.message);
     std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code
               << ": " << excerpt(last.message) << ")";
     if (!last.temporary || attempt == attempts) {

@@ -104,8 +104,9 @@ TransportResult CurlTransport::perform(const HttpRequest& request) {
     }
   };
   for (const auto& [k, v] : request.headers) add(v.empty() ? k + ";" : k + ": " + v);
-  add("Expect:");      // no 100-continue round trip
-  add("User-Agent:");  // none of our own
+  // Only the caller's headers: no 100-continue round trip, no user agent or Accept of our own.
+  add("Expect:");
+  add("User-Agent:");
   add("Accept:");
 
   Transfer transfer;

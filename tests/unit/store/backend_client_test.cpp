@@ -201,6 +201,16 @@ TEST(RetriesWithoutServer, FiveAttemptsThenConnectionFailure) {
   EXPECT_EQ(env.recordedWaits().size(), 12u);
 }
 
+TEST(Logging, NeverShowsTheClientKeyEvenWhenTheServerEchoesIt) {
+  StoreEnv env;
+  env.server.setDefaultReply({503, std::string(R"({"code":1,"error":"bad key )") + kClientKey + "\"}"});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(env.store->countRecords(kClass), -1);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("bad key"), std::string::npos);
+  EXPECT_EQ(log.find(kClientKey), std::string::npos);
+}
+
 TEST(RetriesWithoutServer, DelayIsOnePlusTheDrawForTheWholeRequest) {
   StoreEnv env;
   int draws = 0;
