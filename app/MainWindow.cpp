@@ -88,7 +88,7 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
   root->addWidget(buildTabBar());
 
   startupTrace("window frame and tab bar");
-  const BuiltScreen home = buildScreen(ScreenKind::Home, context_);
+  const BuiltScreen home = buildScreen(ScreenKind::Home, context_, stack_);
   startupTrace("home screen built");
   home_ = home.widget;
   home_->installEventFilter(this);
@@ -220,7 +220,7 @@ void MainWindow::showTab(Tab tab) {
       break;
     case Goals:
       if (!goals_) {
-        goals_ = buildScreen(ScreenKind::Goals, context_).widget;
+        goals_ = buildScreen(ScreenKind::Goals, context_, stack_).widget;
         stack_->addWidget(goals_);
         loadScreen(ScreenKind::Goals, goals_);
       }
@@ -228,7 +228,7 @@ void MainWindow::showTab(Tab tab) {
       break;
     case Learn:
       if (!learn_) {
-        learn_ = buildScreen(ScreenKind::LearnMore, context_).widget;
+        learn_ = buildScreen(ScreenKind::LearnMore, context_, stack_).widget;
         stack_->addWidget(learn_);
         loadScreen(ScreenKind::LearnMore, learn_);
       }
@@ -237,7 +237,7 @@ void MainWindow::showTab(Tab tab) {
     case Settings:
       if (reentered || !settings_) {
         if (settings_) settings_->deleteLater();
-        settings_ = buildScreen(ScreenKind::Settings, context_).widget;
+        settings_ = buildScreen(ScreenKind::Settings, context_, settingsPage_).widget;
         settingsLayout_->addWidget(settings_);
         loadScreen(ScreenKind::Settings, settings_);
       }
@@ -263,7 +263,7 @@ void MainWindow::replaceWeekScreen(QWidget* screen) {
 
 void MainWindow::showWeekTable() {
   editor_ = nullptr;
-  QWidget* table = buildScreen(ScreenKind::WeekTable, context_).widget;
+  QWidget* table = buildScreen(ScreenKind::WeekTable, context_, weekPage_).widget;
   replaceWeekScreen(table);
   loadScreen(ScreenKind::WeekTable, table);
   onSegueRequested(table, this, [this](const QString& identifier) {
@@ -275,7 +275,7 @@ void MainWindow::showWeekTable() {
 
 void MainWindow::openNightEditor() {
   if (current_ != Week) showTab(Week);
-  QWidget* editor = buildScreen(ScreenKind::WeekEditor, context_).widget;
+  QWidget* editor = buildScreen(ScreenKind::WeekEditor, context_, weekPage_).widget;
   replaceWeekScreen(editor);
   editor_ = editor;
   loadScreen(ScreenKind::WeekEditor, editor);

@@ -23,8 +23,8 @@
 namespace bedwise::app {
 namespace {
 
-QWidget* placeholder(const QString& name) {
-  auto* w = new QWidget;
+QWidget* placeholder(const QString& name, QWidget* parent) {
+  auto* w = new QWidget(parent);
   auto* layout = new QVBoxLayout(w);
   auto* label = new QLabel(QStringLiteral("%1 is not part of this build.").arg(name), w);
   label->setAlignment(Qt::AlignCenter);
@@ -34,8 +34,8 @@ QWidget* placeholder(const QString& name) {
 }
 
 template <typename Screen>
-BuiltScreen make(screens::ScreenContext& context) {
-  return {new Screen(context), true};
+BuiltScreen make(screens::ScreenContext& context, QWidget* parent) {
+  return {new Screen(context, parent), true};
 }
 
 template <typename Screen>
@@ -45,47 +45,47 @@ void load(QWidget* w) {
 
 }  // namespace
 
-BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context) {
+BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context, QWidget* parent) {
   [[maybe_unused]] auto& c = context;
   switch (kind) {
     case ScreenKind::Home:
 #ifdef BEDWISE_HAVE_SCREEN_HOME
-      return make<screens::ViewController>(c);
+      return make<screens::ViewController>(c, parent);
 #else
-      return {placeholder(QStringLiteral("The home screen")), false};
+      return {placeholder(QStringLiteral("The home screen"), parent), false};
 #endif
     case ScreenKind::WeekTable:
 #ifdef BEDWISE_HAVE_SCREEN_ALARMS
-      return make<screens::AlarmsTableViewController>(c);
+      return make<screens::AlarmsTableViewController>(c, parent);
 #else
-      return {placeholder(QStringLiteral("The week table")), false};
+      return {placeholder(QStringLiteral("The week table"), parent), false};
 #endif
     case ScreenKind::WeekEditor:
 #ifdef BEDWISE_HAVE_SCREEN_ALARMS
-      return make<screens::AlarmsEditViewController>(c);
+      return make<screens::AlarmsEditViewController>(c, parent);
 #else
-      return {placeholder(QStringLiteral("The night editor")), false};
+      return {placeholder(QStringLiteral("The night editor"), parent), false};
 #endif
     case ScreenKind::Goals:
 #ifdef BEDWISE_HAVE_SCREEN_GOALS
-      return make<screens::GoalsViewController>(c);
+      return make<screens::GoalsViewController>(c, parent);
 #else
-      return {placeholder(QStringLiteral("The goals screen")), false};
+      return {placeholder(QStringLiteral("The goals screen"), parent), false};
 #endif
     case ScreenKind::LearnMore:
 #ifdef BEDWISE_HAVE_SCREEN_LEARN_MORE
-      return make<screens::LearnMoreViewController>(c);
+      return make<screens::LearnMoreViewController>(c, parent);
 #else
-      return {placeholder(QStringLiteral("The learn-more screen")), false};
+      return {placeholder(QStringLiteral("The learn-more screen"), parent), false};
 #endif
     case ScreenKind::Settings:
 #ifdef BEDWISE_HAVE_SCREEN_SETTINGS
-      return make<screens::SettingsViewController>(c);
+      return make<screens::SettingsViewController>(c, parent);
 #else
-      return {placeholder(QStringLiteral("The settings screen")), false};
+      return {placeholder(QStringLiteral("The settings screen"), parent), false};
 #endif
   }
-  return {placeholder(QString()), false};
+  return {placeholder(QString(), parent), false};
 }
 
 void loadScreen(ScreenKind kind, [[maybe_unused]] QWidget* screen) {

@@ -17,8 +17,9 @@ struct BuiltScreen {
   bool real = false;  // false: the placeholder
 };
 
-// The screen, parentless, its view not yet loaded.
-BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context);
+// The screen, its view not yet loaded. Made inside its parent from the start: moving a made
+// screen into the window would style every widget of it twice.
+BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context, QWidget* parent);
 // Calls the screen's viewDidLoad() (nothing for a placeholder).
 void loadScreen(ScreenKind kind, QWidget* screen);
 
