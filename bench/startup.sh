@@ -28,15 +28,16 @@ unset BEDWISE_SERVER BEDWISE_APP_ID BEDWISE_CLIENT_KEY BEDWISE_TRACE_STARTUP
 export BEDWISE_DATA_DIR=$DATA/bedwise BEDWISE_EXIT_AT_FIRST_PAINT=1  # the bare window ignores them
 "$SEED" --data-dir "$BEDWISE_DATA_DIR"
 
-# One run: prints "<ms from exec to first paint> <wall s> <peak RSS KiB>".
+# One run: prints "<ms from exec to first paint> <wall s> <peak RSS KiB> <ms from main() to first paint>".
 measure() {
-  local t0 paint wall rss
+  local t0 paint wall rss inmain
   t0=$EPOCHREALTIME
   /usr/bin/time -f '%e %M' -o "$DATA/time.txt" "$@" >"$DATA/out.txt" 2>/dev/null
   paint=$(awk '/^first-paint-epoch-us/ {print $2}' "$DATA/out.txt")
+  inmain=$(awk '/^first-paint-ms/ {print $2}' "$DATA/out.txt")
   read -r wall rss <"$DATA/time.txt"
   [ -n "$paint" ] || { echo "no first paint from $*" >&2; return 1; }
-  awk -v p="$paint" -v t="${t0/./}" -v w="$wall" -v r="$rss" 'BEGIN { printf "%.1f %s %s\n", (p - t) / 1000, w, r }'
+  awk -v p="$paint" -v t="${t0/./}" -v w="$wall" -v r="$rss" -v m="$inmain" 'BEGIN { printf "%.1f %s %s %s\n", (p - t) / 1000, w, r, m }'
 }
 
 bare=() app=()
@@ -51,11 +52,13 @@ col() { local n=$1; shift; printf '%s\n' "$@" | awk -v n="$n" '{print $n}'; }
 bp=$(col 1 "${bare[@]}" | median); ap=$(col 1 "${app[@]}" | median)
 bw=$(col 2 "${bare[@]}" | median); aw=$(col 2 "${app[@]}" | median)
 br=$(col 3 "${bare[@]}" | median); ar=$(col 3 "${app[@]}" | median)
+bm=$(col 4 "${bare[@]}" | median); am=$(col 4 "${app[@]}" | median)
 
-awk -v bp="$bp" -v ap="$ap" -v bw="$bw" -v aw="$aw" -v br="$br" -v ar="$ar" -v runs="$RUNS" 'BEGIN {
+awk -v bm="$bm" -v am="$am" -v bp="$bp" -v ap="$ap" -v bw="$bw" -v aw="$aw" -v br="$br" -v ar="$ar" -v runs="$RUNS" 'BEGIN {
   printf "start-up, median of %d interleaved runs (QT_QPA_PLATFORM=offscreen)\n", runs
   printf "%-34s %12s %12s %8s %8s\n", "", "bare window", "bedwise", "ratio", "target"
   printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "exec to first painted frame (ms)", bp, ap, ap / bp, "1.5x"
+  printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "  of which main() to first frame", bm, am, am / bm, "-"
   printf "%-34s %12.0f %12.0f %7.2fx %7s\n", "wall time to exit (ms)", bw * 1000, aw * 1000, aw / bw, "-"
   printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "peak resident memory (MiB)", br / 1024, ar / 1024, ar / br, "2x"
   ok = (ap / bp <= 1.5) && (ar / br <= 2.0)
