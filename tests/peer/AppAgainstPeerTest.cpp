@@ -19,6 +19,7 @@
 #include "app/DeploymentSettings.h"
 #include "app/MainWindow.h"
 #include "app/Shell.h"
+#include "platform/DeviceIdentity.h"
 #include "platform/Stepper.h"
 #include "record/SleepRecord.h"
 #include "screens/home/ViewController.h"
@@ -77,7 +78,7 @@ class AppAgainstPeer : public ::testing::Test {
   }
 
   std::string className() const {
-    return record::classNameForVendorIdentifier(app::vendorIdentifierIn(QString::fromStdString(dataDir_)));
+    return record::classNameForVendorIdentifier(platform::vendorIdentifier(QString::fromStdString(dataDir_)).toStdString());
   }
 
   json peerAnswer(const std::string& body) {
