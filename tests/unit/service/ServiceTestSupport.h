@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "store/Json.h"
+#include "tests/support/TempDir.h"
 #include "store/Transport.h"
 
 namespace bedwise::servicetest {
@@ -24,22 +25,7 @@ namespace bedwise::servicetest {
 inline constexpr const char* kAppId = "SvcAppIdSvcAppIdSvcAppIdSvcAppIdSvcAppId";
 inline constexpr const char* kClientKey = "SvcKeySvcKeySvcKeySvcKeySvcKeySvcKeySvcK";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "bedwise-service-XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("no temporary directory");
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempDir = bedwise::testing::TempDir;
 
 inline std::string readWholeFile(const std::string& path) {
   std::string out;

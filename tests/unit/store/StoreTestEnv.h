@@ -12,6 +12,7 @@
 #include "store/BackendClient.h"
 #include "store/CurlTransport.h"
 #include "store/RecordStore.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace bedwise::testing {
@@ -20,22 +21,6 @@ inline constexpr const char* kAppId = "AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId"
 inline constexpr const char* kClientKey = "KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK";
 inline constexpr const char* kClass = "z0A1B2C3D4E5F60718293A4B5C6D7E8F9";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "bedwise-store-XXXXXX").string();
-    if (!mkdtemp(t.data())) throw std::runtime_error("no temporary directory");
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct StoreEnv {
   explicit StoreEnv(std::string serverPath = "/", std::string dataDir = {}) {
