@@ -33,10 +33,9 @@ install_packages() {
   fi
 }
 
-configure_build() {  # dir, extra cmake args...
+configure() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
 }
 
 cmd=${1:-}
@@ -44,14 +43,18 @@ shift || true
 case "$cmd" in
   run)
     install_packages
-    configure_build "$BUILD" -DBEDWISE_BUILD_TESTS=OFF -DBEDWISE_BUILD_BENCH=OFF
+    # Same configuration as the tests use, so switching between run and test rebuilds nothing.
+    configure "$BUILD" -DBEDWISE_BUILD_TESTS=ON -DBEDWISE_BUILD_BENCH=ON
+    cmake --build "$BUILD" -j "$JOBS" --target bedwise
     exec "$BUILD/app/bedwise" "$@"
     ;;
   test)
     install_packages
-    configure_build "$BUILD"
+    configure "$BUILD" -DBEDWISE_BUILD_TESTS=ON -DBEDWISE_BUILD_BENCH=ON
+    cmake --build "$BUILD" -j "$JOBS"
     # The pure C++ core again under AddressSanitizer and UndefinedBehaviorSanitizer.
-    configure_build "$SAN_BUILD" -DBEDWISE_SANITIZE=ON -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
+    configure "$SAN_BUILD" -DBEDWISE_SANITIZE=ON -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
+    cmake --build "$SAN_BUILD" -j "$JOBS"
     echo "== unit tests under sanitizers"
     (cd "$SAN_BUILD" && ctest -L unit --output-on-failure -j "$JOBS" --timeout 300)
     echo "== all tests"
