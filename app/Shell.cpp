@@ -139,6 +139,11 @@ bool Shell::start(QString* error) {
   startupTrace("tray and wiring");
   delegate_->didFinishLaunching();
   startupTrace("launch");
+  // The home screen fetches the record as it loads. On a first launch the record's save is still
+  // on its way, and a fetch that overtakes it finds nothing: the person's set-up would then be
+  // shown but never stored. The count has just reached the service, so this wait is short.
+  if (auto created = delegate_->createdRecord()) created->waitForSaves();
+  startupTrace("first record stored");
   window_->loadHomeScreen();
   startupTrace("home screen loaded");
   window_->show();

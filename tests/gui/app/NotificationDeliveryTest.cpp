@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/NotificationPresenter.h"
 #include "app/Shell.h"
+#include "screens/home/ViewController.h"
 #include "platform/NotificationScheduler.h"
 
 namespace bedwise::app {
@@ -136,7 +137,11 @@ TEST(StartTest, ANotificationDueWhileBedwiseWasNotRunningIsListedAsMissedWithout
   EXPECT_TRUE(openAlerts().empty());
   EXPECT_TRUE(shell.presenter()->playingSound().isEmpty());
 
-  // The launch of that start made the device's record.
+  // The launch of that start made the device's record, and it was stored before the home screen
+  // fetched it, so what the person sets up on this first start is kept.
+  auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
+  ASSERT_NE(homeScreen, nullptr);
+  EXPECT_NE(homeScreen->userRecord(), nullptr);
   EXPECT_TRUE(shell.finishSaves(5000));
   EXPECT_EQ(shell.context().store->countRecords(shell.context().getUnique()), 1);
 }
