@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/DeploymentSettings.h"
 #include "app/MainWindow.h"
@@ -97,5 +98,8 @@ int main(int argc, char** argv) {
 
   const int status = QApplication::exec();
   shell.finishSaves(kQuitSaveLimitMs);
-  return status;
+  // Everything is stored. Qt Multimedia 6.4's sample cache can deadlock in its static destructor
+  // while a sound is still being decoded, so leave without running destructors.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
