@@ -11,17 +11,13 @@
 #include "store/RecordStore.h"
 #include "ui_AlarmsEditViewController.h"
 
+#include "screens/AccessibleText.h"
+
 namespace bedwise::screens {
 
 using alarmtext::Half;
 
 namespace {
-// A label's accessible name says what it is; its value goes to assistive technology as the
-// description, which a name would otherwise hide.
-void showValue(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->setAccessibleDescription(text);
-}
 
 constexpr int kBedSegment = 0;
 constexpr int kWakeSegment = 1;

@@ -10,15 +10,11 @@
 #include "platform/AnimatedImageView.h"
 #include "ui_LearnMoreViewController.h"
 
+#include "screens/AccessibleText.h"
+
 namespace bedwise::screens {
 
 namespace {
-// A label's accessible name says what it is; its value goes to assistive technology as the
-// description, which a name would otherwise hide.
-void showValue(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->setAccessibleDescription(text);
-}
 constexpr int kEntries = 17;
 }
 

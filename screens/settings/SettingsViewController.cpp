@@ -8,15 +8,11 @@
 #include "store/RecordStore.h"
 #include "ui_SettingsViewController.h"
 
+#include "screens/AccessibleText.h"
+
 namespace bedwise::screens {
 
 namespace {
-// A label's accessible name says what it is; its value goes to assistive technology as the
-// description, which a name would otherwise hide.
-void showValue(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->setAccessibleDescription(text);
-}
 
 // The service keeps one type per key: a number written over a key stored as another type would be
 // refused, and with it the whole save, so such a key is left as it is and the others still go out.
