@@ -599,12 +599,11 @@ class Exchange {
 
   std::string location(const std::string& objectId) const {
     std::string relative = "/1/classes/" + route_.className + "/" + objectId;
+    if (!s_.publicUrl.empty()) return s_.publicUrl + relative;
     for (const char* scheme : {"http://", "https://"})
       if (origin_.rfind(scheme, 0) == 0 && isSafeHost(std::string_view(origin_).substr(std::strlen(scheme))))
         return origin_ + relative;
-    const std::string* host = store::findHeader(r_.headers, "Host");
-    if (!host || !isSafeHost(*host)) return relative;
-    return s_.scheme + "://" + *host + relative;
+    return relative;
   }
 
   Database& db_;

@@ -36,8 +36,10 @@ struct HandlerSettings {
   std::function<std::int64_t()> nowMs;
   // Where storage failures are reported (never with a key or a body); stderr when empty.
   std::function<void(const std::string&)> logError;
-  // Scheme used in Location headers.
-  std::string scheme = "http";
+  // Where clients reach this service ("https://records.example:8443"): the start of every
+  // Location header. Empty: the address the request itself was sent to, when it names one (the
+  // embedded service's), else a relative Location.
+  std::string publicUrl;
 };
 
 class RequestHandler {

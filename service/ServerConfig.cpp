@@ -58,6 +58,21 @@ bool parseListen(const std::string& text, ServerConfig& c) {
   return true;
 }
 
+// http(s)://host[:port][/path], kept without a final '/'; only characters that are safe in a header.
+bool parsePublicUrl(const std::string& text, std::string& out) {
+  const bool https = text.rfind("https://", 0) == 0;
+  if (!https && text.rfind("http://", 0) != 0) return false;
+  const std::size_t hostStart = https ? 8 : 7;
+  if (text.size() <= hostStart || text[hostStart] == '/') return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '?' || c == '#' || c == '"' || c == '\\' ||
+        c == '<' || c == '>')
+      return false;
+  out = text;
+  while (out.size() > hostStart + 1 && out.back() == '/') out.pop_back();
+  return true;
+}
+
 }  // namespace
 
 bool isLoopbackHost(std::string_view host) {
@@ -81,7 +96,11 @@ std::string serverUsage() {
          "  --client-key KEY     client key clients must send\n"
          "  --tls-cert FILE      certificate (PEM) for HTTPS\n"
          "  --tls-key FILE       private key (PEM) for HTTPS\n"
+         "  --public-url URL     where clients reach the server, used in Location headers\n"
+         "                       (default: the listen address)\n"
          "  --threads N          worker threads (default 32)\n"
+         "  --max-connections-per-ip N\n"
+         "                       open connections one address may hold (default 256)\n"
          "  --help               this text\n"
          "\n"
          "The identifiers can also come from the environment (BEDWISE_APP_ID, BEDWISE_CLIENT_KEY,\n"
@@ -115,7 +134,8 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
       hasValue = true;
     }
     static const char* const kWithValue[] = {"--listen", "--data-dir", "--app-id", "--client-key",
-                                             "--tls-cert", "--tls-key", "--threads"};
+                                             "--tls-cert", "--tls-key", "--threads",
+                                             "--public-url", "--max-connections-per-ip"};
     bool known = false;
     for (const char* f : kWithValue) known = known || name == f;
     if (!known) return "unknown option: " + name + "\n\n" + serverUsage();
@@ -130,7 +150,14 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
     else if (name == "--client-key") c.clientKey = value;
     else if (name == "--tls-cert") c.tlsCert = value;
     else if (name == "--tls-key") c.tlsKey = value;
-    else if (name == "--threads") {
+    else if (name == "--public-url") {
+      if (!parsePublicUrl(value, c.publicUrl)) return "--public-url wants http(s)://HOST[:PORT][/PATH], got: " + value;
+    } else if (name == "--max-connections-per-ip") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.maxConnectionsPerIp);
+      if (ec != std::errc() || end != value.data() + value.size() || c.maxConnectionsPerIp < 1 ||
+          c.maxConnectionsPerIp > 100000)
+        return "--max-connections-per-ip wants a number from 1 to 100000";
+    } else if (name == "--threads") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.threads);
       if (ec != std::errc() || end != value.data() + value.size() || c.threads < 1 || c.threads > 1024)
         return "--threads wants a number from 1 to 1024";

@@ -17,7 +17,10 @@ struct ServerConfig {
   std::string clientKey;
   std::string tlsCert;  // both set: HTTPS
   std::string tlsKey;
-  int threads = 32;  // workers; each keep-alive connection holds one while it is open
+  // Where clients reach the server, for Location headers; empty: the listen address.
+  std::string publicUrl;
+  int threads = 32;  // workers running requests; connections are read and written by event loops
+  int maxConnectionsPerIp = 256;
   bool help = false;
 };
 

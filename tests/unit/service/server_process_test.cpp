@@ -146,6 +146,8 @@ const ConfigCase kConfigCases[] = {
      "A", "K", ""},
     {"LoopbackIpv6", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "[::1]:8080"}, "A", "K", ""},
     {"BadPort", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "127.0.0.1:99999"}, "", "", "HOST:PORT"},
+    {"PublicUrlWithoutScheme", "", {}, {"--app-id", "A", "--client-key", "K", "--public-url", "records.example"}, "",
+     "", "--public-url"},
     {"UnknownFlag", "", {}, {"--app-id", "A", "--client-key", "K", "--verbose"}, "", "", "unknown option"},
 };
 

@@ -169,7 +169,7 @@ const HostileCase kHostileCases[] = {
     {"ClassNameWithEncodedSlashes", "POST", "/1/classes/..%2F..%2F..%2Fetc%2Fpasswd", "{}", 400, 0},
     {"ClassNameDotDot", "POST", "/1/classes/%2E%2E", "{}", 400, 0},
     {"PathClimbingOut", "GET", "/1/classes/../../../etc/passwd", "", 404, 0},
-    {"ClassNameOf10000Characters", "POST", "/1/classes/" + repeat("H", 10000), "{}", 400, 414},
+    {"ClassNameOf10000Characters", "POST", "/1/classes/" + repeat("H", 10000), "{}", 400, 0},
     {"BodyOf2MiB", "POST", "/1/classes/Hostile", R"({"big":")" + repeat("x", 2 * 1024 * 1024) + R"("})", 413, 0},
     {"JsonNested100000Deep", "POST", "/1/classes/Hostile",
      R"({"deep":)" + repeat("[", 100000) + repeat("]", 100000) + "}", 400, 0},
