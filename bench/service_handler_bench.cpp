@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "service/Database.h"
+#include "service/SqliteStorage.h"
 #include "service/RequestHandler.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct Service {
   Service() {
     std::string t = (std::filesystem::temp_directory_path() / "bedwise-handler-bench-XXXXXX").string();
     dir = mkdtemp(t.data());
-    db = std::make_unique<service::Database>(dir + "/records.sqlite3");
+    db = std::make_unique<service::SqliteStorage>(dir + "/records.sqlite3");
     handler = std::make_unique<service::RequestHandler>(*db, service::HandlerSettings{"A", "K", {}, {}, "http"});
     const auto r = handler->handle(request("POST", "/1/classes/zBench", kRecord));
     id = r.body.substr(r.body.find("\"objectId\":\"") + 12, 10);
@@ -37,7 +37,7 @@ struct Service {
     return {method, std::move(path), {{"X-Parse-Application-Id", "A"}, {"X-Parse-Client-Key", "K"}}, std::move(body)};
   }
   std::string dir, id;
-  std::unique_ptr<service::Database> db;
+  std::unique_ptr<service::SqliteStorage> db;
   std::unique_ptr<service::RequestHandler> handler;
 };
 

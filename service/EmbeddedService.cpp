@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "service/Database.h"
+#include "service/SqliteStorage.h"
 #include "service/RequestHandler.h"
 
 namespace bedwise::service {
@@ -11,8 +11,9 @@ namespace {
 
 // The database and its handler live as long as the service or any transport handed out.
 struct Core {
-  Core(const std::string& file, HandlerSettings settings) : db(file), handler(db, std::move(settings)) {}
-  Database db;
+  Core(std::unique_ptr<Storage> storage, HandlerSettings settings)
+      : db(std::move(storage)), handler(*db, std::move(settings)) {}
+  std::unique_ptr<Storage> db;
   RequestHandler handler;
 };
 
@@ -43,7 +44,18 @@ EmbeddedService::EmbeddedService(const std::string& dataDir, const std::string& 
   HandlerSettings settings;
   settings.applicationId = applicationId;
   settings.clientKey = clientKey;
-  d_->core = std::make_shared<Core>(dataDir + "/" + kDatabaseFileName, std::move(settings));
+  d_->core =
+      std::make_shared<Core>(std::make_unique<SqliteStorage>(dataDir + "/" + kDatabaseFileName), std::move(settings));
+}
+
+EmbeddedService::EmbeddedService(std::unique_ptr<Storage> storage, const std::string& applicationId,
+                                 const std::string& clientKey)
+    : d_(std::make_unique<Impl>()) {
+  if (!storage) throw std::runtime_error("no storage for the record service");
+  HandlerSettings settings;
+  settings.applicationId = applicationId;
+  settings.clientKey = clientKey;
+  d_->core = std::make_shared<Core>(std::move(storage), std::move(settings));
 }
 
 EmbeddedService::~EmbeddedService() = default;

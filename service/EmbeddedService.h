@@ -1,12 +1,15 @@
 #pragma once
 // The embedded record service: the same request handler bedwise-server serves over HTTP, run
-// in-process on a SQLite database in a data directory. No port is opened.
+// in-process on a SQLite database in a data directory (or on another storage engine). No port is
+// opened.
 #include <memory>
 #include <string>
 
 #include "store/Transport.h"
 
 namespace bedwise::service {
+
+class Storage;
 
 class EmbeddedService {
  public:
@@ -18,6 +21,8 @@ class EmbeddedService {
   // Opens (creating when needed) the database in dataDir, accepting only these credentials.
   // Throws std::runtime_error when the database cannot be opened.
   EmbeddedService(const std::string& dataDir, const std::string& applicationId, const std::string& clientKey);
+  // The same on a storage engine of the caller's choice.
+  EmbeddedService(std::unique_ptr<Storage> storage, const std::string& applicationId, const std::string& clientKey);
   ~EmbeddedService();
   EmbeddedService(const EmbeddedService&) = delete;
   EmbeddedService& operator=(const EmbeddedService&) = delete;

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "service/Database.h"
+#include "service/Storage.h"
 #include "store/Json.h"
 
 namespace bedwise::service {
@@ -44,8 +44,13 @@ HttpResponse jsonAnswer(int status, std::string body) {
 
 // Not found is the only protocol error with its own status; the rest are 400.
 HttpResponse errorAnswer(int code, const std::string& message) {
-  return jsonAnswer(code == kCodeObjectNotFound ? 404 : code == kCodeInternalError ? 500 : 400,
-                    dump(Json{{"code", code}, {"error", message}}));
+  const int status = code == kCodeObjectNotFound       ? 404
+                     : code == kCodeInternalError      ? 500
+                     : code == kCodeServiceUnavailable ? 503
+                                                       : 400;
+  HttpResponse r = jsonAnswer(status, dump(Json{{"code", code}, {"error", message}}));
+  if (status == 503) r.headers.emplace_back("Retry-After", "1");
+  return r;
 }
 
 HttpResponse plainError(int status, const char* message) { return jsonAnswer(status, dump(Json{{"error", message}})); }
@@ -287,14 +292,16 @@ std::variant<std::vector<Change>, Refusal> changesOf(Json& body) {
 // Refuses a key whose type differs from the one first stored in the class; records new ones.
 std::optional<Refusal> checkTypes(WriteTransaction& t, const std::string& className,
                                   const std::vector<Change>& changes) {
-  for (const Change& c : changes) {
-    if (!c.value) continue;
-    const std::string type = typeName(*c.value);
-    const auto known = t.keyType(className, c.key);
-    if (!known) t.setKeyType(className, c.key, type);
-    else if (*known != type)
-      return Refusal{kCodeIncorrectType,
-                     "schema mismatch for " + className + "." + c.key + "; expected " + *known + " but got " + type};
+  std::vector<std::pair<std::string, std::string>> wanted;
+  for (const Change& c : changes)
+    if (c.value) wanted.emplace_back(c.key, typeName(*c.value));
+  if (wanted.empty()) return std::nullopt;
+  const std::vector<std::string> known = t.claimKeyTypes(className, wanted);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const auto& [key, type] = wanted[i];
+    if (i >= known.size() || known[i] != type)
+      return Refusal{kCodeIncorrectType, "schema mismatch for " + className + "." + key + "; expected " +
+                                             (i < known.size() ? known[i] : std::string("?")) + " but got " + type};
   }
   return std::nullopt;
 }
@@ -387,7 +394,7 @@ bool isValidClassName(std::string_view name) {
   return name.size() <= kMaxClassNameLength && isValidKeyName(name);
 }
 
-RequestHandler::RequestHandler(Database& db, HandlerSettings settings) : db_(db), settings_(std::move(settings)) {
+RequestHandler::RequestHandler(Storage& db, HandlerSettings settings) : db_(db), settings_(std::move(settings)) {
   if (!settings_.nowMs)
     settings_.nowMs = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -401,7 +408,7 @@ namespace {
 
 class Exchange {
  public:
-  Exchange(Database& db, const HandlerSettings& s, std::atomic<std::int64_t>& lastPurge, const HttpRequest& r)
+  Exchange(Storage& db, const HandlerSettings& s, std::atomic<std::int64_t>& lastPurge, const HttpRequest& r)
       : db_(db), s_(s), lastPurge_(lastPurge), r_(r) {}
 
   HttpResponse run() {
@@ -457,6 +464,11 @@ class Exchange {
         if (method == "DELETE") return remove();
       }
       return plainError(404, "Not found.");
+    } catch (const StorageUnavailable& e) {
+      s_.logError(std::string("storage unavailable: ") + e.what());
+      return errorAnswer(kCodeServiceUnavailable, "Service unavailable, try again.");
+    } catch (const ValueNotStorable& e) {
+      return errorAnswer(kCodeIncorrectType, e.what());
     } catch (const std::exception& e) {
       s_.logError(std::string("storage failure: ") + e.what());
       return errorAnswer(kCodeInternalError, "Internal server error.");
@@ -519,8 +531,8 @@ class Exchange {
     return idempotentWrite([&](WriteTransaction& t, std::int64_t now) -> std::variant<HttpResponse, Refusal> {
       if (auto r = checkTypes(t, route_.className, changes)) return *r;
       Json data = Json::object();
-      for (auto& c : changes)
-        if (c.value) data[c.key] = std::move(*c.value);
+      for (const auto& c : changes)
+        if (c.value) data[c.key] = *c.value;
       StoredRow row{randomObjectId(), now, now, dump(data)};
       while (!t.insertObject(route_.className, row)) row.objectId = randomObjectId();
       HttpResponse res = jsonAnswer(
@@ -534,17 +546,17 @@ class Exchange {
     auto parsed = changesOf(body);
     if (auto* r = std::get_if<Refusal>(&parsed)) return errorAnswer(r->code, r->message);
     auto& changes = std::get<std::vector<Change>>(parsed);
+    Json set = Json::object();
+    std::vector<std::string> removed;
+    for (const auto& c : changes) {
+      if (c.value) set[c.key] = *c.value;
+      else removed.push_back(c.key);
+    }
     return idempotentWrite([&](WriteTransaction& t, std::int64_t now) -> std::variant<HttpResponse, Refusal> {
-      auto row = t.object(route_.className, *route_.objectId);
-      if (!row) return Refusal{kCodeObjectNotFound, "Object not found."};
+      // The merge comes first: a missing object is 404 whatever the types; a refused type rolls it back.
+      if (!t.mergeObject(route_.className, *route_.objectId, now, set, removed))
+        return Refusal{kCodeObjectNotFound, "Object not found."};
       if (auto r = checkTypes(t, route_.className, changes)) return *r;
-      auto data = store::parseJson(row->data, store::kMaxJsonDepth + 1);
-      if (!data || !data->is_object()) throw std::runtime_error("stored object is not a JSON object");
-      for (auto& c : changes) {
-        if (c.value) (*data)[c.key] = std::move(*c.value);
-        else data->erase(c.key);
-      }
-      t.updateObject(route_.className, *route_.objectId, now, dump(*data));
       return jsonAnswer(200, dump(Json{{"updatedAt", isoOf(now)}}));
     });
   }
@@ -561,6 +573,8 @@ class Exchange {
     std::optional<HttpResponse> answer;
     std::optional<Refusal> refusal;
     db_.write([&](WriteTransaction& t) {
+      answer.reset();
+      refusal.reset();
       if (requestId) {
         if (auto earlier = t.answerFor(*requestId, now - kAnswerMemoryMs)) {
           if (earlier->method != route_.method || earlier->path != route_.path) {
@@ -594,7 +608,12 @@ class Exchange {
   void purgeOldAnswers(std::int64_t now) {
     std::int64_t last = lastPurge_.load();
     if (now - last < kPurgeIntervalMs || !lastPurge_.compare_exchange_strong(last, now)) return;
-    db_.forgetAnswersBefore(now - kAnswerMemoryMs);
+    // The write is committed: a failure here must not turn its answer into an error.
+    try {
+      db_.forgetAnswersBefore(now - kAnswerMemoryMs);
+    } catch (const std::exception& e) {
+      s_.logError(std::string("dropping old request ids failed: ") + e.what());
+    }
   }
 
   std::string location(const std::string& objectId) const {
@@ -606,7 +625,7 @@ class Exchange {
     return relative;
   }
 
-  Database& db_;
+  Storage& db_;
   const HandlerSettings& s_;
   std::atomic<std::int64_t>& lastPurge_;
   const HttpRequest& r_;

@@ -1,7 +1,7 @@
 #pragma once
 // The record service's one request handler, shared by the embedded service and bedwise-server:
 // REST version 1 under /1/ with the answers, codes and statuses of the open-source server for the
-// protocol. Thread-safe; all state lives in the Database.
+// protocol. Thread-safe; all state lives in the Storage.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,10 +12,12 @@
 
 namespace bedwise::service {
 
-class Database;
+class Storage;
 
 // Error codes of the protocol that this service answers with.
 inline constexpr int kCodeInternalError = 1;
+// The database is out of reach for now (status 503): clients retry.
+inline constexpr int kCodeServiceUnavailable = 2;
 inline constexpr int kCodeObjectNotFound = 101;
 inline constexpr int kCodeInvalidQuery = 102;
 inline constexpr int kCodeInvalidClassName = 103;
@@ -44,14 +46,14 @@ struct HandlerSettings {
 
 class RequestHandler {
  public:
-  RequestHandler(Database& db, HandlerSettings settings);
+  RequestHandler(Storage& db, HandlerSettings settings);
 
   // request.url is either a path with its query ("/1/classes/A?limit=1") or an absolute address,
   // whose scheme and host are then ignored. Never throws.
   store::HttpResponse handle(const store::HttpRequest& request) const;
 
  private:
-  Database& db_;
+  Storage& db_;
   HandlerSettings settings_;
   mutable std::atomic<std::int64_t> lastPurge_{0};  // when old request ids were last dropped
 };

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "service/Database.h"
+#include "service/SqliteStorage.h"
 #include "service/EmbeddedService.h"
 #include "service/HttpServer.h"
 #include "service/RequestHandler.h"
@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::unique_ptr<service::Database> db;
+  std::unique_ptr<service::SqliteStorage> db;
   try {
     service::makeDirectories(config.dataDir);
-    db = std::make_unique<service::Database>(config.dataDir + "/" + service::EmbeddedService::kDatabaseFileName);
+    db = std::make_unique<service::SqliteStorage>(config.dataDir + "/" + service::EmbeddedService::kDatabaseFileName);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bedwise-server: cannot open the database: %s\n", e.what());
     return 1;

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "service/Database.h"
+#include "service/SqliteStorage.h"
 #include "service/EmbeddedService.h"
 #include "service/ServerConfig.h"
 #include "store/CurlTransport.h"
@@ -71,7 +71,7 @@ TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
     server->stop(SIGKILL);
   }
   EXPECT_GT(acknowledgedCreates.size(), 0u);
-  service::Database db(data + "/" + service::EmbeddedService::kDatabaseFileName);
+  service::SqliteStorage db(data + "/" + service::EmbeddedService::kDatabaseFileName);
   EXPECT_EQ(db.integrityCheck(), "ok");
 }
 
@@ -95,7 +95,7 @@ TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
   EXPECT_NE(log.find("stopped"), std::string::npos) << log;
   for (const char* secret : {kAppId, kClientKey, "wrong-key-5150", "body-secret-7731", "limit=1"})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
-  service::Database db(dir.path() + "/data/" + service::EmbeddedService::kDatabaseFileName);
+  service::SqliteStorage db(dir.path() + "/data/" + service::EmbeddedService::kDatabaseFileName);
   EXPECT_EQ(db.integrityCheck(), "ok");
 }
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "service/Database.h"
+#include "service/SqliteStorage.h"
 #include "service/EmbeddedService.h"
 #include "service/RequestHandler.h"
 #include "tests/unit/service/ServiceTestSupport.h"
@@ -26,7 +26,7 @@ class HandlerTest : public ::testing::Test {
   void open() {
     handler.reset();
     db.reset();
-    db = std::make_unique<service::Database>(dir.path() + "/records.sqlite3");
+    db = std::make_unique<service::SqliteStorage>(dir.path() + "/records.sqlite3");
     service::HandlerSettings s;
     s.applicationId = kAppId;
     s.clientKey = kClientKey;
@@ -54,7 +54,7 @@ class HandlerTest : public ::testing::Test {
 
   TempDir dir;
   std::int64_t nowMs = 1'765'000'000'000;  // 2025-12-06T05:46:40Z
-  std::unique_ptr<service::Database> db;
+  std::unique_ptr<service::SqliteStorage> db;
   std::unique_ptr<service::RequestHandler> handler;
 };
 

@@ -1,4 +1,4 @@
-#include "service/Database.h"
+#include "service/SqliteStorage.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -203,29 +203,43 @@ class Transaction final : public WriteTransaction {
     q.bind(1, requestId).bind(2, atMs).bind(3, a.method).bind(4, a.path).bind(5, std::int64_t{a.status});
     q.bind(6, a.body).bind(7, a.location).run();
   }
-  std::optional<std::string> keyType(const std::string& className, const std::string& key) override {
-    Query q(c_, kKeyType);
-    q.bind(1, className).bind(2, key);
-    if (!q.step()) return std::nullopt;
-    return q.text(0);
-  }
-  void setKeyType(const std::string& className, const std::string& key, const std::string& type) override {
-    Query(c_, kSetKeyType).bind(1, className).bind(2, key).bind(3, type).run();
+  std::vector<std::string> claimKeyTypes(const std::string& className,
+                                         const std::vector<std::pair<std::string, std::string>>& keyTypes) override {
+    std::vector<std::string> out;
+    out.reserve(keyTypes.size());
+    for (const auto& [key, type] : keyTypes) {
+      Query q(c_, kKeyType);
+      q.bind(1, className).bind(2, key);
+      if (q.step()) {
+        out.push_back(q.text(0));
+        continue;
+      }
+      Query(c_, kSetKeyType).bind(1, className).bind(2, key).bind(3, type).run();
+      out.push_back(type);
+    }
+    return out;
   }
   bool insertObject(const std::string& className, const StoredRow& r) override {
     Query q(c_, kInsertObject);
     q.bind(1, className).bind(2, r.objectId).bind(3, r.createdMs).bind(4, r.updatedMs).bind(5, r.data).run();
     return q.changes() == 1;
   }
-  std::optional<StoredRow> object(const std::string& className, const std::string& objectId) override {
-    Query q(c_, kGetObject);
-    q.bind(1, className).bind(2, objectId);
-    if (!q.step()) return std::nullopt;
-    return q.row();
-  }
-  void updateObject(const std::string& className, const std::string& objectId, std::int64_t updatedMs,
-                    const std::string& data) override {
-    Query(c_, kUpdateObject).bind(1, className).bind(2, objectId).bind(3, updatedMs).bind(4, data).run();
+  bool mergeObject(const std::string& className, const std::string& objectId, std::int64_t updatedMs,
+                   const store::Json& set, const std::vector<std::string>& remove) override {
+    std::string stored;
+    {
+      Query q(c_, kGetObject);
+      q.bind(1, className).bind(2, objectId);
+      if (!q.step()) return false;
+      stored = q.text(3);
+    }
+    auto data = store::parseJson(stored, store::kMaxJsonDepth + 1);
+    if (!data || !data->is_object()) throw std::runtime_error("stored object is not a JSON object");
+    for (const auto& [key, value] : set.items()) (*data)[key] = value;
+    for (const std::string& key : remove) data->erase(key);
+    const std::string text = data->dump(-1, ' ', false, store::Json::error_handler_t::replace);
+    Query(c_, kUpdateObject).bind(1, className).bind(2, objectId).bind(3, updatedMs).bind(4, text).run();
+    return true;
   }
   bool deleteObject(const std::string& className, const std::string& objectId) override {
     Query q(c_, kDeleteObject);
@@ -239,7 +253,7 @@ class Transaction final : public WriteTransaction {
 
 }  // namespace
 
-struct Database::Impl {
+struct SqliteStorage::Impl {
   std::string file;
   std::mutex writeMutex;
   std::unique_ptr<Connection> writer;
@@ -281,7 +295,7 @@ void makeDirectories(const std::string& dir) {
   }
 }
 
-Database::Database(const std::string& file) : d_(std::make_unique<Impl>()) {
+SqliteStorage::SqliteStorage(const std::string& file) : d_(std::make_unique<Impl>()) {
   d_->file = file;
   // Made before SQLite opens it so the file (and the WAL files that copy its mode) is private.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -290,9 +304,9 @@ Database::Database(const std::string& file) : d_(std::make_unique<Impl>()) {
   d_->writer = std::make_unique<Connection>(file, true);
 }
 
-Database::~Database() = default;
+SqliteStorage::~SqliteStorage() = default;
 
-bool Database::write(const std::function<bool(WriteTransaction&)>& body) {
+bool SqliteStorage::write(const std::function<bool(WriteTransaction&)>& body) {
   std::lock_guard lock(d_->writeMutex);
   Connection& c = *d_->writer;
   Query(c, kBegin).run();
@@ -310,19 +324,19 @@ bool Database::write(const std::function<bool(WriteTransaction&)>& body) {
   return commit;
 }
 
-void Database::forgetAnswersBefore(std::int64_t cutoffMs) {
+void SqliteStorage::forgetAnswersBefore(std::int64_t cutoffMs) {
   std::lock_guard lock(d_->writeMutex);
   Query(*d_->writer, kForgetAnswers).bind(1, cutoffMs).run();
 }
 
-std::int64_t Database::count(const std::string& className) {
+std::int64_t SqliteStorage::count(const std::string& className) {
   Impl::Reader r(*d_);
   Query q(*r, kCount);
   q.bind(1, className);
   return q.step() ? q.integer(0) : 0;
 }
 
-std::vector<StoredRow> Database::find(const std::string& className, FindOrder order, std::int64_t limit,
+std::vector<StoredRow> SqliteStorage::find(const std::string& className, FindOrder order, std::int64_t limit,
                                       std::int64_t skip) {
   static constexpr Stmt kByOrder[] = {kFindInserted, kFindInsertedDesc, kFindUpdated, kFindUpdatedDesc};
   Impl::Reader r(*d_);
@@ -333,7 +347,7 @@ std::vector<StoredRow> Database::find(const std::string& className, FindOrder or
   return rows;
 }
 
-std::optional<StoredRow> Database::get(const std::string& className, const std::string& objectId) {
+std::optional<StoredRow> SqliteStorage::get(const std::string& className, const std::string& objectId) {
   Impl::Reader r(*d_);
   Query q(*r, kGetObject);
   q.bind(1, className).bind(2, objectId);
@@ -341,7 +355,7 @@ std::optional<StoredRow> Database::get(const std::string& className, const std::
   return q.row();
 }
 
-std::string Database::integrityCheck() {
+std::string SqliteStorage::integrityCheck() {
   std::lock_guard lock(d_->writeMutex);
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(d_->writer->handle(), "PRAGMA integrity_check", -1, &s, nullptr) != SQLITE_OK)
