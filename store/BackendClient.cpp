@@ -175,6 +175,8 @@ struct BackendClient::Impl {
   ActivityCounter activity;
   std::mutex credentialsMutex;
   std::string applicationId, clientKey;
+  std::mutex observerMutex;
+  std::function<void(const ServiceNotice&)> observer;
 };
 
 BackendClient::BackendClient(std::shared_ptr<Transport> transport, ClientSettings settings)
@@ -208,9 +210,13 @@ std::variant<Body, BackendError> BackendClient::exchange(const BackendRequest& r
       }
     }
     auto outcome = interpret<Body>(t);
-    if (std::holds_alternative<Body>(outcome)) return outcome;
+    if (std::holds_alternative<Body>(outcome)) {
+      notify({ServiceNotice::Kind::Answered, {}});
+      return outcome;
+    }
     last = std::move(std::get<BackendError>(outcome));
     d_->redactClientKey(last.message);
+    if (last.temporary) notify({ServiceNotice::Kind::Unreachable, last.message});
     std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code
               << ": " << excerpt(last.message) << ")";
     if (!last.temporary || attempt == attempts) {
@@ -233,5 +239,19 @@ ValueResult BackendClient::sendForValue(const BackendRequest& request, bool retr
 std::string BackendClient::installationId() { return d_->installation.get(); }
 
 NetworkActivity& BackendClient::activity() { return d_->activity; }
+
+void BackendClient::setServiceObserver(std::function<void(const ServiceNotice&)> observer) {
+  std::lock_guard lock(d_->observerMutex);
+  d_->observer = std::move(observer);
+}
+
+void BackendClient::notify(const ServiceNotice& notice) {
+  std::function<void(const ServiceNotice&)> observer;
+  {
+    std::lock_guard lock(d_->observerMutex);
+    observer = d_->observer;
+  }
+  if (observer) observer(notice);
+}
 
 }  // namespace bedwise::store

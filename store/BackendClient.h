@@ -58,6 +58,17 @@ using ValueResult = std::variant<Value, BackendError>;
 
 class NetworkActivity;
 
+// What a person may need to know about the record service, told from the thread that learnt it.
+struct ServiceNotice {
+  enum class Kind {
+    Answered,     // a request succeeded
+    Unreachable,  // an attempt failed in a way worth retrying: no connection, a time-out, a 5xx
+    SaveFailed,   // a save failed for good; its changes stay pending on the object
+  };
+  Kind kind;
+  std::string detail;  // the failure's message (never holding the client key); empty for Answered
+};
+
 class BackendClient {
  public:
   BackendClient(std::shared_ptr<Transport> transport, ClientSettings settings);
@@ -76,6 +87,10 @@ class BackendClient {
 
   std::string installationId();
   NetworkActivity& activity();
+
+  // Told of every ServiceNotice from now on, on the thread of the request; must not block.
+  void setServiceObserver(std::function<void(const ServiceNotice&)> observer);
+  void notify(const ServiceNotice& notice);
 
  private:
   template <class Body>

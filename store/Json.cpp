@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace bedwise::store {
 
@@ -242,304 +243,107 @@ std::string encodeText(const Value& v) {
 
 namespace {
 
-// A strict JSON reader (RFC 8259, UTF-8 checked, a leading BOM skipped) that builds Values
-// directly. It accepts and refuses exactly what the JSON library does, and is several times faster
-// because no JSON tree is built and converted.
-class Reader {
+// Builds Values straight from the JSON library's SAX events, so no JSON tree is made and then
+// converted. The library reads numbers the same in every locale; dates are turned into Dates as
+// their objects close.
+class ValueBuilder {
  public:
-  Reader(std::string_view text, int maxDepth) : s_(text), maxDepth_(maxDepth) {}
+  explicit ValueBuilder(int maxDepth) : maxDepth_(maxDepth) {}
 
-  std::optional<Value> read() {
-    if (s_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;
-    Value v;
-    if (!value(v, 0)) return std::nullopt;
-    skipSpace();
-    if (p_ != s_.size()) return fail("unexpected text after the value");
-    return v;
+  bool null() { return put(Value()); }
+  bool boolean(bool b) { return put(Value(b)); }
+  bool number_integer(Json::number_integer_t i) { return put(Value(static_cast<std::int64_t>(i))); }
+  bool number_unsigned(Json::number_unsigned_t u) {
+    return put(u <= static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(u))
+                                                          : Value(static_cast<double>(u)));
   }
+  bool number_float(Json::number_float_t d, const std::string&) { return put(Value(d)); }
+  bool string(std::string& s) { return put(Value(std::move(s))); }
+  bool binary(Json::binary_t&) { return refuse("binary values are not JSON text"); }
 
-  std::string error;
-
- private:
-  std::nullopt_t fail(const char* what) {
-    if (error.empty()) error = std::string(what) + " at byte " + std::to_string(p_);
-    return std::nullopt;
+  bool start_object(std::size_t) {
+    auto dict = std::make_shared<Dictionary>();
+    Dictionary* raw = dict.get();
+    return open(Value(std::move(dict)), nullptr, raw);
   }
-  bool bad(const char* what) {
-    fail(what);
+  bool key(std::string& k) {
+    stack_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) {
+    auto array = std::make_shared<Array>();
+    Array* raw = array.get();
+    return open(Value(std::move(array)), raw, nullptr);
+  }
+  bool end_array() { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    if (error.empty()) error = e.what();
     return false;
   }
 
-  void skipSpace() {
-    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r')) ++p_;
+  Value result;
+  std::string error;
+
+ private:
+  struct Open {
+    Value container;
+    Array* array;      // one of these two is the container
+    Dictionary* dict;
+    std::string key;  // the key of the next member, in an object
+  };
+
+  bool refuse(const std::string& why) {
+    if (error.empty()) error = why;
+    return false;
   }
 
-  bool literal(std::string_view word) {
-    if (s_.substr(p_, word.size()) != word) return bad("invalid literal");
-    p_ += word.size();
-    return true;
-  }
-
-  bool value(Value& out, int depth) {
-    skipSpace();
-    if (p_ >= s_.size()) return bad("unexpected end of input");
-    switch (s_[p_]) {
-      case '{': return object(out, depth + 1);
-      case '[': return array(out, depth + 1);
-      case '"': {
-        std::string text;
-        if (!string(text)) return false;
-        out = Value(std::move(text));
-        return true;
-      }
-      case 't': out = Value(true); return literal("true");
-      case 'f': out = Value(false); return literal("false");
-      case 'n': out = Value(); return literal("null");
-      default: return number(out);
-    }
-  }
-
-  bool object(Value& out, int depth) {
-    if (depth > maxDepth_) return bad("JSON nested too deeply");
-    ++p_;
-    auto dict = std::make_shared<Dictionary>();
-    skipSpace();
-    if (p_ < s_.size() && s_[p_] == '}') {
-      ++p_;
-      out = Value(dict);
+  bool put(Value v) {
+    if (stack_.empty()) {
+      result = std::move(v);
       return true;
     }
-    for (;;) {
-      skipSpace();
-      if (p_ >= s_.size() || s_[p_] != '"') return bad("expected a key");
-      std::string key;
-      if (!string(key)) return false;
-      skipSpace();
-      if (p_ >= s_.size() || s_[p_] != ':') return bad("expected ':'");
-      ++p_;
-      Value v;
-      if (!value(v, depth)) return false;
-      (*dict)[std::move(key)] = std::move(v);  // a repeated key: the last one wins
-      skipSpace();
-      if (p_ < s_.size() && s_[p_] == ',') {
-        ++p_;
-        continue;
-      }
-      if (p_ < s_.size() && s_[p_] == '}') {
-        ++p_;
-        break;
-      }
-      return bad("expected ',' or '}'");
-    }
-    auto type = dict->find("__type");
-    if (type != dict->end() && type->second.asText() && *type->second.asText() == "Date") {
-      auto iso = dict->find("iso");
-      std::optional<Date> d;
-      if (iso != dict->end() && iso->second.asText()) d = parseIsoDate(*iso->second.asText());
-      out = Value(d.value_or(Date{}));
-      return true;
-    }
-    out = Value(dict);
+    Open& top = stack_.back();
+    if (top.array) top.array->push_back(std::move(v));
+    else (*top.dict)[std::move(top.key)] = std::move(v);  // a repeated key: the last wins
     return true;
   }
 
-  bool array(Value& out, int depth) {
-    if (depth > maxDepth_) return bad("JSON nested too deeply");
-    ++p_;
-    auto arr = std::make_shared<Array>();
-    skipSpace();
-    if (p_ < s_.size() && s_[p_] == ']') {
-      ++p_;
-      out = Value(arr);
-      return true;
-    }
-    for (;;) {
-      Value v;
-      if (!value(v, depth)) return false;
-      arr->push_back(std::move(v));
-      skipSpace();
-      if (p_ < s_.size() && s_[p_] == ',') {
-        ++p_;
-        continue;
-      }
-      if (p_ < s_.size() && s_[p_] == ']') {
-        ++p_;
-        break;
-      }
-      return bad("expected ',' or ']'");
-    }
-    out = Value(arr);
+  bool open(Value container, Array* array, Dictionary* dict) {
+    if (static_cast<int>(stack_.size()) >= maxDepth_)
+      return refuse("JSON nested deeper than " + std::to_string(maxDepth_) + " levels");
+    stack_.push_back({std::move(container), array, dict, {}});
     return true;
   }
 
-  bool hex4(unsigned& cp) {
-    if (p_ + 4 > s_.size()) return bad("short \\u escape");
-    cp = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = s_[p_++];
-      cp <<= 4;
-      if (c >= '0' && c <= '9') cp |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') cp |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') cp |= static_cast<unsigned>(c - 'A' + 10);
-      else return bad("bad \\u escape");
+  bool close() {
+    Value done = std::move(stack_.back().container);
+    Dictionary* fields = stack_.back().dict;
+    stack_.pop_back();
+    if (fields) {
+      auto type = fields->find("__type");
+      if (type != fields->end() && type->second.asText() && *type->second.asText() == "Date") {
+        auto iso = fields->find("iso");
+        std::optional<Date> d;
+        if (iso != fields->end() && iso->second.asText()) d = parseIsoDate(*iso->second.asText());
+        done = Value(d.value_or(Date{}));
+      }
     }
-    return true;
+    return put(std::move(done));
   }
 
-  static void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  // One well-formed UTF-8 sequence starting at p_ (no overlongs, surrogates or values past U+10FFFF).
-  bool utf8(std::string& out) {
-    const auto b = [this](std::size_t i) { return static_cast<unsigned char>(s_[i]); };
-    const unsigned char c = b(p_);
-    std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 1;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return bad("ill-formed UTF-8");
-    }
-    if (p_ + n >= s_.size()) return bad("ill-formed UTF-8");
-    if (b(p_ + 1) < lo || b(p_ + 1) > hi) return bad("ill-formed UTF-8");
-    for (std::size_t i = 2; i <= n; ++i)
-      if (b(p_ + i) < 0x80 || b(p_ + i) > 0xBF) return bad("ill-formed UTF-8");
-    out.append(s_.data() + p_, n + 1);
-    p_ += n + 1;
-    return true;
-  }
-
-  bool string(std::string& out) {
-    ++p_;  // the opening quote
-    for (;;) {
-      // Copy the run of plain characters in one go.
-      std::size_t run = p_;
-      while (run < s_.size()) {
-        const auto c = static_cast<unsigned char>(s_[run]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++run;
-      }
-      out.append(s_.data() + p_, run - p_);
-      p_ = run;
-      if (p_ >= s_.size()) return bad("unterminated string");
-      const auto c = static_cast<unsigned char>(s_[p_]);
-      if (c == '"') {
-        ++p_;
-        return true;
-      }
-      if (c < 0x20) return bad("control character in string");
-      if (c >= 0x80) {
-        if (!utf8(out)) return false;
-        continue;
-      }
-      // A backslash escape.
-      if (++p_ >= s_.size()) return bad("unterminated string");
-      switch (s_[p_++]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          unsigned cp;
-          if (!hex4(cp)) return false;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return bad("lone low surrogate");
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            unsigned low;
-            if (p_ + 2 > s_.size() || s_[p_] != '\\' || s_[p_ + 1] != 'u') return bad("lone high surrogate");
-            p_ += 2;
-            if (!hex4(low)) return false;
-            if (low < 0xDC00 || low > 0xDFFF) return bad("bad surrogate pair");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          appendUtf8(out, cp);
-          break;
-        }
-        default: return bad("bad escape");
-      }
-    }
-  }
-
-  bool number(Value& out) {
-    const std::size_t start = p_;
-    auto digit = [this] { return p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9'; };
-    if (p_ < s_.size() && s_[p_] == '-') ++p_;
-    if (!digit()) return bad("invalid number");
-    if (s_[p_] == '0') ++p_;
-    else
-      while (digit()) ++p_;
-    bool integral = true;
-    if (p_ < s_.size() && s_[p_] == '.') {
-      integral = false;
-      ++p_;
-      if (!digit()) return bad("invalid number");
-      while (digit()) ++p_;
-    }
-    if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
-      integral = false;
-      ++p_;
-      if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
-      if (!digit()) return bad("invalid number");
-      while (digit()) ++p_;
-    }
-    const char* first = s_.data() + start;
-    const char* last = s_.data() + p_;
-    if (integral) {
-      std::int64_t i;
-      if (auto r = std::from_chars(first, last, i); r.ec == std::errc() && r.ptr == last) {
-        out = Value(i);
-        return true;
-      }
-      std::uint64_t u;
-      if (auto r = std::from_chars(first, last, u); r.ec == std::errc() && r.ptr == last) {
-        out = Value(static_cast<double>(u));
-        return true;
-      }
-    }
-    // Reals too large for a double are refused, as the JSON library does; too small ones read as 0.
-    const double d = std::strtod(std::string(first, last).c_str(), nullptr);
-    if (!std::isfinite(d)) return bad("number out of range");
-    out = Value(d);
-    return true;
-  }
-
-  std::string_view s_;
-  std::size_t p_ = 0;
   int maxDepth_;
+  std::vector<Open> stack_;
 };
 
 }  // namespace
 
 std::optional<Value> parseValue(std::string_view text, int maxDepth, std::string* error) {
-  Reader reader(text, maxDepth);
-  auto v = reader.read();
-  if (!v && error) *error = reader.error;
-  return v;
+  ValueBuilder builder(maxDepth);
+  if (Json::sax_parse(text.begin(), text.end(), &builder)) return std::move(builder.result);
+  if (error) *error = builder.error.empty() ? "not JSON" : builder.error;
+  return std::nullopt;
 }
 
 }  // namespace bedwise::store

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "store/BackendClient.h"
 
@@ -31,19 +32,77 @@ bool isObjectField(const std::string& key) { return key == "objectId" || key == 
 
 }  // namespace
 
-void SaveTracker::runnerStarted() {
-  std::lock_guard lock(mutex_);
-  ++runners_;
+void ChangeSet::encodeAll() {
+  for (const auto& [k, v] : values_)
+    if (!encoded_.count(k)) encoded_[k] = encodeText(v);
 }
 
-void SaveTracker::runnerEnded() {
+std::uint64_t SaveTracker::saveQueued(const std::string& className) {
   std::lock_guard lock(mutex_);
-  if (--runners_ == 0) idle_.notify_all();
+  const std::uint64_t ticket = nextTicket_++;
+  outstanding_[className].insert(ticket);
+  return ticket;
+}
+
+void SaveTracker::saveFinished(const std::string& className, std::uint64_t ticket) {
+  std::lock_guard lock(mutex_);
+  auto it = outstanding_.find(className);
+  if (it == outstanding_.end()) return;
+  it->second.erase(ticket);
+  if (it->second.empty()) outstanding_.erase(it);
+  changed_.notify_all();
+}
+
+std::uint64_t SaveTracker::nextTicket() {
+  std::lock_guard lock(mutex_);
+  return nextTicket_;
+}
+
+void SaveTracker::waitForSavesBefore(const std::string& className, std::uint64_t before) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    auto it = outstanding_.find(className);
+    return it == outstanding_.end() || *it->second.begin() >= before;
+  });
+}
+
+std::uint64_t SaveTracker::runnerStarted(const std::shared_ptr<RecordObject>& object) {
+  std::lock_guard lock(mutex_);
+  const std::uint64_t runner = nextRunner_++;
+  saving_[runner] = object;
+  return runner;
+}
+
+void SaveTracker::runnerEnded(std::uint64_t runner) {
+  std::lock_guard lock(mutex_);
+  saving_.erase(runner);
+  changed_.notify_all();
 }
 
 void SaveTracker::waitIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return runners_ == 0; });
+  changed_.wait(lock, [this] { return saving_.empty(); });
+}
+
+std::set<std::string> SaveTracker::unsavedKeys() {
+  std::vector<std::shared_ptr<RecordObject>> objects;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [runner, weak] : saving_)
+      if (auto o = weak.lock()) objects.push_back(std::move(o));
+  }
+  std::set<std::string> keys;
+  for (const auto& o : objects) keys.merge(o->unsavedKeys());
+  return keys;
+}
+
+std::set<std::string> RecordObject::unsavedKeys() const {
+  std::lock_guard lock(mutex_);
+  std::set<std::string> keys;
+  for (const ChangeSet* set : {running_ ? &*running_ : nullptr, waiting_ ? &*waiting_ : nullptr})
+    if (set)
+      for (const auto& [k, v] : set->values()) keys.insert(k);
+  return keys;
 }
 
 RecordObject::RecordObject(Private, std::shared_ptr<BackendClient> client, std::shared_ptr<SaveTracker> tracker,
@@ -93,7 +152,7 @@ void RecordObject::writeKey(const std::string& key, Value value) {
 void RecordObject::writeLocked(const std::string& key, Value value) {
   if (value.isContainer()) snapshots_[key] = encodeText(value);
   else snapshots_.erase(key);
-  pending_.back().set(key, value);
+  open_.set(key, value);
   current_[key] = std::move(value);
 }
 
@@ -118,97 +177,129 @@ std::optional<Date> RecordObject::updatedAt() const {
 }
 
 void RecordObject::queueSave() {
-  std::lock_guard lock(queueMutex_);
+  std::unique_lock lock(mutex_);
+  std::map<std::string, std::string> encodedNow;
+  noticeInPlaceEditsLocked(encodedNow);
+  // A new object goes out even with nothing written; otherwise a save with nothing to send is none.
+  if (open_.empty() && !new_) return;
+  // The wire text is taken here, on the caller's thread: the save never reads the containers the
+  // caller goes on changing. Containers just encoded above are not encoded twice.
+  for (auto& [k, text] : encodedNow)
+    if (open_.contains(k)) open_.setEncoded(k, std::move(text));
+  open_.encodeAll();
+  if (waiting_) {
+    // Not started yet: it takes these keys too, so quick saves give at most one request each.
+    waiting_->takeNewer(std::move(open_));
+    open_ = ChangeSet();
+    return;
+  }
+  waiting_ = std::move(open_);
+  open_ = ChangeSet();
+  waitingTicket_ = tracker_->saveQueued(className_);
   ++queued_;
   if (runnerActive_) return;
   runnerActive_ = true;
-  tracker_->runnerStarted();
+  auto self = std::static_pointer_cast<RecordObject>(shared_from_this());
+  const std::uint64_t runner = tracker_->runnerStarted(self);
   try {
     // The runner holds the object, so a save in flight outlives the screen that queued it.
-    std::thread([self = std::static_pointer_cast<RecordObject>(shared_from_this())]() mutable {
+    std::thread([self, runner]() mutable {
       self->runSaves();
       auto tracker = self->tracker_;
       self.reset();
-      tracker->runnerEnded();
+      tracker->runnerEnded(runner);
     }).detach();
   } catch (const std::system_error& e) {
     // No thread to save on: the changes stay pending for a later save.
     std::cerr << "bedwise store: could not start a save: " << e.what() << '\n';
     runnerActive_ = false;
+    open_.carryOver(*waiting_);
+    waiting_.reset();
+    tracker_->saveFinished(className_, waitingTicket_);
     finished_ = queued_;
     queueDone_.notify_all();
-    tracker_->runnerEnded();
+    tracker_->runnerEnded(runner);
+  }
+}
+
+void RecordObject::noticeInPlaceEditsLocked(std::map<std::string, std::string>& encodedNow) {
+  // An edit that was undone leaves the content equal to the snapshot and goes unnoticed.
+  for (const auto& [k, v] : current_) {
+    if (!v.isContainer()) continue;
+    std::string now = encodeText(v);
+    auto snap = snapshots_.find(k);
+    if (snap != snapshots_.end() && snap->second == now) {
+      if (open_.contains(k)) encodedNow[k] = std::move(now);
+      continue;
+    }
+    open_.set(k, v);
+    snapshots_[k] = now;
+    encodedNow[k] = std::move(now);
   }
 }
 
 void RecordObject::waitForSaves() {
-  std::unique_lock lock(queueMutex_);
+  std::unique_lock lock(mutex_);
   const auto target = queued_;
   queueDone_.wait(lock, [&] { return finished_ >= target; });
 }
 
 void RecordObject::runSaves() {
-  std::unique_lock lock(queueMutex_);
-  while (finished_ < queued_) {
-    lock.unlock();
-    saveOnce();
-    lock.lock();
+  std::unique_lock lock(mutex_);
+  while (waiting_) {
+    const std::uint64_t ticket = waitingTicket_;
+    saveOnceLocked(lock);
+    tracker_->saveFinished(className_, ticket);
     ++finished_;
     queueDone_.notify_all();
   }
   runnerActive_ = false;
 }
 
-void RecordObject::saveOnce() {
-  ChangeSet changes;
-  BackendRequest request;
-  bool create = false;
-  std::map<std::string, std::string> sent;  // key -> encoded container content as sent
-  {
-    std::lock_guard lock(mutex_);
-    // Containers changed in place since they were last written, fetched or confirmed count as
-    // written again; an edit that was undone leaves the content equal and goes unnoticed.
-    for (const auto& [k, v] : current_) {
-      if (!v.isContainer()) continue;
-      std::string now = encodeText(v);
-      auto snap = snapshots_.find(k);
-      if (snap != snapshots_.end() && snap->second == now) continue;
-      pending_.back().set(k, v);
-      snapshots_[k] = std::move(now);
-    }
-    if (!new_ && pending_.back().empty()) return;
-    changes = pending_.back();
-    pending_.emplace_back();
-    create = !objectId_;
-    std::string body = "{";
-    for (const auto& [k, v] : changes.values()) {
-      if (body.size() > 1) body += ',';
-      appendEncoded(body, Value(k));
-      body += ':';
-      const std::size_t at = body.size();
-      appendEncoded(body, v);
-      if (v.isContainer()) sent[k] = body.substr(at);
-    }
-    body += '}';
-    request.method = create ? "POST" : "PUT";
-    request.path = "classes/" + className_ + (create ? "" : "/" + *objectId_);
-    request.encodedParameters = std::move(body);
-  }
+bool RecordObject::pendingLaterLocked(const std::string& key) const {
+  return (waiting_ && waiting_->contains(key)) || open_.contains(key);
+}
 
+void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
+  running_ = std::move(waiting_);
+  waiting_.reset();
+  if (!new_ && running_->empty()) {
+    running_.reset();
+    return;
+  }
+  const bool create = !objectId_;
+  BackendRequest request;
+  std::string body = "{";
+  for (const auto& [k, text] : running_->encoded()) {
+    if (body.size() > 1) body += ',';
+    appendEncoded(body, Value(k));
+    body += ':';
+    body += text;
+  }
+  body += '}';
+  request.method = create ? "POST" : "PUT";
+  request.path = "classes/" + className_ + (create ? "" : "/" + *objectId_);
+  request.encodedParameters = std::move(body);
+
+  lock.unlock();
   ValueResult result;
   try {
     result = client_->sendForValue(request);
   } catch (const std::exception& e) {
     result = BackendError{kErrorConnectionFailed, e.what(), true, {}};
   }
+  lock.lock();
 
-  std::lock_guard lock(mutex_);
+  ChangeSet sentSet = std::move(*running_);
+  running_.reset();
   const Value* answer = std::get_if<Value>(&result);
-  const DictionaryRef body = answer ? answer->asDictionary() : nullptr;
-  if (answerUsable(body.get(), create)) {
-    pending_.pop_front();
-    for (const auto& [k, v] : changes.values()) stored_[k] = v;
-    mergeAnswerLocked(*body, sent);
+  const DictionaryRef answerBody = answer ? answer->asDictionary() : nullptr;
+  if (answerUsable(answerBody.get(), create)) {
+    for (const auto& [k, v] : sentSet.values()) stored_[k] = v;
+    std::map<std::string, std::string> confirmed;  // key -> encoded container content as sent
+    for (const auto& [k, v] : sentSet.values())
+      if (v.isContainer()) confirmed[k] = sentSet.encoded().at(k);
+    mergeAnswerLocked(*answerBody, confirmed);
     new_ = false;
     rebuildCurrentLocked();
     for (const auto& [k, v] : current_) {
@@ -216,25 +307,30 @@ void RecordObject::saveOnce() {
         snapshots_.erase(k);
         continue;
       }
-      // A key written again while this save ran keeps the snapshot of that write.
-      bool rewritten = false;
-      for (const ChangeSet& later : pending_) rewritten = rewritten || later.contains(k);
-      if (rewritten) continue;
-      // The content the service now holds. An in-place edit made while the request was under way
+      // A key written again since this save was queued keeps the snapshot of that write.
+      if (pendingLaterLocked(k)) continue;
+      // The content the service now holds. An in-place edit made since the save was queued
       // differs from it, so the next save still sends it.
-      if (auto c = sent.find(k); c != sent.end()) snapshots_[k] = c->second;
+      if (auto c = confirmed.find(k); c != confirmed.end()) snapshots_[k] = c->second;
     }
     return;
   }
-  if (auto* error = std::get_if<BackendError>(&result))
+  std::string why;
+  if (auto* error = std::get_if<BackendError>(&result)) {
     std::cerr << "bedwise store: saving an object of " << className_ << " failed (code " << error->code
               << "); its changes go out with the next save\n";
-  else
+    why = error->message;
+  } else {
     std::cerr << "bedwise store: the answer to a save of an object of " << className_
               << " is not an object (with an objectId, for a create); its changes go out with the next save\n";
-  ChangeSet failed = std::move(pending_.front());
-  pending_.pop_front();
-  pending_.front().carryOver(failed);
+    why = "the record service's answer was not understood";
+  }
+  if (waiting_) waiting_->carryOver(sentSet);
+  else open_.carryOver(sentSet);
+  // Told without the lock held: the observer belongs to the application.
+  lock.unlock();
+  client_->notify({ServiceNotice::Kind::SaveFailed, why});
+  lock.lock();
 }
 
 bool RecordObject::answerUsable(const Dictionary* body, bool wasCreate) {
@@ -256,8 +352,9 @@ void RecordObject::mergeAnswerLocked(const Dictionary& body, std::map<std::strin
 
 void RecordObject::rebuildCurrentLocked() {
   current_ = stored_;
-  for (const ChangeSet& set : pending_)
-    for (const auto& [k, v] : set.values()) current_[k] = v;
+  for (const ChangeSet* set : {running_ ? &*running_ : nullptr, waiting_ ? &*waiting_ : nullptr, &open_})
+    if (set)
+      for (const auto& [k, v] : set->values()) current_[k] = v;
 }
 
 }  // namespace bedwise::store

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "store/ChangeSet.h"
@@ -19,18 +20,36 @@ namespace bedwise::store {
 
 class BackendClient;
 
-// Counts the save runners of every object of one store, so a quitting application can wait for
-// the last save to reach the service.
+// Keeps account of the saves of every object of one store: a quitting application waits for the
+// last save to reach the service, and a fetch of a class waits for the saves of that class queued
+// before it, so it never answers with values older than what the application has already saved.
+class RecordObject;
+
 class SaveTracker {
  public:
-  void runnerStarted();
-  void runnerEnded();
+  // A save of an object of the class was queued; the ticket names it until it has finished.
+  std::uint64_t saveQueued(const std::string& className);
+  void saveFinished(const std::string& className, std::uint64_t ticket);
+  // The ticket the next save will get: saves queued from now on have this one or a later one.
+  std::uint64_t nextTicket();
+  // Blocks until every save of the class with a ticket before `ticket` has finished (or failed).
+  void waitForSavesBefore(const std::string& className, std::uint64_t ticket);
+
+  // A save runner began for the object; the number names it until runnerEnded.
+  std::uint64_t runnerStarted(const std::shared_ptr<RecordObject>& object);
+  void runnerEnded(std::uint64_t runner);
+  // The keys of the saves queued or running now, over every object of the store.
+  std::set<std::string> unsavedKeys();
+  // Blocks until no save runner is left.
   void waitIdle();
 
  private:
   std::mutex mutex_;
-  std::condition_variable idle_;
-  int runners_ = 0;
+  std::condition_variable changed_;
+  std::uint64_t nextTicket_ = 1;
+  std::map<std::string, std::set<std::uint64_t>> outstanding_;  // class -> tickets not yet finished
+  std::uint64_t nextRunner_ = 1;
+  std::map<std::uint64_t, std::weak_ptr<RecordObject>> saving_;  // the objects of the running runners
 };
 
 class RecordObject final : public StoredObject {
@@ -54,35 +73,45 @@ class RecordObject final : public StoredObject {
   const std::string& className() const override { return className_; }
   std::optional<std::string> objectId() const override;
   bool isNew() const override;
+  // The keys of this object's saves that are queued or under way.
+  std::set<std::string> unsavedKeys() const;
   std::optional<Date> createdAt() const;
   std::optional<Date> updatedAt() const;
 
  private:
   void writeLocked(const std::string& key, Value value);
+  // Containers whose content differs from their snapshot count as written again.
+  void noticeInPlaceEditsLocked(std::map<std::string, std::string>& encodedNow);
   void runSaves();
-  void saveOnce();
+  // Runs the waiting save; the lock is released while its request is under way.
+  void saveOnceLocked(std::unique_lock<std::mutex>& lock);
   // False when a save's answer lacks what its request kind must give back (then the save failed).
   static bool answerUsable(const Dictionary* body, bool wasCreate);
   // Takes the answer's identifier, timestamps and keys; the containers it sent back replace the
   // entries of `confirmed` (key -> encoded content the service holds).
   void mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed);
   void rebuildCurrentLocked();
+  bool pendingLaterLocked(const std::string& key) const;
 
   const std::shared_ptr<BackendClient> client_;
   const std::shared_ptr<SaveTracker> tracker_;
   const std::string className_;
 
-  mutable std::mutex mutex_;  // guards everything below
+  // Guards everything below. No container's content is read under it by a save: a save sends the
+  // wire text taken when it was queued.
+  mutable std::mutex mutex_;
   std::optional<std::string> objectId_;
   std::optional<Date> createdAt_, updatedAt_;
   std::map<std::string, Value> stored_;
-  std::deque<ChangeSet> pending_{1};  // never empty; the front belongs to a running save
+  std::optional<ChangeSet> running_;   // the changes of the save under way
+  std::optional<ChangeSet> waiting_;   // queued, not started: later queueSave calls add to it
+  std::uint64_t waitingTicket_ = 0;
+  ChangeSet open_;                     // written since the last queueSave
   std::map<std::string, Value> current_;
   bool new_ = false;
   std::map<std::string, std::string> snapshots_;  // key -> encoded content of its container
 
-  // The save queue: saves are counted, a single runner thread works through them in order.
-  std::mutex queueMutex_;
+  // The save queue: one runner thread works through the saves in order.
   std::condition_variable queueDone_;
   std::uint64_t queued_ = 0, finished_ = 0;
   bool runnerActive_ = false;

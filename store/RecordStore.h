@@ -2,7 +2,9 @@
 // The application's only persistence: counts, fetches and makes records of a class on the record
 // service. Public surface used by the application and the screens; keep it stable.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "store/StoredObject.h"
@@ -27,7 +29,16 @@ class RecordStore {
   std::int64_t countRecords(const std::string& className);
 
   // Blocks. The first object of the class, or nullptr on any failure (an empty class included).
+  // Answered only after every save of the class queued before the call has finished or failed,
+  // so it never gives values older than what was already saved.
   std::shared_ptr<StoredObject> fetchFirstRecord(const std::string& className);
+
+  // The same two off the calling thread: each returns at once, and `done` is later called once,
+  // on a thread of the store, with what the blocking form returns. A user interface hands the
+  // answer back to its own thread. The store need not outlive the request.
+  void countRecordsInBackground(const std::string& className, std::function<void(std::int64_t)> done);
+  void fetchFirstRecordInBackground(const std::string& className,
+                                    std::function<void(std::shared_ptr<StoredObject>)> done);
 
   // Local only: a new object with no values and the new flag set.
   std::shared_ptr<StoredObject> makeRecord(const std::string& className);
@@ -35,12 +46,15 @@ class RecordStore {
   // Blocks until no object of this store has a save queued or running (for an orderly quit, so
   // that a last save is not lost).
   void waitForAllSaves();
+  // The keys of the saves still queued or under way, over every object (for telling a person who
+  // quits what has not reached the service).
+  std::set<std::string> unsavedKeys();
 
   BackendClient& client();
 
  private:
-  std::shared_ptr<BackendClient> client_;
-  std::shared_ptr<SaveTracker> saves_;
+  struct Shared;
+  std::shared_ptr<Shared> shared_;  // what a request in the background needs, kept alive by it
 };
 
 }  // namespace bedwise::store
