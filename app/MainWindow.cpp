@@ -6,13 +6,18 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/StartupTrace.h"
+#include "platform/Accessibility.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Images.h"
 
@@ -105,6 +110,46 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
 
   stack_->setCurrentWidget(home_);
   updateTitle();
+  addShortcuts();
+}
+
+void MainWindow::addShortcuts() {
+  auto add = [this](const QKeySequence& keys, const QString& name, auto&& handler) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setObjectName(name);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, std::forward<decltype(handler)>(handler));
+  };
+  add(QKeySequence(Qt::CTRL | Qt::Key_Q), QStringLiteral("quitShortcut"), [this] { emit quitRequested(); });
+  // Closing keeps Bedwise running when the alarms need it, as the window's close button does.
+  add(QKeySequence(Qt::CTRL | Qt::Key_W), QStringLiteral("closeShortcut"), [this] { close(); });
+  for (int i = 0; i < kTabCount; ++i) {
+    add(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + i)), QStringLiteral("tabShortcut%1").arg(i + 1),
+        [this, i] { enterTabByKeyboard(static_cast<Tab>(i)); });
+  }
+  add(QKeySequence(Qt::Key_F1), QStringLiteral("articleShortcut"), [this] { openArticle(); });
+}
+
+void MainWindow::enterTabByKeyboard(Tab tab) {
+  // As a tap on the tab; then the keyboard continues in the screen rather than in the tab bar.
+  tabButton(tab)->click();
+  if (QWidget* screen = currentScreen()) focusFirstControl(screen);
+}
+
+void MainWindow::focusFirstControl(QWidget* screen) {
+  for (QWidget* w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+    if (!screen->isAncestorOf(w)) continue;
+    if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void MainWindow::openArticle() {
+  const QUrl url(context_.articleAddress);
+  if (!url.isValid() || url.isEmpty() || !context_.openUrl) return;
+  context_.openUrl(url);
 }
 
 MainWindow::~MainWindow() = default;
@@ -164,10 +209,13 @@ QWidget* MainWindow::buildTabBar() {
   tabs_->setExclusive(true);
   for (int i = 0; i < kTabCount; ++i) {
     auto* b = new QToolButton(bar);
+    // Read as a page tab whose press switches the screen, exactly as a tap does.
+    platform::setAccessibleRole(b, QAccessible::PageTab);
+    b->setObjectName(QStringLiteral("tab%1").arg(QString::fromUtf8(kTabs[i].title)));
     b->setText(QString::fromUtf8(kTabs[i].title));
     b->setAccessibleName(QString::fromUtf8(kTabs[i].title));
     b->setAccessibleDescription(QString::fromUtf8(kTabs[i].description));
-    b->setToolTip(QString::fromUtf8(kTabs[i].description));
+    b->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(QString::fromUtf8(kTabs[i].description)).arg(i + 1));
     b->setIcon(tabIcon(kTabs[i].icon));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -300,6 +348,15 @@ void MainWindow::addMissedNotification(const QString& text) {
   label->setAccessibleDescription(text);
   missedList_->addWidget(label);
   missed_->show();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape reaches the window only when nothing inside took it (an open picker closes first).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isEditingNight()) {
+    back_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

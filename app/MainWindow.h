@@ -3,6 +3,8 @@
 // a bottom tab bar for Home, Week, Goals, Learn and Settings. The home screen lives as long as the
 // window; the week table and the settings screen are made afresh each time they are entered, so
 // they show what was saved since; goals and learn-more are made on first entry and kept.
+// Keys: Ctrl+1 to Ctrl+5 the tabs, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
+// learn-more article, Escape leaves the night editor.
 #include <QPointer>
 #include <QWidget>
 
@@ -66,9 +68,12 @@ class MainWindow : public QWidget {
   void homeFirstPainted();
   // The window was closed but Bedwise keeps running.
   void hiddenToTray();
+  // The person asked to quit Bedwise from the keyboard (Ctrl+Q).
+  void quitRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -77,6 +82,10 @@ class MainWindow : public QWidget {
   void showWeekTable();
   void replaceWeekScreen(QWidget* screen);
   void updateTitle();
+  void addShortcuts();
+  void enterTabByKeyboard(Tab tab);
+  void focusFirstControl(QWidget* screen);
+  void openArticle();
 
   screens::ScreenContext& context_;
   Tab current_ = Home;

@@ -113,6 +113,7 @@ bool Shell::start(QString* error) {
   delegate_->setWindow(window_.get());
   presenter_ = new NotificationPresenter(*delegate_, *window_, this);
   window_->setKeepRunningOnClose([this] { return keepRunningOnClose(); });
+  connect(window_.get(), &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
   connect(window_.get(), &MainWindow::hiddenToTray, this, [this] {
     if (tray_ && !toldAboutTray_) {
       toldAboutTray_ = true;

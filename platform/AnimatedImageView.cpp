@@ -1,5 +1,6 @@
 #include "platform/AnimatedImageView.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 
@@ -7,6 +8,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/Accessibility.h"
 #include "platform/Images.h"
 
 namespace bedwise::platform {
@@ -17,6 +19,7 @@ constexpr double kDefaultFrameSeconds = 1.0 / 30.0;
 }  // namespace
 
 AnimatedImageView::AnimatedImageView(QWidget* parent) : QLabel(parent) {
+  installAccessibleFactory();
   setAlignment(Qt::AlignCenter);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -33,7 +36,6 @@ void AnimatedImageView::setClock(Clock* clock) {
 
 void AnimatedImageView::setImageName(const QString& name) {
   still_ = name;
-  setAccessibleDescription(name);
   if (!isAnimating()) showImage(name);
 }
 
@@ -67,6 +69,7 @@ void AnimatedImageView::startAnimating() {
   start_ = clock_->now();
   step_ = 0;
   showFrame();
+  tellAnimationChanged();
 }
 
 void AnimatedImageView::showFrame() {
@@ -90,6 +93,14 @@ void AnimatedImageView::stopAnimating() {
   if (clock_ && timer_) clock_->cancel(timer_);
   timer_ = 0;
   showImage(still_);
+  tellAnimationChanged();
+}
+
+void AnimatedImageView::tellAnimationChanged() {
+  QAccessible::State changed;
+  changed.animated = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 bool AnimatedImageView::isAnimating() const { return clock_ && timer_ && clock_->isActive(timer_); }

@@ -1,7 +1,8 @@
 #pragma once
 // An image view with frame animation: a list of named frames played over a pass duration, a repeat
 // count (0 = for ever), and a still image shown when the animation ends. Frames are named images
-// (see Images.h). Driven by the Clock, so tests step it without sleeping.
+// (see Images.h). Driven by the Clock, so tests step it without sleeping. Reads as an animation
+// whose name and description (set by the screen) say what it shows.
 #include <QLabel>
 #include <QPixmap>
 #include <QStringList>
@@ -44,6 +45,7 @@ class AnimatedImageView : public QLabel {
  private:
   void showImage(const QString& name);
   void showFrame();
+  void tellAnimationChanged();
   double passMillis() const;
   Date frameStart(long long k) const;
   Clock* clock_ = nullptr;

@@ -35,9 +35,12 @@ void SegmentedControl::setSegments(const QStringList& titles) {
   }
   buttons_.clear();
   for (int i = 0; i < titles.size(); ++i) {
-    auto* button = new QPushButton(titles[i], this);
+    auto* button = new QPushButton(this);
+    // Read as a radio button whose press picks the segment exactly as a tap does.
+    setAccessibleRole(button, QAccessible::RadioButton);
+    button->setText(titles[i]);
     button->setCheckable(true);
-    button->setAutoExclusive(true);  // read as a radio button; the exclusive group still rules
+    button->setAutoExclusive(true);  // arrow keys move between segments; the exclusive group still rules
     button->setAccessibleName(titles[i]);
     button->setObjectName(QStringLiteral("segment%1").arg(i));
     // Lets a style sheet round the outer corners only.

@@ -1,14 +1,9 @@
 #pragma once
-#include <QLabel>
-#include <QString>
+// Labels that show a value follow one convention: see platform/Accessibility.h.
+#include "platform/Accessibility.h"
 
 namespace bedwise::screens {
 
-// A label's accessible name says what it is; its value goes to assistive technology as the
-// description, which a name would otherwise hide.
-inline void showValue(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->setAccessibleDescription(text);
-}
+using platform::showValue;
 
 }  // namespace bedwise::screens

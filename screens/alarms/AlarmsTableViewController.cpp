@@ -3,8 +3,9 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QLabel>
-#include <QTableWidgetItem>
+#include <QScrollArea>
 
+#include "platform/Accessibility.h"
 #include "platform/Images.h"
 #include "record/SleepRecord.h"
 #include "screens/alarms/AlarmText.h"
@@ -22,25 +23,26 @@ constexpr int kRowCount = 7;
 AlarmsTableViewController::AlarmsTableViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::AlarmsTableViewController>()) {
   ui_->setupUi(this);
-  // Each night's row is a cell of the one-column table, so assistive technology meets the nights
-  // as seven rows of one table.
-  QWidget* rows[kRowCount] = {ui_->sundayMondayRow,   ui_->mondayTuesdayRow, ui_->tuesdayWednesdayRow,
-                              ui_->wednesdayThursdayRow, ui_->thursdayFridayRow, ui_->fridaySaturdayRow,
-                              ui_->saturdaySundayRow};
+  // The nights scroll in a window too short for all seven. The scroll area is made here rather than
+  // in the layout file: there the list would be made without a parent and miss the screen's style.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("weekTable"));
+  scroll->setAccessibleName(ui_->nightsList->accessibleName());
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ui_->rootLayout->replaceWidget(ui_->nightsList, scroll);
+  scroll->setWidget(ui_->nightsList);
+  // The nights are a list of seven rows of real widgets, so assistive technology reaches every
+  // row's times, its alarm switch and the Edit button, and can operate them.
+  platform::setAccessibleRole(ui_->nightsList, QAccessible::List);
+  for (int row = 0; row < kRowCount; ++row) platform::setAccessibleRole(nightRow(row), QAccessible::ListItem);
   for (int row = 0; row < kRowCount; ++row) {
-    auto* item = new QTableWidgetItem;
-    item->setData(Qt::AccessibleTextRole, rows[row]->accessibleName());
-    item->setFlags(Qt::ItemIsEnabled);
-    ui_->tableView->setItem(row, 0, item);
-    ui_->tableView->setCellWidget(row, 0, rows[row]);
+    // A switch: its press or toggle is a tap, so the night's flag and image follow.
+    platform::setAccessibleRole(alarmButton(row), QAccessible::CheckBox);
+    showImage(alarmButton(row), kAlarmOnImage);
+    describeRow(row);
   }
-  ui_->rowPool->hide();
-
-  QAbstractButton* buttons[kRowCount] = {ui_->sundayMondayOnOff,   ui_->mondayTuesdayOnOff,
-                                         ui_->tuesdayWednesdayOnOff, ui_->wednesdayThursdayOnOff,
-                                         ui_->thursdayFridayOnOff,  ui_->fridaySaturdayOnOff,
-                                         ui_->saturdaySundayOnOff};
-  for (QAbstractButton* b : buttons) showImage(b, kAlarmOnImage);
 
   connect(ui_->sundayMondayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::sundayMondayOnOff);
   connect(ui_->mondayTuesdayOnOff, &QAbstractButton::clicked, this, &AlarmsTableViewController::mondayTuesdayOnOff);
@@ -76,11 +78,40 @@ void AlarmsTableViewController::displayFirstNight() {
   }
   // The hours shown are fixed, whatever the stored times.
   showValue(ui_->sundayMondayHours, QString::asprintf("%d", 8));
+  describeRow(0);
+}
+
+QWidget* AlarmsTableViewController::nightRow(int row) const {
+  QWidget* rows[kRowCount] = {ui_->sundayMondayRow,   ui_->mondayTuesdayRow, ui_->tuesdayWednesdayRow,
+                              ui_->wednesdayThursdayRow, ui_->thursdayFridayRow, ui_->fridaySaturdayRow,
+                              ui_->saturdaySundayRow};
+  return rows[row];
+}
+
+QAbstractButton* AlarmsTableViewController::alarmButton(int row) const {
+  QAbstractButton* buttons[kRowCount] = {ui_->sundayMondayOnOff,   ui_->mondayTuesdayOnOff,
+                                         ui_->tuesdayWednesdayOnOff, ui_->wednesdayThursdayOnOff,
+                                         ui_->thursdayFridayOnOff,  ui_->fridaySaturdayOnOff,
+                                         ui_->saturdaySundayOnOff};
+  return buttons[row];
+}
+
+void AlarmsTableViewController::describeRow(int row) {
+  // A row read as one item says its times (and for the first night its hours), so a screen
+  // reader moving through the list hears each night without entering it.
+  QWidget* r = nightRow(row);
+  const auto bed = r->findChild<QLabel*>(r->objectName().chopped(3) + QStringLiteral("Wake"));
+  const auto wake = r->findChild<QLabel*>(r->objectName().chopped(3) + QStringLiteral("Bed"));
+  QStringList parts;
+  if (bed && !bed->text().isEmpty()) parts << tr("bedtime %1").arg(bed->text());
+  if (wake && !wake->text().isEmpty()) parts << tr("wake time %1").arg(wake->text());
+  if (row == 0 && !ui_->sundayMondayHours->text().isEmpty()) parts << tr("%1 hrs").arg(ui_->sundayMondayHours->text());
+  r->setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
 int AlarmsTableViewController::numberOfSectionsInTableView() const { return 1; }
 
-int AlarmsTableViewController::numberOfRowsInSection(int) const { return ui_->tableView->rowCount(); }
+int AlarmsTableViewController::numberOfRowsInSection(int) const { return kRowCount; }
 
 bool AlarmsTableViewController::isAlarmOn(int row) const {
   const bool flags[kRowCount] = {sundayMonday,   mondayTuesday,  tuesdayWednesday, wednesdayThursday,

@@ -60,6 +60,9 @@ class AlarmsTableViewController : public QWidget {
   void switchAlarm(bool& on, QAbstractButton* button);
   void showImage(QAbstractButton* button, const char* name);
   void displayFirstNight();
+  QWidget* nightRow(int row) const;
+  QAbstractButton* alarmButton(int row) const;
+  void describeRow(int row);
 
   ScreenContext& context_;
   std::unique_ptr<Ui::AlarmsTableViewController> ui_;

@@ -43,9 +43,9 @@ void SettingsViewController::viewDidLoad() {
   const store::StoredObject* r = record.get();
 
   autoSleepInt = record::readInt(r, record::key::autoSleep);
-  showFlag(autoSleepInt, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
+  showFlag(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
   bedtimeAlertsInt = record::readInt(r, record::key::bedtimeAlerts);
-  showFlag(bedtimeAlertsInt, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
+  showFlag(bedtimeAlertsInt, ui_->bedtimeAlertsButton, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
 
   snoozeInt = record::readInt(r, record::key::snooze);
   ui_->snoozeStepper->setValue(static_cast<double>(snoozeInt));
@@ -58,22 +58,25 @@ void SettingsViewController::viewDidLoad() {
   ui_->wantedStepper->setValue(static_cast<double>(static_cast<float>(wantedHrs + wantedMins / 60.0)));
 }
 
-void SettingsViewController::showFlag(std::int32_t flag, QLabel* onLabel, QLabel* offLabel) {
+void SettingsViewController::showFlag(std::int32_t flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel) {
   onLabel->setVisible(flag != 0);
   offLabel->setVisible(flag == 0);
+  // The button that switches the setting also says where it stands, so a screen reader on the
+  // button hears "Auto sleep, ON" without looking for the label beside it.
+  button->setAccessibleDescription(flag != 0 ? onLabel->text() : offLabel->text());
 }
 
-void SettingsViewController::toggle(std::int32_t& flag, QLabel* onLabel, QLabel* offLabel) {
+void SettingsViewController::toggle(std::int32_t& flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel) {
   flag = flag != 0 ? 0 : 1;
-  showFlag(flag, onLabel, offLabel);
+  showFlag(flag, button, onLabel, offLabel);
 }
 
 void SettingsViewController::autoSleep() {
-  toggle(autoSleepInt, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
+  toggle(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
 }
 
 void SettingsViewController::bedtimeAlerts() {
-  toggle(bedtimeAlertsInt, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
+  toggle(bedtimeAlertsInt, ui_->bedtimeAlertsButton, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
 }
 
 void SettingsViewController::snoozeStepperPressed() {

@@ -10,6 +10,7 @@
 #include "screens/ScreenContext.h"
 #include "store/StoredObject.h"
 
+class QAbstractButton;
 class QLabel;
 
 namespace Ui { class SettingsViewController; }
@@ -37,8 +38,8 @@ class SettingsViewController : public QWidget {
   void saveSettings();
 
  private:
-  static void toggle(std::int32_t& flag, QLabel* onLabel, QLabel* offLabel);
-  static void showFlag(std::int32_t flag, QLabel* onLabel, QLabel* offLabel);
+  static void toggle(std::int32_t& flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel);
+  static void showFlag(std::int32_t flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel);
   void displaySnooze();
   void displayWanted();
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "AccessibleTree.h"
 #include "LocalTime.h"
 #include "ScreenFixture.h"
 #include "app/MainWindow.h"
@@ -154,6 +156,82 @@ TEST_F(MainWindowTest, MissedNotificationsAreListedUntilDismissed) {
   EXPECT_FALSE(dismiss->accessibleName().isEmpty());
   QTest::mouseClick(dismiss, Qt::LeftButton);
   EXPECT_FALSE(window->missedBanner()->isVisible());
+}
+
+// The tab bar as assistive technology meets it: page tabs whose press switches the screen as a tap
+// does (a tab that only looked chosen would leave the old screen in place).
+TEST_F(MainWindowTest, TabsArePageTabsWhosePressSwitchesTheScreen) {
+  QAccessibleInterface* bar = testing::findAccessible(window.get(), "Tab bar");
+  ASSERT_NE(bar, nullptr);
+  const char* names[] = {"Home", "Week", "Goals", "Learn", "Settings"};
+  for (int i : {1, 4, 2, 3, 0}) {
+    QAccessibleInterface* tab = testing::findAccessible(bar, names[i], QAccessible::PageTab);
+    ASSERT_NE(tab, nullptr) << names[i];
+    ASSERT_TRUE(testing::doAccessibleAction(tab, QAccessibleActionInterface::pressAction())) << names[i];
+    EXPECT_EQ(window->currentTab(), static_cast<MainWindow::Tab>(i)) << names[i];
+    EXPECT_TRUE(tab->state().checked) << names[i];
+    EXPECT_TRUE(window->currentScreen()->isVisible()) << names[i];
+  }
+  // Toggled rather than pressed: the same switch.
+  testing::doAccessibleAction(testing::findAccessible(bar, "Goals", QAccessible::PageTab),
+                              QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(window->currentTab(), MainWindow::Goals);
+}
+
+class MainWindowKeys : public MainWindowTest {
+ protected:
+  MainWindowKeys() {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    QTest::keyClick(target, k, m);
+  }
+};
+
+TEST_F(MainWindowKeys, ControlAndANumberEnterThatTabWithTheKeyboardInTheScreen) {
+  const std::pair<Qt::Key, MainWindow::Tab> keys[] = {{Qt::Key_2, MainWindow::Week},   {Qt::Key_5, MainWindow::Settings},
+                                                      {Qt::Key_3, MainWindow::Goals},  {Qt::Key_4, MainWindow::Learn},
+                                                      {Qt::Key_1, MainWindow::Home}};
+  for (const auto& [k, tab] : keys) {
+    key(k, Qt::ControlModifier);
+    EXPECT_EQ(window->currentTab(), tab) << tab;
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << tab;
+    EXPECT_TRUE(window->currentScreen()->isAncestorOf(focus)) << tab << " focus is on " << focus->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowKeys, EscapeLeavesTheNightEditorForAFreshTable) {
+  key(Qt::Key_2, Qt::ControlModifier);
+  emit qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen())->segueRequested("editSundayMonday");
+  ASSERT_TRUE(window->isEditingNight());
+  window->currentScreen()->setFocus();
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(window->isEditingNight());
+  EXPECT_NE(qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen()), nullptr);
+  key(Qt::Key_Escape);  // on the table there is nowhere further back
+  EXPECT_EQ(window->currentTab(), MainWindow::Week);
+}
+
+TEST_F(MainWindowKeys, ControlWClosesControlQQuitsF1OpensTheArticle) {
+  key(Qt::Key_F1);
+  ASSERT_EQ(fixture.openedUrls.size(), 1u);
+  EXPECT_EQ(fixture.openedUrls[0], QUrl("https://example.org/why-sleep-matters"));
+
+  QSignalSpy quit(window.get(), &MainWindow::quitRequested);
+  key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(quit.count(), 1);
+
+  // Closing by keyboard asks the same question as the window's close button.
+  int asked = 0;
+  window->setKeepRunningOnClose([&] { return ++asked, true; });
+  QSignalSpy hidden(window.get(), &MainWindow::hiddenToTray);
+  key(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(hidden.count(), 1);
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

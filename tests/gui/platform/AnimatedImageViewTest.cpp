@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 
 #include <utility>
@@ -101,6 +102,28 @@ TEST_F(AnimatedImageViewTest, NothingToPlayShowsTheStillImage) {
   view.setImageName("missingFrame.png");  // a missing picture shows nothing, and does not crash
   EXPECT_EQ(view.shownImageName(), "missingFrame.png");
   EXPECT_TRUE(view.grab().toImage().pixelColor(20, 20) != QColor(44 * 5, 0, 0));
+}
+
+// Read as what it shows, named by the screen; whether it moves is its animated state. A view
+// without frames is a still picture.
+TEST_F(AnimatedImageViewTest, ReadsAsANamedAnimationThatTellsWhenItMoves) {
+  view.setAccessibleName("Bedwise logo");
+  view.setAccessibleDescription("The moon rising and setting while you sleep");
+  view.setImageName("animTest43.png");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::Graphic);
+  view.setAnimationImageNames({"animTest44.png", "animTest45.png"});
+  view.setAnimationDuration(1.0);
+  view.startAnimating();
+  EXPECT_EQ(a->role(), QAccessible::Animation);
+  EXPECT_EQ(a->text(QAccessible::Name), "Bedwise logo");
+  EXPECT_EQ(a->text(QAccessible::Description), "The moon rising and setting while you sleep");
+  EXPECT_TRUE(a->state().animated);
+  view.stopAnimating();
+  EXPECT_FALSE(a->state().animated);
+  EXPECT_EQ(a->text(QAccessible::Description), "The moon rising and setting while you sleep")
+      << "the still image's file name is not a description";
 }
 
 }  // namespace

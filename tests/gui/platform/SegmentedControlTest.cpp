@@ -93,5 +93,30 @@ TEST(SegmentedControl, SegmentsReadAsNamedRadioButtonsWithTheirState) {
   EXPECT_FALSE(QAccessible::queryAccessibleInterface(control.segmentButton(0))->state().checked);
 }
 
+// Pressing or toggling a segment through assistive technology is a tap: the segment is picked and
+// segmentPushed runs the screen's switching; the segment already picked sends nothing.
+TEST(SegmentedControl, AccessibleActionsPickASegmentAsATapDoes) {
+  SegmentedControl control;
+  control.setSegments({"Bedtime", "Wake time"});
+  control.setSelectedSegmentIndex(1);
+  control.show();
+  QSignalSpy pushed(&control, &SegmentedControl::segmentPushed);
+  QAccessibleInterface* bed = QAccessible::queryAccessibleInterface(control.segmentButton(0));
+  QAccessibleInterface* wake = QAccessible::queryAccessibleInterface(control.segmentButton(1));
+  ASSERT_TRUE(bed->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  bed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(pushed.count(), 1);
+  EXPECT_EQ(pushed.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(control.selectedSegmentIndex(), 0);
+  EXPECT_TRUE(bed->state().checked);
+  bed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(pushed.count(), 1) << "the segment already picked";
+  EXPECT_TRUE(bed->state().checked) << "a toggle cannot leave no segment picked";
+  wake->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_EQ(pushed.count(), 2);
+  EXPECT_EQ(pushed.at(1).at(0).toInt(), 1);
+  EXPECT_FALSE(bed->state().checked);
+}
+
 }  // namespace
 }  // namespace bedwise::platform

@@ -2,9 +2,9 @@
 // buttons, the edit action and its save, and the table next to the night editor.
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QToolButton>
 
+#include "AccessibleTree.h"
 #include "ScreensHarness.h"
 #include "screens/alarms/AlarmsEditViewController.h"
 #include "screens/alarms/AlarmsTableViewController.h"
@@ -78,16 +78,16 @@ TEST_F(ScreensTest, TableIsOneSectionOfSevenRowsEachANightOfTheWeek) {
   table.viewDidLoad();
   EXPECT_EQ(table.numberOfSectionsInTableView(), 1);
   EXPECT_EQ(table.numberOfRowsInSection(0), 7);
-  const auto& ui = table.ui();
-  ASSERT_EQ(ui.tableView->rowCount(), 7);
-  const QWidget* rows[] = {ui.sundayMondayRow,   ui.mondayTuesdayRow, ui.tuesdayWednesdayRow, ui.wednesdayThursdayRow,
-                           ui.thursdayFridayRow, ui.fridaySaturdayRow, ui.saturdaySundayRow};
-  const char* nights[] = {"Sunday to Monday",   "Monday to Tuesday", "Tuesday to Wednesday", "Wednesday to Thursday",
-                          "Thursday to Friday", "Friday to Saturday", "Saturday to Sunday"};
-  for (int row = 0; row < 7; ++row) {
-    EXPECT_EQ(ui.tableView->cellWidget(row, 0), rows[row]) << row;
-    EXPECT_EQ(ui.tableView->item(row, 0)->data(Qt::AccessibleTextRole).toString(), nights[row]);
-  }
+  table.show();
+  // Assistive technology meets the nights as one list of seven items, in the week's order.
+  QAccessibleInterface* list = findAccessible(&table, "Nights of the week", QAccessible::List);
+  ASSERT_NE(list, nullptr);
+  QStringList items;
+  for (int i = 0; i < list->childCount(); ++i)
+    if (list->child(i)->role() == QAccessible::ListItem) items << list->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(items, (QStringList{"Sunday to Monday", "Monday to Tuesday", "Tuesday to Wednesday",
+                                "Wednesday to Thursday", "Thursday to Friday", "Friday to Saturday",
+                                "Saturday to Sunday"}));
 }
 
 TEST_F(ScreensTest, AlarmButtonsSwitchImagesOnThisScreenOnlyAndStartOnEachTime) {

@@ -1,0 +1,171 @@
+// Each screen read and operated the way a screen reader does it: every element found by name in the
+// accessibility tree, its role and the value spoken after its name read from there, and every
+// control operated only through its accessible actions.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "AccessibleTree.h"
+#include "ScreensHarness.h"
+#include "screens/alarms/AlarmsTableViewController.h"
+#include "screens/goals/GoalsViewController.h"
+#include "screens/learn_more/LearnMoreViewController.h"
+#include "screens/settings/SettingsViewController.h"
+
+namespace bedwise::testing {
+namespace {
+
+using store::Value;
+
+// One element as assistive technology reads it.
+struct Reading {
+  const char* name;
+  QAccessible::Role role;
+  const char* value;  // spoken after the name (see spokenValue)
+};
+
+// A caption may carry the same name as the element it captions; one of the elements so named
+// must speak the value.
+void expectReadings(QWidget* screen, std::initializer_list<Reading> readings) {
+  for (const Reading& r : readings) {
+    QList<QAccessibleInterface*> found;
+    findAllAccessible(QAccessible::queryAccessibleInterface(screen), QString::fromUtf8(r.name), r.role, found);
+    ASSERT_FALSE(found.isEmpty()) << r.name << " is not reachable with role " << r.role;
+    QStringList spoken;
+    for (QAccessibleInterface* e : found) spoken << spokenValue(e);
+    EXPECT_TRUE(spoken.contains(QString::fromUtf8(r.value)))
+        << r.name << " speaks " << spoken.join(" | ").toStdString() << ", not " << r.value;
+  }
+}
+
+QAccessibleInterface* reach(QWidget* screen, const char* name, QAccessible::Role role = QAccessible::NoRole) {
+  QAccessibleInterface* e = findAccessible(screen, QString::fromUtf8(name), role);
+  EXPECT_NE(e, nullptr) << name;
+  return e;
+}
+
+const QString kPress = QAccessibleActionInterface::pressAction();
+const QString kToggle = QAccessibleActionInterface::toggleAction();
+const QString kIncrease = QAccessibleActionInterface::increaseAction();
+const QString kDecrease = QAccessibleActionInterface::decreaseAction();
+
+TEST_F(ScreensTest, WeekTableEveryNightReadAndEverySwitchAndEditOperated) {
+  storeRecord({{record::key::alarms, alarmsOf({"0930 0615 0", "1130007300", "1130007300", "1130007300",
+                                                "1130007300", "1130007300", "1130007300"})}});
+  screens::AlarmsTableViewController table(fx.context);
+  table.viewDidLoad();
+  table.show();
+  expectReadings(&table, {
+      {"Nights of the week", QAccessible::List, ""},
+      {"Sunday to Monday", QAccessible::ListItem, "bedtime 09:30pm, wake time 06:15am, 8 hrs"},
+      {"Sunday to Monday bedtime", QAccessible::StaticText, "09:30pm"},
+      {"Sunday to Monday wake time", QAccessible::StaticText, "06:15am"},
+      {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
+      {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30pm, wake time 07:30am"},
+      {"Saturday to Sunday wake time", QAccessible::StaticText, "07:30am"},
+      {"Edit Sunday to Monday", QAccessible::Button, ""},
+  });
+
+  const char* switches[] = {"Sunday to Monday alarm",   "Monday to Tuesday alarm", "Tuesday to Wednesday alarm",
+                            "Wednesday to Thursday alarm", "Thursday to Friday alarm", "Friday to Saturday alarm",
+                            "Saturday to Sunday alarm"};
+  for (int row = 0; row < 7; ++row) {
+    QAccessibleInterface* alarm = reach(&table, switches[row], QAccessible::CheckBox);
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_TRUE(alarm->state().checkable);
+    EXPECT_TRUE(alarm->state().checked) << switches[row];
+    // Toggled as assistive technology toggles: the night's alarm goes off, image and all.
+    ASSERT_TRUE(doAccessibleAction(alarm, kToggle));
+    EXPECT_FALSE(alarm->state().checked) << switches[row];
+    EXPECT_FALSE(table.isAlarmOn(row)) << switches[row];
+    EXPECT_EQ(alarm->object()->property(screens::AlarmsTableViewController::kImageNameProperty).toString(),
+              "alarm_clock-256-GRAY.png");
+  }
+  // Pressed rather than toggled: the same tap, so it comes back on.
+  ASSERT_TRUE(doAccessibleAction(reach(&table, "Friday to Saturday alarm"), kPress));
+  EXPECT_TRUE(table.isAlarmOn(5));
+  EXPECT_TRUE(reach(&table, "Friday to Saturday alarm")->state().checked);
+
+  QSignalSpy segue(&table, &screens::AlarmsTableViewController::segueRequested);
+  ASSERT_TRUE(doAccessibleAction(reach(&table, "Edit Sunday to Monday"), kPress, [&] { return segue.count() == 1; }));
+  EXPECT_EQ(segue.at(0).at(0).toString(), "editSundayMonday");
+}
+
+TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {
+  storeRecord({{record::key::autoSleep, Value(1)}, {record::key::bedtimeAlerts, Value(0)}});
+  screens::SettingsViewController settings(fx.context);
+  settings.viewDidLoad();
+  settings.show();
+  expectReadings(&settings, {
+      {"Auto sleep", QAccessible::Button, "ON"},
+      {"Bedtime alerts", QAccessible::Button, "OFF"},
+      {"Snooze length", QAccessible::SpinBox, "5"},
+      {"Snooze length in minutes", QAccessible::StaticText, "5 mins"},
+      {"Wanted sleep", QAccessible::SpinBox, "8"},
+      {"Wanted sleep per night", QAccessible::StaticText, "8 hrs 0 mins"},
+      {"Save settings", QAccessible::Button, ""},
+  });
+
+  QAccessibleInterface* autoSleep = reach(&settings, "Auto sleep", QAccessible::Button);
+  ASSERT_TRUE(doAccessibleAction(autoSleep, kPress, [&] { return autoSleep->text(QAccessible::Description) == "OFF"; }));
+  QAccessibleInterface* snooze = reach(&settings, "Snooze length", QAccessible::SpinBox);
+  ASSERT_TRUE(doAccessibleAction(snooze, kIncrease));
+  ASSERT_TRUE(doAccessibleAction(snooze, kIncrease));
+  QAccessibleInterface* wanted = reach(&settings, "Wanted sleep", QAccessible::SpinBox);
+  ASSERT_TRUE(doAccessibleAction(wanted, kDecrease));
+  // A value set directly, as a screen reader's value entry does, counts as the person's change.
+  wanted->valueInterface()->setCurrentValue(7.5);
+  expectReadings(&settings, {
+      {"Snooze length in minutes", QAccessible::StaticText, "7 mins"},
+      {"Wanted sleep per night", QAccessible::StaticText, "7 hrs 30 mins"},
+  });
+  ASSERT_TRUE(doAccessibleAction(reach(&settings, "Save settings"), kPress, [&] {
+    settings.waitForSaves();
+    return stored(record::key::snooze) == Value(7);
+  }));
+  EXPECT_EQ(stored(record::key::autoSleep), Value(0));
+  EXPECT_EQ(stored(record::key::wantHrs), Value(7));
+  EXPECT_EQ(stored(record::key::wantMins), Value(30));
+}
+
+TEST_F(ScreensTest, GoalsFiguresReadAsTextWithTheirValues) {
+  screens::GoalsViewController goals(fx.context);
+  goals.viewDidLoad();
+  goals.show();
+  expectReadings(&goals, {
+      {"Average sleep", QAccessible::StaticText, "8 hrs"},
+      {"Streak in nights", QAccessible::StaticText, "7"},
+      {"Sleep debt difference", QAccessible::StaticText, "10%"},
+  });
+  // Figures only: nothing on them to press.
+  QList<QAccessibleInterface*> figures;
+  findAllAccessible(QAccessible::queryAccessibleInterface(&goals), "Average sleep", QAccessible::StaticText, figures);
+  for (QAccessibleInterface* e : figures) EXPECT_FALSE(hasAction(e, kPress));
+}
+
+TEST_F(ScreensTest, LearnMoreSliderTextsPictureAndArticleThroughAccessibility) {
+  screens::LearnMoreViewController learn(fx.context);
+  learn.viewDidLoad();
+  learn.show();
+  expectReadings(&learn, {
+      {"Percentage", QAccessible::StaticText, "50%"},
+      {"Percentage slider", QAccessible::Slider, "50"},
+      {"Picture for the percentage", QAccessible::Graphic, "Picture for 50 percent"},
+      {"Symptom", QAccessible::StaticText, "Symptom 8"},
+      {"Explanation", QAccessible::StaticText, "Explanation 8"},
+  });
+  QAccessibleInterface* slider = reach(&learn, "Percentage slider", QAccessible::Slider);
+  ASSERT_NE(slider->valueInterface(), nullptr);
+  slider->valueInterface()->setCurrentValue(13);
+  expectReadings(&learn, {
+      {"Percentage", QAccessible::StaticText, "13%"},
+      {"Picture for the percentage", QAccessible::Graphic, "Picture for 13 percent"},
+      {"Explanation", QAccessible::StaticText, "Explanation 2"},
+  });
+  QAccessibleInterface* article = reach(&learn, "Open the article on why sleep matters", QAccessible::Button);
+  ASSERT_TRUE(doAccessibleAction(article, kPress, [&] { return fx.openedUrls.size() == 1; }));
+  EXPECT_EQ(fx.openedUrls[0], QUrl("https://example.org/why-sleep-matters"));
+}
+
+}  // namespace
+}  // namespace bedwise::testing
