@@ -1,9 +1,6 @@
 #include "screens/home/ViewController.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <limits>
 
 #include <QPushButton>
 #include <QTimeEdit>
@@ -15,10 +12,11 @@
 #include "platform/SegmentedControl.h"
 #include "platform/Stepper.h"
 #include "record/SleepRecord.h"
+#include "screens/AccessibleText.h"
 #include "screens/home/HomeIcons.h"
 #include "screens/home/HomeStyle.h"
-#include "screens/home/PickedTime.h"
 #include "store/RecordStore.h"
+#include "store/Value.h"
 #include "time/TimeOfDay.h"
 #include "ui_ViewController.h"
 
@@ -31,51 +29,39 @@ using store::Value;
 
 constexpr int kBedtimeSegment = 0;
 constexpr int kWakeTimeSegment = 1;
-
-// A pair whose bedtime lies more than this after its wake time is not a night slept.
-constexpr double kLeftOutGapSeconds = 72000.0;
-// Placeholders a new night puts into the history not yet chosen: one second past that limit.
-constexpr double kPlaceholderGapSeconds = 72001.0;
-constexpr double kEarlyBedtimeLeadSeconds = 1800.0;
 constexpr platform::Millis kSleepNowTitleHold{3000};
-
-const char* const kBedtimeBody = "Sleep time";
-const char* const kEarlyBedtimeBody = "Less than 30 mins until bedtime!";
-const char* const kWakeBody = "Wake Up Time!";
-const char* const kAlertAction = "Go To App";
-const char* const kAlarmSound = "alarm-clock-sound.caf";
-
-// Truncation toward zero that cannot overflow: NaN gives 0, out-of-range values the nearest bound.
-// (Converting an out-of-range float to an integer is undefined behaviour.)
-std::int32_t truncateToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(v);
-}
-
-// A stored real as single precision; beyond float's range it saturates instead of overflowing.
-float readSingle(const store::StoredObject* record, const char* name) {
-  if (!record) return 0.0f;
-  const auto v = record->readKey(name).asReal();
-  if (!v || std::isnan(*v)) return 0.0f;
-  return static_cast<float>(std::clamp(*v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
-}
-
-// b - a in seconds without overflowing 64-bit milliseconds on far-apart dates.
-double secondsFrom(Date a, Date b) {
-  return (static_cast<double>(millisOf(b)) - static_cast<double>(millisOf(a))) / 1000.0;
-}
 
 QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic%d.png", percentage / 2); }
 
-QString stepperText(double hoursValue) {
-  const std::int32_t h = truncateToInt32(hoursValue);
-  const std::int32_t m = truncateToInt32((hoursValue - h) * 60.0);
-  return QString::asprintf("%d hrs %d min", h, m);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string deviceTimeZone() { return QTimeZone::systemTimeZoneId().toStdString(); }
+
+// A history as the record holds it: the dates, nothing where an entry is something else. `kept` is
+// false when the key holds another type than an array, which the record cannot take an array over.
+record::History readHistory(const store::StoredObject* user, const char* name, bool& kept) {
+  record::History history;
+  kept = true;
+  if (!user) return history;
+  const Value v = user->readKey(name);
+  kept = v.isNull() || v.kind() == Value::Kind::Array;
+  if (const store::ArrayRef a = v.asArray())
+    for (const Value& entry : *a) history.push_back(entry.asDate());
+  return history;
+}
+
+Value historyValue(const record::History& history) {
+  store::Array out;
+  out.reserve(history.size());
+  for (const auto& d : history) {
+    if (d) {
+      out.emplace_back(*d);
+    } else {
+      out.emplace_back();
+    }
+  }
+  return Value::array(std::move(out));
+}
 
 }  // namespace
 
@@ -86,8 +72,8 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
   // The steppers start at the layout's values; their labels say so from the start.
-  ui_->wantLabel->setText(stepperText(ui_->wantStepper->value()));
-  ui_->getLabel->setText(stepperText(ui_->getStepper->value()));
+  wantStepperPushed();
+  getStepperPushed();
   ui_->sleepWakeController->setSelectedSegmentIndex(kBedtimeSegment);
   applyIcons();
   connectControls();
@@ -136,26 +122,46 @@ void ViewController::viewDidLoad() {
   // Notification permission: the desktop scheduler needs none, so there is nothing to register.
   timerRunning = false;
   user = context_.store ? context_.store->fetchFirstRecord(getUnique()) : nullptr;
+  displayRecord();
+}
+
+void ViewController::displayRecord() {
   const std::int32_t isSetUp = record::readInt(user.get(), key::isSetUp);
   const std::int32_t isSleeping = record::readInt(user.get(), key::isSleeping);
-  if (isSetUp != 0) {
-    const std::int32_t hrs = record::readInt(user.get(), key::wantHrs);
-    const std::int32_t mins = record::readInt(user.get(), key::wantMins);
-    wantTime = static_cast<float>(static_cast<double>(hrs) + static_cast<double>(mins) / 60.0);
-    debt = readSingle(user.get(), key::sleepDebt);
-    bedtimeSet = record::readInt(user.get(), key::bedtimeSet) != 0;
-    waketimeSet = record::readInt(user.get(), key::waketimeSet) != 0;
-    if (isSleeping != 0) {
-      // After a relaunch only the history still knows the wake time that sleep mode counts to.
-      takeHistories();
-      wakeTimeVal = record::dateAt(waketimes, record::kHistoryLength - 1);
-      displaySleepView();
-    } else {
-      displayHomeView();
-    }
-  } else {
+  if (isSetUp == 0) {
+    // The histories are read all the same: the set-up must know which of them the record can keep.
+    loadHistories(false, false);
     displaySetUpView();
+    return;
   }
+  model.setWantedHours(record::wantedHoursFromRecord(record::readInt(user.get(), key::wantHrs),
+                                                     record::readInt(user.get(), key::wantMins)));
+  model.setDebt(record::readFloat(user.get(), key::sleepDebt));
+  loadHistories(record::readInt(user.get(), key::bedtimeSet) != 0, record::readInt(user.get(), key::waketimeSet) != 0);
+  if (isSleeping != 0) {
+    displaySleepView();
+  } else {
+    displayHomeView();
+  }
+}
+
+void ViewController::loadHistories(bool bedtimeSet, bool waketimeSet) {
+  record::Kept kept;
+  record::History beds = readHistory(user.get(), key::bedtimes, kept.bedtimes);
+  record::History wakes = readHistory(user.get(), key::waketimes, kept.waketimes);
+  const auto loaded = model.load(std::move(beds), std::move(wakes), bedtimeSet, waketimeSet, kept, context_.clock->now());
+  if (loaded.bedtimesChanged || loaded.waketimesChanged) {
+    writeHistories(loaded.bedtimesChanged, loaded.waketimesChanged);
+    if (user) user->queueSave();
+  }
+}
+
+// Only histories the record keeps as arrays are written; another type under the key stays as it is
+// (the service would refuse the array, and with it every later save of this record).
+void ViewController::writeHistories(bool bedtimes, bool waketimes) {
+  if (!user) return;
+  if (bedtimes && model.kept().bedtimes) user->writeKey(key::bedtimes, historyValue(model.histories().bedtimes));
+  if (waketimes && model.kept().waketimes) user->writeKey(key::waketimes, historyValue(model.histories().waketimes));
 }
 
 void ViewController::displaySetUpView() {
@@ -165,17 +171,18 @@ void ViewController::displaySetUpView() {
   ui_->setUpView->show();
 }
 
-void ViewController::wantStepperPushed() { ui_->wantLabel->setText(stepperText(ui_->wantStepper->value())); }
+void ViewController::wantStepperPushed() { ui_->wantLabel->setText(qs(record::stepperText(ui_->wantStepper->value()))); }
 
-void ViewController::getStepperPushed() { ui_->getLabel->setText(stepperText(ui_->getStepper->value())); }
+void ViewController::getStepperPushed() { ui_->getLabel->setText(qs(record::stepperText(ui_->getStepper->value()))); }
 
 void ViewController::calculatePushed() {
-  wantTime = static_cast<float>(ui_->wantStepper->value());
+  const float want = static_cast<float>(ui_->wantStepper->value());
   const float usual = static_cast<float>(ui_->getStepper->value());
+  model.setWantedHours(want);
   if (user) {
-    const float whole = std::trunc(wantTime);
-    user->writeKey(key::wantHrs, Value(truncateToInt32(whole)));
-    user->writeKey(key::wantMins, Value((wantTime - whole) * 60.0f));
+    const record::WantedSleep stored = record::splitWantedSleep(want);
+    user->writeKey(key::wantHrs, Value(stored.hours));
+    user->writeKey(key::wantMins, Value(stored.minutes));
     user->writeKey(key::isSetUp, Value(1));
     user->queueSave();
   }
@@ -184,134 +191,37 @@ void ViewController::calculatePushed() {
 }
 
 void ViewController::initializeDebtArrays(float usualHours) {
-  bedtimes = record::readArray(user.get(), key::bedtimes);
-  waketimes = record::readArray(user.get(), key::waketimes);
-  // A set-up seeds a whole new history; anything an earlier, broken set-up left would make it longer.
-  bedtimes->clear();
-  waketimes->clear();
-  const float s = usualHours * 60.0f * 60.0f;
-  for (std::int32_t c = -1209600; c <= -86400; c += 86400) {
-    const Date bedtime = addSeconds(context_.clock->now(), c);
-    const std::int32_t k = truncateToInt32(s + static_cast<float>(c));
-    const Date wakeTime = addSeconds(context_.clock->now(), k);
-    bedtimes->emplace_back(bedtime);
-    waketimes->emplace_back(wakeTime);
-  }
-  if (user) {
-    if (recordMayHoldArray(key::bedtimes)) user->writeKey(key::bedtimes, Value(bedtimes));
-    if (recordMayHoldArray(key::waketimes)) user->writeKey(key::waketimes, Value(waketimes));
-    user->queueSave();
-  }
-}
-
-// The record service keeps one type per key: an array written over a key that holds another type
-// is refused, and with it every later save of this record. Such a history stays on this screen.
-bool ViewController::recordMayHoldArray(const char* name) const {
-  if (!user) return false;
-  const Value current = user->readKey(name);
-  return current.isNull() || current.kind() == Value::Kind::Array;
-}
-
-float ViewController::wantedHoursForArithmetic() const {
-  if (std::isnan(wantTime)) return 8.0f;
-  return std::clamp(wantTime, kLeastWantedHours, kMostWantedHours);
+  model.seed(usualHours, context_.clock->now());
+  writeHistories(true, true);
+  if (user) user->queueSave();
 }
 
 void ViewController::calculateSleepDebt() {
-  const float want = wantedHoursForArithmetic();
-  std::int32_t n = 0;
-  double asleep = 0.0;
-  for (std::size_t i = 0; i < record::kHistoryLength; ++i) {
-    const auto bed = record::dateAt(bedtimes, i);
-    const auto wake = record::dateAt(waketimes, i);
-    if (!bed || !wake) continue;  // a date lost from the history counts as no night
-    const double d = secondsFrom(*wake, *bed);
-    if (d > kLeftOutGapSeconds) continue;
-    ++n;
-    asleep -= d;
-  }
-  const double slept = asleep / 3600.0;
-  const double awake = static_cast<double>(n * 24) - slept;
-  const double called = awake * static_cast<double>(want) / static_cast<double>(24.0f - want);
-  debt = static_cast<float>(std::clamp(slept - called, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+  const float debt = model.calculateSleepDebt();
   if (user) {
     user->writeKey(key::sleepDebt, Value(debt));
     user->queueSave();
   }
 }
 
-void ViewController::displaySleepDebt() {
-  const std::int32_t h = truncateToInt32(-debt);
-  const float minutes = (debt + static_cast<float>(h)) * -60.0f;
-  ui_->debtLabel->setText(QString::asprintf("Sleep Debt = %d hrs %d mins", h, truncateToInt32(minutes)));
-}
+void ViewController::displaySleepDebt() { showValue(ui_->debtLabel, qs(record::sleepDebtText(model.debt()))); }
 
-std::int32_t ViewController::calculatePercentage() const {
-  const float want = wantedHoursForArithmetic();
-  const float r = want / (24.0f - want);
-  const float most = (0.0f - r * 24.0f) * -14.0f;
-  const float p = (debt / most + 1.0f) * 100.0f;
-  return truncateToInt32(p);
-}
+std::int32_t ViewController::calculatePercentage() const { return model.percentage(); }
 
 void ViewController::displayPercentage(std::int32_t percentage) {
-  ui_->percentLabel->setText(QString::asprintf("Functioning at %d%%", percentage));
+  showValue(ui_->percentLabel, qs(record::percentageText(percentage)));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Home view and the countdown
 
-void ViewController::takeHistories() {
-  // Without a record the screen keeps its own copy (seeded by a set-up), so it still works.
-  if (user || !bedtimes || !waketimes) {
-    bedtimes = record::readArray(user.get(), key::bedtimes);
-    waketimes = record::readArray(user.get(), key::waketimes);
-  }
-  repairHistories();
-}
-
-// Another client or a partial save can leave histories that are not fourteen entries long. Short
-// ones are filled at the old end with placeholder nights the debt leaves out; long ones lose their
-// oldest entries, beyond the fourteen nights kept. Entry 13 stays tonight.
-void ViewController::repairHistories() {
-  const std::size_t length = record::kHistoryLength;
-  if (bedtimes->size() == length && waketimes->size() == length) return;
-  const Date now = context_.clock->now();
-  // A history that held nothing has only a placeholder for tonight: its time was never chosen.
-  if (bedtimes->empty()) bedtimeSet = false;
-  if (waketimes->empty()) waketimeSet = false;
-  auto fit = [&](store::ArrayRef& history, bool isBedtimes) {
-    if (history->size() > length) history->erase(history->begin(), history->end() - static_cast<long>(length));
-    while (history->size() < length) {
-      const std::size_t missing = length - history->size();
-      const Date wake = addSeconds(now, -static_cast<double>(missing + 1) * 86400.0);
-      history->emplace(history->begin(), isBedtimes ? addSeconds(wake, kPlaceholderGapSeconds) : wake);
-    }
-  };
-  fit(bedtimes, true);
-  fit(waketimes, false);
-  // The record's own arrays were repaired in place; an absent key gets the repaired array.
-  if (user && user->readKey(key::bedtimes).isNull()) user->writeKey(key::bedtimes, Value(bedtimes));
-  if (user && user->readKey(key::waketimes).isNull()) user->writeKey(key::waketimes, Value(waketimes));
-}
-
 void ViewController::displayHomeView() {
-  takeHistories();
-  const std::size_t tonight = record::kHistoryLength - 1;
-  if (waketimeSet) {
-    wakeTimeVal = record::dateAt(waketimes, tonight);
-    waketimeSet = wakeTimeVal.has_value();  // a flag without its date cannot be shown or counted to
-  }
-  if (bedtimeSet) {
-    sleepTimeVal = record::dateAt(bedtimes, tonight);
-    bedtimeSet = sleepTimeVal.has_value();
-  }
-  if (bedtimeSet) {
+  if (model.bedtimeSet()) {
     displayBedtimeCountdown();
   } else {
     ui_->countDownLabel->hide();
   }
-  if (!(bedtimeSet && waketimeSet)) ui_->sleepAmountLabel->hide();
+  if (!(model.bedtimeSet() && model.waketimeSet())) ui_->sleepAmountLabel->hide();
   const std::int32_t before = calculatePercentage();
   calculateSleepDebt();
   const std::int32_t after = calculatePercentage();
@@ -323,11 +233,16 @@ void ViewController::displayHomeView() {
   // With the pickers closed the time button is the way back to them (after sleep mode, too).
   ui_->timeButton->show();
   ui_->homeView->show();
-  if (bedtimeSet && waketimeSet) displaySleepAmount();
+  if (model.bedtimeSet() && model.waketimeSet()) displaySleepAmount();
   displaySleepAndWakeTimes();
   displaySleepDebt();
   displayPercentage(after);
   timeSettingNextAction();
+  if (model.bedtimeSet() && model.waketimeSet()) {
+    // Both chosen (a relaunch): the segment and the time button name the same time, the wake time.
+    ui_->sleepWakeController->setSelectedSegmentIndex(kWakeTimeSegment);
+    sleepWakeControllerPushed();
+  }
   animateBedGraphic(after, before);
 }
 
@@ -357,10 +272,23 @@ void ViewController::animateBedGraphic(std::int32_t newPercentage, std::int32_t 
 }
 
 void ViewController::displayBedtimeCountdown() {
-  if (!sleepTimeVal) return;
+  const auto left = model.secondsToBedtime(context_.clock->now());
+  if (!left) return;
   ui_->countDownLabel->show();
-  countdownSeconds = calculateTimeAmountInSeconds(context_.clock->now(), *sleepTimeVal);
-  setTimer();
+  countdownSeconds = *left;
+  showCountdown(ui_->countDownLabel, "Bedtime in %d hrs %d mins %d secs");
+}
+
+// Starts the one-second countdown; one that has nothing left to count (its time has passed) shows
+// zero at once instead of ticking below it.
+void ViewController::showCountdown(QLabel* label, const char* format) {
+  if (countdownSeconds > 0) {
+    setTimer();
+    return;
+  }
+  stopCountdown();
+  countdownSeconds = 0;
+  showValue(label, QString::asprintf(format, 0, 0, 0));
 }
 
 void ViewController::stopCountdown() {
@@ -397,8 +325,8 @@ void ViewController::sleepWakeControllerPushed() {
   ui_->wakeTimePicker->hide();
   ui_->setButton->hide();
   const int segment = ui_->sleepWakeController->selectedSegmentIndex();
-  if (segment == kWakeTimeSegment) titleTimeButton(waketimeSet ? ui_->wakeTime->text() : "SET WAKE TIME");
-  if (segment == kBedtimeSegment) titleTimeButton(bedtimeSet ? ui_->sleepTime->text() : "SET BED TIME");
+  if (segment == kWakeTimeSegment) titleTimeButton(model.waketimeSet() ? ui_->wakeTime->text() : "SET WAKE TIME");
+  if (segment == kBedtimeSegment) titleTimeButton(model.bedtimeSet() ? ui_->sleepTime->text() : "SET BED TIME");
 }
 
 void ViewController::bedIconPushed() {
@@ -421,30 +349,23 @@ void ViewController::timeButtonPushed() {
   }
 }
 
-void ViewController::cancelPendingNotifications(const std::vector<std::string>& bodies) {
-  if (!context_.notifications) return;
-  // Looked up by body, so alarms scheduled before a relaunch are found too.
-  for (const auto& pending : context_.notifications->scheduledLocalNotifications())
-    if (std::find(bodies.begin(), bodies.end(), pending.alertBody) != bodies.end())
-      context_.notifications->cancelLocalNotification(pending.id);
-}
-
-// A confirmation while neither time is chosen starts a new night: both histories move on by one
-// entry, the other one getting a placeholder the debt leaves out until its own time is confirmed.
-// Otherwise it is tonight's entry 13 that changes.
-void ViewController::startNewNightOrReplaceTonight(bool wasSet, bool otherSet, const store::ArrayRef& own,
-                                                   const store::ArrayRef& other, Date confirmed,
-                                                   double placeholderOffset) {
-  const std::size_t tonight = record::kHistoryLength - 1;
-  if (wasSet || otherSet) {
-    own->erase(own->begin() + static_cast<long>(tonight));
-    own->emplace_back(confirmed);
-    return;
+// Pending notifications are cancelled by their text, so those scheduled before a relaunch are found
+// too; then the confirmation's own are scheduled.
+void ViewController::scheduleNotifications(const record::Confirmation& confirmation) {
+  auto* scheduler = context_.notifications;
+  if (!scheduler) return;
+  for (const auto& pending : scheduler->scheduledLocalNotifications())
+    for (record::NotificationKind kind : confirmation.replaced)
+      if (pending.alertBody == record::notificationBody(kind)) scheduler->cancelLocalNotification(pending.id);
+  for (const record::PlannedNotification& planned : confirmation.scheduled) {
+    platform::LocalNotification n;
+    n.fireDate = planned.fireDate;
+    n.alertBody = planned.alertBody;
+    n.alertAction = record::kAlertAction;
+    n.soundName = planned.soundName;
+    n.timeZone = deviceTimeZone();
+    scheduler->scheduleLocalNotification(std::move(n));
   }
-  own->erase(own->begin());
-  other->erase(other->begin());
-  own->emplace_back(confirmed);
-  other->emplace_back(addSeconds(confirmed, placeholderOffset));
 }
 
 void ViewController::setButtonPushed() {
@@ -455,52 +376,19 @@ void ViewController::setButtonPushed() {
   const int segment = ui_->sleepWakeController->selectedSegmentIndex();
   if (segment != kBedtimeSegment && segment != kWakeTimeSegment) return;  // nothing to confirm
 
-  platform::LocalNotification main;
-  main.alertAction = kAlertAction;
-  main.timeZone = deviceTimeZone();
   const Date now = context_.clock->now();
-  QString title = "00:00";
-  // The user's arrays when there is a record; the screen's own copy otherwise.
-  takeHistories();
-
-  if (segment == kBedtimeSegment) {
-    const bool wasSet = bedtimeSet;
-    bedtimeSet = true;
-    const QTime picked = ui_->sleepTimePicker->time();
-    sleepTimeVal = nextOccurrenceAfter(now, picked.hour(), picked.minute());
-    if (user) user->writeKey(key::bedtimeSet, Value(1));
-    startNewNightOrReplaceTonight(wasSet, waketimeSet, bedtimes, waketimes, *sleepTimeVal, -kPlaceholderGapSeconds);
-    title = getStringFromTime(*sleepTimeVal);
-    cancelPendingNotifications({kBedtimeBody, kEarlyBedtimeBody});
-    main.fireDate = *sleepTimeVal;
-    main.alertBody = kBedtimeBody;
-    platform::LocalNotification early;
-    early.alertAction = kAlertAction;
-    early.timeZone = main.timeZone;
-    early.fireDate = addSeconds(*sleepTimeVal, -kEarlyBedtimeLeadSeconds);
-    early.alertBody = kEarlyBedtimeBody;
-    if (secondsFrom(now, early.fireDate) / 60.0 > 30.0 && context_.notifications)
-      context_.notifications->scheduleLocalNotification(early);
-    displayBedtimeCountdown();
-  } else {
-    const bool wasSet = waketimeSet;
-    waketimeSet = true;
-    const QTime picked = ui_->wakeTimePicker->time();
-    // The alarm belongs to the morning after tonight's bedtime, when one is chosen; never to a
-    // moment already past (a bedtime left over from a night not slept).
-    const Date after = bedtimeSet && sleepTimeVal ? std::max(*sleepTimeVal, now) : now;
-    wakeTimeVal = nextOccurrenceAfter(after, picked.hour(), picked.minute());
-    if (user) user->writeKey(key::waketimeSet, Value(1));
-    startNewNightOrReplaceTonight(wasSet, bedtimeSet, waketimes, bedtimes, *wakeTimeVal, kPlaceholderGapSeconds);
-    title = getStringFromTime(*wakeTimeVal);
-    cancelPendingNotifications({kWakeBody});
-    main.fireDate = *wakeTimeVal;
-    main.alertBody = kWakeBody;
-    main.soundName = kAlarmSound;
+  const bool bedtime = segment == kBedtimeSegment;
+  const QTime picked = bedtime ? ui_->sleepTimePicker->time() : ui_->wakeTimePicker->time();
+  const record::Confirmation c = bedtime ? model.confirmBedtime(now, picked.hour(), picked.minute())
+                                         : model.confirmWakeTime(now, picked.hour(), picked.minute());
+  if (user) {
+    user->writeKey(bedtime ? key::bedtimeSet : key::waketimeSet, Value(1));
+    writeHistories(c.bedtimesChanged, c.waketimesChanged);
+    user->queueSave();
   }
-  if (user) user->queueSave();
-  if (context_.notifications) context_.notifications->scheduleLocalNotification(main);
-  titleTimeButton(title);
+  scheduleNotifications(c);
+  if (bedtime) displayBedtimeCountdown();
+  titleTimeButton(getStringFromTime(c.confirmed));
   displaySleepAndWakeTimes();
   displaySleepAmount();
   timeSettingNextAction();
@@ -512,24 +400,25 @@ void ViewController::titleTimeButton(const QString& title) {
 }
 
 void ViewController::displaySleepAndWakeTimes() {
-  ui_->sleepTime->setText(bedtimeSet && sleepTimeVal ? getStringFromTime(*sleepTimeVal) : QString("00:00 PM"));
-  ui_->wakeTime->setText(waketimeSet && wakeTimeVal ? getStringFromTime(*wakeTimeVal) : QString("00:00 AM"));
+  const auto bed = model.bedtime();
+  const auto wake = model.wakeTime();
+  showValue(ui_->sleepTime, bed ? getStringFromTime(*bed) : QString("00:00 PM"));
+  showValue(ui_->wakeTime, wake ? getStringFromTime(*wake) : QString("00:00 AM"));
 }
 
 void ViewController::displaySleepAmount() {
-  if (!(bedtimeSet && waketimeSet && sleepTimeVal && wakeTimeVal)) return;
-  const std::int32_t total = calculateTimeAmountInSeconds(*sleepTimeVal, *wakeTimeVal);
-  ui_->sleepAmountLabel->setText(
-      QString::asprintf("%d hrs and %d mins", getHoursFromTotalSeconds(total), getMinutesFromTotalSeconds(total)));
+  const auto amount = model.sleepAmount();
+  if (!amount) return;
+  showValue(ui_->sleepAmountLabel, qs(*amount));
   ui_->sleepAmountLabel->show();
 }
 
 void ViewController::timeSettingNextAction() {
-  if (!bedtimeSet) {
+  if (!model.bedtimeSet()) {
     ui_->sleepWakeController->setSelectedSegmentIndex(kBedtimeSegment);
     titleTimeButton("SET BED TIME");
   }
-  if (!waketimeSet) {
+  if (!model.waketimeSet()) {
     ui_->sleepWakeController->setSelectedSegmentIndex(kWakeTimeSegment);
     titleTimeButton("SET WAKE TIME");
   }
@@ -539,9 +428,7 @@ void ViewController::timeSettingNextAction() {
 // Sleep mode
 
 void ViewController::sleepNowButtonPushed() {
-  if (waketimeSet) {
-    waketimeSet = false;
-    bedtimeSet = false;
+  if (model.goToSleep()) {
     if (user) {
       user->writeKey(key::waketimeSet, Value(0));
       user->writeKey(key::bedtimeSet, Value(0));
@@ -567,14 +454,16 @@ void ViewController::displaySleepView() {
   ui_->homeView->hide();
   ui_->sleepView->show();
   animateSleepBed();
-  if (!wakeTimeVal) {
-    // No wake time anywhere (an odd record): the view shows, without a countdown.
+  showValue(ui_->sleepTimeDisplay, getStringFromTime(context_.clock->now()));
+  // The night being slept keeps its wake time in entry 13, also after a relaunch in sleep mode: the
+  // countdown runs to the very instant the alarm rings.
+  const auto left = model.secondsToWakeUp(context_.clock->now());
+  if (!left) {
     stopCountdown();
-    ui_->sleepTimeDisplay->setText(getStringFromTime(context_.clock->now()));
     return;
   }
-  countdownSeconds = calculateTimeAmountInSeconds(context_.clock->now(), *wakeTimeVal);
-  setTimer();
+  countdownSeconds = *left;
+  showCountdown(ui_->countdownToWake, "%d hrs %d mins %d secs");
 }
 
 void ViewController::animateSleepBed() {

@@ -4,17 +4,17 @@
 // view (animated logo, current time, countdown to the wake time). Exactly one view is shown.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
 #include "platform/Clock.h"
+#include "record/SleepModel.h"
 #include "screens/ScreenContext.h"
 #include "store/StoredObject.h"
-#include "store/Value.h"
 #include "time/Date.h"
 
 namespace Ui { class ViewController; }
@@ -38,10 +38,14 @@ class ViewController : public QWidget {
 
   // Read-only views of the screen's state, for tests.
   const std::shared_ptr<store::StoredObject>& userRecord() const { return user; }
-  float wantedSleepHours() const { return wantTime; }
-  float sleepDebtHours() const { return debt; }
+  const record::SleepModel& sleepModel() const { return model; }
+  float wantedSleepHours() const { return model.wantedHours(); }
+  float sleepDebtHours() const { return model.debt(); }
   std::int32_t secondsLeftInCountdown() const { return countdownSeconds; }
   bool countdownTicking() const;
+
+  // Fills the screen from the record it holds (or from none): the view the record calls for.
+  void displayRecord();
 
   // --- set-up and the sleep-debt model ---
   void displaySetUpView();
@@ -87,33 +91,20 @@ class ViewController : public QWidget {
 
   std::string getUnique() const { return context_.getUnique(); }
 
-  // Bounds of the wanted sleep used in the arithmetic, which divides by 24 - wanted hours.
-  static constexpr float kLeastWantedHours = 0.25f;
-  static constexpr float kMostWantedHours = 23.75f;
-
  private:
-  // Fields, in the order the screen's model lists them.
   std::shared_ptr<store::StoredObject> user;
-  float wantTime = 0.0f;  // hours
-  float debt = 0.0f;      // hours; negative = sleep owed
-  bool bedtimeSet = false;
-  bool waketimeSet = false;
-  std::optional<Date> sleepTimeVal;
-  std::optional<Date> wakeTimeVal;
-  store::ArrayRef bedtimes;
-  store::ArrayRef waketimes;
+  // The wanted sleep, the debt, the histories and tonight's times live in the model.
+  record::SleepModel model;
   platform::Clock::TimerId countdownTimer = 0;  // 0 = none
   std::int32_t countdownSeconds = 0;
   bool timerRunning = false;
 
-  void takeHistories();
-  void repairHistories();
-  float wantedHoursForArithmetic() const;
-  bool recordMayHoldArray(const char* name) const;
+  // The record glue: what the model reads from and writes to the record.
+  void loadHistories(bool bedtimeSet, bool waketimeSet);
+  void writeHistories(bool bedtimes, bool waketimes);
+  void scheduleNotifications(const record::Confirmation& confirmation);
+  void showCountdown(QLabel* label, const char* format);
   void stopCountdown();
-  void startNewNightOrReplaceTonight(bool wasSet, bool otherSet, const store::ArrayRef& own,
-                                     const store::ArrayRef& other, Date confirmed, double placeholderOffset);
-  void cancelPendingNotifications(const std::vector<std::string>& bodies);
   void titleTimeButton(const QString& title);
   void connectControls();
   void applyIcons();

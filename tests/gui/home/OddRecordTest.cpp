@@ -132,6 +132,50 @@ TEST(OddHistories, FarApartDatesAndAHugeStoredDebtStayFinite) {
   EXPECT_TRUE(kPercentText.match(home.ui().percentLabel->text()).hasMatch());
 }
 
+TEST(OddHistories, UnequalLengthsPairNewestWithNewest) {
+  HomeHarness home(onMonday(21, 0));
+  const Histories full = nightsOf(onMonday(21, 0), 7.0);
+  const auto& beds = *full.bedtimes.asArray();
+  home.storeRecord({{key::isSetUp, Value(1)},
+                    {key::bedtimes, Value::array(store::Array(beds.end() - 3, beds.end()))},
+                    {key::waketimes, full.waketimes}});
+  home.open();
+  EXPECT_EQ(home.ui().debtLabel->text(), "Sleep Debt = 4 hrs 30 mins");
+  EXPECT_EQ(home.ui().percentLabel->text(), "Functioning at 97%");
+  auto stored = home.saved();
+  ASSERT_EQ(arrayOf(stored, key::bedtimes)->size(), 14u);
+  EXPECT_EQ((*arrayOf(stored, key::bedtimes))[13], beds[13]);
+  EXPECT_EQ(*arrayOf(stored, key::waketimes), *full.waketimes.asArray());
+}
+
+// A history stored as a number: the screen keeps tonight on screen from its own copy and never
+// writes that key; only real nights count.
+TEST(OddHistories, AHistoryStoredAsANumberKeepsTonightOnScreen) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeRecord({{key::bedtimes, Value(7)}});
+  home.open();
+  home.finishSetUp(8.0, 7.0);
+  EXPECT_EQ(home.ui().debtLabel->text(), "Sleep Debt = 0 hrs 0 mins");
+  EXPECT_EQ(home.ui().percentLabel->text(), "Functioning at 100%");
+
+  home.confirmBedtime(23, 0);
+  home.confirmWakeTime(7, 0);
+  auto& ui = home.ui();
+  EXPECT_EQ(ui.sleepTime->text(), "11:00 PM");
+  EXPECT_EQ(ui.wakeTime->text(), "7:00 AM");
+  EXPECT_EQ(ui.timeButton->text(), "7:00 AM");
+  EXPECT_EQ(ui.sleepAmountLabel->text(), "8 hrs and 0 mins");
+  EXPECT_EQ(home.screen->secondsLeftInCountdown(), 7200);
+  EXPECT_EQ(home.pendingWithBody("Sleep time").size(), 1u);
+  EXPECT_EQ(home.pendingWithBody("Wake Up Time!").size(), 1u);
+
+  auto stored = home.saved();
+  EXPECT_EQ(stored->readKey(key::bedtimes), Value(7));
+  EXPECT_EQ(arrayOf(stored, key::waketimes)->size(), 14u);
+  EXPECT_EQ(intOf(stored, key::isSetUp), 1);  // the rest of the saves went through
+  EXPECT_EQ(intOf(stored, key::waketimeSet), 1);
+}
+
 // The store returned no record (none was ever stored): the screen works on its own copy and
 // writes nothing.
 TEST(NoRecord, EverythingWorksOnScreenAndNothingIsWritten) {

@@ -237,5 +237,76 @@ TEST(ConfirmAgain, ReplacesTonightAndItsPendingNotifications) {
   EXPECT_EQ(home.pendingWithBody("Sleep time").size(), 1u);
 }
 
+// Going to bed a little after the bedtime's time of day: it is tonight's, already passed, and the
+// alarm rings the next morning, the very instant the sleep view counts down to.
+TEST(LateNight, BedtimeJustPassedStillMeansTonight) {
+  HomeHarness home(onMonday(23, 10));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmBedtime(23, 0);
+  EXPECT_EQ(home.ui().sleepTime->text(), "11:00 PM");
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 0 hrs 0 mins 0 secs");
+  EXPECT_FALSE(home.screen->countdownTicking());
+  EXPECT_TRUE(home.pendingWithBody("Sleep time").empty());
+  EXPECT_TRUE(home.pendingWithBody("Less than 30 mins until bedtime!").empty());
+
+  home.confirmWakeTime(7, 0);
+  EXPECT_EQ(home.ui().sleepAmountLabel->text(), "8 hrs and 0 mins");
+  const auto wake = home.pendingWithBody("Wake Up Time!");
+  ASSERT_EQ(wake.size(), 1u);
+  EXPECT_EQ(wake[0].fireDate, onTuesday(7, 0));
+  EXPECT_EQ(dateOf(arrayOf(home.saved(), key::bedtimes), 13), onMonday(23, 0));
+
+  home.ui().sleepNowButton->click();
+  home.advance(1);
+  EXPECT_EQ(home.ui().countdownToWake->text(), "7 hrs 49 mins 59 secs");
+}
+
+TEST(LateNight, WakeTimeFirstThenTheBedtimeCountsTheNightAsSlept) {
+  HomeHarness home(onMonday(23, 10));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmWakeTime(7, 0);
+  home.confirmBedtime(23, 0);
+  auto stored = home.saved();
+  EXPECT_EQ(dateOf(arrayOf(stored, key::bedtimes), 13), onMonday(23, 0));
+  EXPECT_EQ(dateOf(arrayOf(stored, key::waketimes), 13), onTuesday(7, 0));
+  home.ui().sleepNowButton->click();
+  home.fixture.clock.set(onTuesday(7, 0));
+  home.ui().wakeUpButton->click();
+  // Thirteen 7-hour nights and this one of 8 against a wanted 8.
+  EXPECT_FLOAT_EQ(home.screen->sleepDebtHours(), -19.5f);
+  EXPECT_EQ(home.ui().debtLabel->text(), "Sleep Debt = 19 hrs 30 mins");
+}
+
+TEST(LateNight, ABedtimeAfterAnAfternoonWakeTimeMovesTheAlarmToTheNextDay) {
+  HomeHarness home(onMonday(15, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmWakeTime(16, 0);
+  ASSERT_EQ(home.pendingWithBody("Wake Up Time!").size(), 1u);
+  home.confirmBedtime(23, 0);
+  EXPECT_EQ(home.ui().sleepAmountLabel->text(), "17 hrs and 0 mins");
+  const auto wake = home.pendingWithBody("Wake Up Time!");
+  ASSERT_EQ(wake.size(), 1u);
+  EXPECT_EQ(wake[0].fireDate, onTuesday(16, 0));
+  EXPECT_EQ(dateOf(arrayOf(home.saved(), key::waketimes), 13), onTuesday(16, 0));
+}
+
+TEST(Relaunch, WithBothTimesSetTheSegmentAndTheTimeButtonAgree) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmWakeTime(7, 0);
+  home.confirmBedtime(23, 0);
+  home.reopen();
+  auto& ui = home.ui();
+  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 1);
+  EXPECT_EQ(ui.timeButton->text(), "7:00 AM");
+  ui.timeButton->click();
+  EXPECT_FALSE(ui.wakeTimePicker->isHidden());
+  EXPECT_TRUE(ui.sleepTimePicker->isHidden());
+}
+
 }  // namespace
 }  // namespace bedwise::testing

@@ -1,0 +1,82 @@
+#pragma once
+// The home screen's sleep model, without widgets or store: the histories, the wanted sleep, the
+// sleep debt, and tonight's bedtime and wake time with what confirming them changes and schedules.
+// It takes and gives plain values; the screen reads the record into it and writes back what it says
+// changed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/SleepBalance.h"
+#include "record/SleepHistory.h"
+#include "record/TonightTimes.h"
+#include "time/Date.h"
+
+namespace bedwise::record {
+
+// What confirming one of tonight's times did.
+struct Confirmation {
+  Date confirmed{};                        // the instant of the confirmed time
+  std::vector<NotificationKind> replaced;  // pending notifications of these kinds are cancelled first
+  std::vector<PlannedNotification> scheduled;
+  bool bedtimesChanged = false;  // a history to write back
+  bool waketimesChanged = false;
+  bool wakeTimeMoved = false;  // a confirmed bedtime moved tonight's wake time to the next morning
+};
+
+class SleepModel {
+ public:
+  // The record's state at load. Repairs odd histories; a set flag whose entry 13 was not a date the
+  // record held counts as not set. Gives whether the histories need writing back.
+  struct Loaded {
+    bool bedtimesChanged = false;
+    bool waketimesChanged = false;
+  };
+  Loaded load(History bedtimes, History waketimes, bool bedtimeSet, bool waketimeSet, Kept kept, Date now);
+
+  // The set-up's fourteen nights of the usual sleep (only in a history the record keeps; the other
+  // stays placeholders). Both of tonight's times are unset after it.
+  void seed(float usualHours, Date now);
+
+  void setWantedHours(float wantTime) { wantTime_ = wantTime; }
+  float wantedHours() const { return wantTime_; }
+  void setDebt(float debt) { debt_ = debt; }
+  float debt() const { return debt_; }
+  // Recomputes the debt from the histories; gives it.
+  float calculateSleepDebt();
+  std::int32_t percentage() const { return calculatePercentage(debt_, wantTime_); }
+
+  const Histories& histories() const { return histories_; }
+  const Kept& kept() const { return kept_; }
+
+  // Tonight's times, while chosen.
+  bool bedtimeSet() const { return bedtimeSet_; }
+  bool waketimeSet() const { return waketimeSet_; }
+  std::optional<Date> bedtime() const;
+  std::optional<Date> wakeTime() const;
+
+  Confirmation confirmBedtime(Date now, int hour, int minute);
+  Confirmation confirmWakeTime(Date now, int hour, int minute);
+
+  // Countdown starts: to tonight's bedtime (0 once it has passed), and in sleep mode to the wake
+  // time of the night being slept (entry 13, which still holds it after the flags are cleared).
+  std::optional<std::int32_t> secondsToBedtime(Date now) const;
+  std::optional<Date> sleptNightWakeTime() const;
+  std::optional<std::int32_t> secondsToWakeUp(Date now) const;
+  // The amount of sleep between tonight's two times, once both are chosen.
+  std::optional<std::string> sleepAmount() const;
+
+  // Going to sleep needs tonight's wake time; it ends the night's choosing. False when refused.
+  bool goToSleep();
+
+ private:
+  float wantTime_ = 0.0f;  // hours
+  float debt_ = 0.0f;      // hours; negative = sleep owed
+  bool bedtimeSet_ = false;
+  bool waketimeSet_ = false;
+  Histories histories_{History(kNights), History(kNights)};
+  Kept kept_;
+};
+
+}  // namespace bedwise::record
