@@ -9,23 +9,25 @@ BUILD=${BEDWISE_BUILD_DIR:-$ROOT/build}
 SAN_BUILD=${BEDWISE_SAN_BUILD_DIR:-$ROOT/build-san}
 JOBS=${JOBS:-$(nproc)}
 
-PACKAGES=(build-essential cmake pkg-config ccache git
-  qt6-base-dev qt6-multimedia-dev libqt6svg6-dev qt6-tools-dev qt6-tools-dev-tools libgl1-mesa-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev sqlite3
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick dbus-x11 fonts-dejavu-core tzdata
-  postgresql nodejs wrk openssl nginx-light)
+# What building and running need; the tests need the rest.
+RUN_PACKAGES=(build-essential cmake pkg-config ccache
+  qt6-base-dev qt6-multimedia-dev libqt6svg6-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  libgl1-mesa-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libmicrohttpd-dev libsqlite3-dev
+  tzdata)
+TEST_PACKAGES=(git googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev sqlite3
+  xvfb xauth imagemagick dbus-x11 fonts-dejavu-core
+  postgresql nodejs wrk openssl nginx-light
+  dpkg-dev file lintian appstream desktop-file-utils)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-install_packages() {
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+install_packages() {  # packages...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  for p in "$@"; do
+    installed "$p" || missing+=("$p")
   done
-  # NodeSource's nodejs carries npm and conflicts with Debian's npm package: ask for that one only
-  # when no npm is on the machine.
-  command -v npm >/dev/null 2>&1 || missing+=(npm)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     sudo_ apt-get update -qq
@@ -42,14 +44,22 @@ cmd=${1:-}
 shift || true
 case "$cmd" in
   run)
-    install_packages
-    # Same configuration as the tests use, so switching between run and test rebuilds nothing.
-    configure "$BUILD" -DBEDWISE_BUILD_TESTS=ON -DBEDWISE_BUILD_BENCH=ON
+    install_packages "${RUN_PACKAGES[@]}"
+    # The tests and benchmarks stay in the build when their packages are there, so switching
+    # between run and test rebuilds nothing.
+    tests=OFF bench=OFF
+    installed libgtest-dev && installed libgmock-dev && tests=ON
+    installed libbenchmark-dev && bench=ON
+    configure "$BUILD" -DBEDWISE_BUILD_TESTS=$tests -DBEDWISE_BUILD_BENCH=$bench
     cmake --build "$BUILD" -j "$JOBS" --target bedwise
     exec "$BUILD/app/bedwise" "$@"
     ;;
   test)
-    install_packages
+    # NodeSource's nodejs carries npm and conflicts with Debian's npm package: ask for that one
+    # only when no npm is on the machine.
+    npm=()
+    command -v npm >/dev/null 2>&1 || npm=(npm)
+    install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${npm[@]}"
     configure "$BUILD" -DBEDWISE_BUILD_TESTS=ON -DBEDWISE_BUILD_BENCH=ON
     cmake --build "$BUILD" -j "$JOBS"
     # The pure C++ core again under AddressSanitizer and UndefinedBehaviorSanitizer.

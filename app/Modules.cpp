@@ -19,7 +19,6 @@ QStringList moduleDirectories() {
     dirs << appDir;
     dirs << QDir(appDir).filePath(QStringLiteral(BEDWISE_MODULE_RELDIR));
   }
-  dirs << QStringLiteral(BEDWISE_BUILD_MODULE_DIR);
   return dirs;
 }
 

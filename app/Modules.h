@@ -3,8 +3,8 @@
 // (the audio stack, libcurl and TLS) are not mapped and relocated before the first frame:
 //   bedwise-sound  plays the alarm chime with QSoundEffect
 //   bedwise-curl   the HTTPS transport for a remote record service
-// Looked up in $BEDWISE_MODULE_DIR, beside the program, in the installed module directory and in
-// the build tree.
+// Looked up in $BEDWISE_MODULE_DIR, beside the program (the build tree) and in the module directory
+// relative to the program (an installed copy, wherever it was unpacked).
 #include <QString>
 
 #include <memory>

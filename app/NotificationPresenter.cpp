@@ -81,11 +81,11 @@ void NotificationPresenter::showDesktopNotification(const QString& summary, cons
   QStringList actions;
   if (!action.isEmpty()) actions << QStringLiteral("default") << action << kGoToAppKey << action;
   QVariantMap hints;
-  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("bedwise"));
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(BEDWISE_DESKTOP_ID));
   hints.insert(QStringLiteral("category"), QStringLiteral("x-bedwise.alarm"));
   // Bedwise plays its own sound; the desktop's would ring over it.
   hints.insert(QStringLiteral("suppress-sound"), true);
-  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral("bedwise") << summary << body << actions << hints
+  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << summary << body << actions << hints
        << int(-1);
   // Asynchronous: a desktop without a notification service must not hold up the event loop.
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("bedwise"));
   QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));
   QApplication::setApplicationVersion(QStringLiteral(BEDWISE_VERSION));
-  QGuiApplication::setDesktopFileName(QStringLiteral("bedwise"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(BEDWISE_DESKTOP_ID));
   applyTheme(app);
   bedwise::app::startupTrace("theme");
 

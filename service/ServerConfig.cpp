@@ -102,6 +102,7 @@ std::string serverUsage() {
          "  --max-connections-per-ip N\n"
          "                       open connections one address may hold (default 256)\n"
          "  --help               this text\n"
+         "  --version            the version\n"
          "\n"
          "The identifiers can also come from the environment (BEDWISE_APP_ID, BEDWISE_CLIENT_KEY,\n"
          "BEDWISE_DATA_DIR) and from $XDG_CONFIG_HOME/bedwise/bedwise.conf (app-id=..., client-key=...);\n"
@@ -123,6 +124,10 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       c.help = true;
+      return c;
+    }
+    if (a == "--version") {
+      c.version = true;
       return c;
     }
     // Both "--flag value" and "--flag=value".

@@ -22,6 +22,7 @@ struct ServerConfig {
   int threads = 32;  // workers running requests; connections are read and written by event loops
   int maxConnectionsPerIp = 256;
   bool help = false;
+  bool version = false;
 };
 
 // Reads the file's app-id= and client-key= lines; the environment's BEDWISE_APP_ID,

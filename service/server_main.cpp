@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
     std::fputs(service::serverUsage().c_str(), stdout);
     return 0;
   }
+  if (config.version) {
+    std::puts("bedwise-server " BEDWISE_VERSION);
+    return 0;
+  }
   raiseFileLimit();
 
   const bool tls = !config.tlsCert.empty();
