@@ -149,6 +149,9 @@ TEST_F(AppAgainstPeer, LaunchMakesTheRecordSetUpWritesFourteenNightsRelaunchKeep
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef BEDWISE_TEST_MODULE_DIR
+  if (qgetenv("BEDWISE_MODULE_DIR").isEmpty()) qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
+#endif
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new bedwise::peer::PeerEnvironment);
