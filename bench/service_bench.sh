@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Requests per second and p50/p99 latency of bedwise-server for the requests the application makes
 # (find first, count, update of one key, and the three mixed), with wrk over 16 keep-alive
-# connections on loopback; side by side with parse-server on PostgreSQL when tests/peer/peer.sh
-# can start it. Prints a table; it is a measurement, not a pass/fail check.
+# connections on loopback; side by side with nginx answering bedwise-server's own find answer as a
+# constant (the machine's HTTP ceiling: no storage, no parsing) and with parse-server on PostgreSQL
+# with fsync and synchronous commit on (durable writes compared with durable writes) when
+# tests/peer/peer.sh can start it. Prints a table; it is a measurement, not a pass/fail check.
 #
 #   bench/service_bench.sh [BUILD_DIR]      (default: build-service, then build)
 #
-# DURATION (default 5s) is the length of each run; PEER=0 skips the peer.
+# DURATION (default 5s) is the length of each run; PEER=0 skips the peer, NGINX=0 the ceiling.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,10 +28,12 @@ CLASS=zBENCH0A1B2C3D4E5F60718293A4B5C6D7E8F9
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/bedwise-bench.XXXXXX")
 SERVER_PID=""
+NGINX_PID=""
 PEER_ENV="$WORK/peer.env"
 PEER_STARTED=""
 cleanup() {
   if [ -n "$SERVER_PID" ]; then kill -TERM "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$NGINX_PID" ]; then kill -QUIT "$NGINX_PID" 2>/dev/null || true; wait "$NGINX_PID" 2>/dev/null || true; fi
   if [ -n "$PEER_STARTED" ]; then "$ROOT/tests/peer/peer.sh" stop "$PEER_ENV" >/dev/null 2>&1 || true; fi
   rm -rf "$WORK"
 }
@@ -74,12 +78,58 @@ PORT=$(sed -n 's/.*:\([0-9]*\)$/\1/p' "$WORK/server.out")
 [ -n "$PORT" ] || { cat "$WORK/server.log" >&2; exit 1; }
 : > "$WORK/results"
 measure bedwise-server "http://127.0.0.1:$PORT/1" "$APP_ID" "$CLIENT_KEY"
+# The find answer, for nginx to serve as its constant.
+FIND_ANSWER=$(curl -fsS -X POST -H "X-Parse-Application-Id: $APP_ID" -H "X-Parse-Client-Key: $CLIENT_KEY" \
+  -H 'Content-Type: application/json; charset=utf-8' -d '{"limit":"1","_method":"GET"}' \
+  "http://127.0.0.1:$PORT/1/classes/$CLASS")
 kill -TERM "$SERVER_PID"; wait "$SERVER_PID" || true; SERVER_PID=""
+
+# nginx answering that text to every request: what this machine's HTTP stack gives at most.
+NGINX_NOTE=""
+if [ "${NGINX:-1}" != 0 ]; then
+  NGINX_BIN=$(command -v nginx || echo /usr/sbin/nginx)
+  if [ -x "$NGINX_BIN" ]; then
+    mkdir -p "$WORK/nginx"
+    NGINX_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    cat > "$WORK/nginx/nginx.conf" <<CONF
+worker_processes $(nproc);
+daemon off;
+pid $WORK/nginx/nginx.pid;
+error_log $WORK/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $WORK/nginx/body;
+  proxy_temp_path $WORK/nginx/proxy;
+  fastcgi_temp_path $WORK/nginx/fastcgi;
+  uwsgi_temp_path $WORK/nginx/uwsgi;
+  scgi_temp_path $WORK/nginx/scgi;
+  server {
+    listen 127.0.0.1:$NGINX_PORT;
+    location / { default_type "application/json; charset=utf-8"; return 200 '$FIND_ANSWER'; }
+  }
+}
+CONF
+    "$NGINX_BIN" -c "$WORK/nginx/nginx.conf" -p "$WORK/nginx" 2>"$WORK/nginx/start.log" &
+    NGINX_PID=$!
+    for _ in $(seq 100); do curl -fsS "http://127.0.0.1:$NGINX_PORT/1/health" >/dev/null 2>&1 && break; sleep 0.05; done
+    if curl -fsS "http://127.0.0.1:$NGINX_PORT/1/health" >/dev/null 2>&1; then
+      seed() { echo constant; }  # nothing to create: every answer is the same text
+      measure nginx "http://127.0.0.1:$NGINX_PORT/1" "$APP_ID" "$CLIENT_KEY"
+      unset -f seed
+    else
+      NGINX_NOTE="nginx not measured: $(tail -n 1 "$WORK/nginx/start.log")"
+    fi
+    kill -QUIT "$NGINX_PID" 2>/dev/null || true; wait "$NGINX_PID" 2>/dev/null || true; NGINX_PID=""
+  else
+    NGINX_NOTE="nginx not measured: not installed (apt-get install nginx-light)"
+  fi
+fi
 
 # The peer, when it can be started here.
 PEER_NOTE=""
 if [ "${PEER:-1}" != 0 ]; then
-  if "$ROOT/tests/peer/peer.sh" start "$PEER_ENV" >/dev/null 2>"$WORK/peer.err"; then
+  if PEER_DURABLE=1 "$ROOT/tests/peer/peer.sh" start "$PEER_ENV" >/dev/null 2>"$WORK/peer.err"; then
     PEER_STARTED=1
     # shellcheck disable=SC1090
     . "$PEER_ENV"
@@ -90,19 +140,25 @@ if [ "${PEER:-1}" != 0 ]; then
   fi
 fi
 
-echo "wrk -t2 -c$CONNECTIONS -d$DURATION on $(nproc) cores; bedwise-server fsyncs every write (WAL, synchronous=FULL)"
-[ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server on PostgreSQL as tests/peer/peer.sh starts it (fsync=off, synchronous_commit=off)"
-printf '%-8s %-15s %10s %9s %9s %7s %10s\n' kind server req/s p50-ms p99-ms errors vs-peer
+echo "wrk -t2 -c$CONNECTIONS -d$DURATION on $(nproc) cores; bedwise-server fsyncs every write before answering (WAL, synchronous=FULL)"
+[ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server on PostgreSQL with fsync=on, synchronous_commit=on"
+echo "nginx: the same find answer as a constant, for every kind (the machine's HTTP ceiling)"
+printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' kind server req/s p50-ms p99-ms errors vs-peer vs-nginx
 for kind in "${KINDS[@]}"; do
   ours=$(awk -v k="$kind" '$1=="bedwise-server" && $2==k {print $3}' "$WORK/results")
   theirs=$(awk -v k="$kind" '$1=="parse-server" && $2==k {print $3}' "$WORK/results")
+  ceiling=$(awk -v k="$kind" '$1=="nginx" && $2==k {print $3}' "$WORK/results")
   while read -r name k rps p50 p99 errors; do
     [ "$k" = "$kind" ] || continue
-    ratio=""
+    ratio="" toCeiling=""
     if [ "$name" = bedwise-server ] && [ -n "$theirs" ] && [ "$theirs" != 0 ]; then
       ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.1fx", a / b}')
     fi
-    printf '%-8s %-15s %10s %9s %9s %7s %10s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$errors" "$ratio"
+    if [ "$name" != nginx ] && [ -n "$ceiling" ] && [ "$ceiling" != 0 ]; then
+      toCeiling=$(awk -v a="$rps" -v b="$ceiling" 'BEGIN {printf "%.2fx", a / b}')
+    fi
+    printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$errors" "$ratio" "$toCeiling"
   done < "$WORK/results"
 done
 [ -z "$PEER_NOTE" ] || echo "$PEER_NOTE"
+[ -z "$NGINX_NOTE" ] || echo "$NGINX_NOTE"

@@ -185,6 +185,15 @@ struct HttpServer::Impl {
     x->request.url = x->target;
     MHD_get_connection_values(c, MHD_HEADER_KIND, collectHeader, &x->request.headers);
     x->request.body = std::move(x->body);
+    if (settings.answerInline && settings.answerInline(x->request)) {
+      run(x);
+      x->stage = Exchange::Stage::Working;
+      {
+        std::lock_guard lock(openMutex);
+        ++open;
+      }
+      return answer(c, x);
+    }
     x->stage = Exchange::Stage::Working;
     {
       std::lock_guard lock(openMutex);
@@ -229,6 +238,15 @@ struct HttpServer::Impl {
 
   // ---- workers ----
 
+  void run(Exchange* x) {
+    try {
+      x->response = handler(x->request);
+    } catch (...) {
+      x->response = plainAnswer(500, "Internal server error.");
+    }
+    x->request = {};
+  }
+
   void work() {
     for (;;) {
       std::pair<Exchange*, MHD_Connection*> job;
@@ -239,14 +257,8 @@ struct HttpServer::Impl {
         job = jobs.front();
         jobs.pop_front();
       }
-      auto [x, c] = job;
-      try {
-        x->response = handler(x->request);
-      } catch (...) {
-        x->response = plainAnswer(500, "Internal server error.");
-      }
-      x->request = {};
-      MHD_resume_connection(c);
+      run(job.first);
+      MHD_resume_connection(job.second);
     }
   }
 

@@ -27,6 +27,9 @@ struct HttpServerSettings {
   unsigned maxConnections = 4000;
   unsigned maxConnectionsPerIp = 256;
   unsigned idleTimeoutSeconds = 30;
+  // Requests for which this says true are answered on the event loop that read them, without the
+  // hand-over to a worker: meant for short reads. Empty: every request goes to a worker.
+  std::function<bool(const store::HttpRequest&)> answerInline;
   // How long a stop waits for requests under way before it closes every connection.
   unsigned stopGraceMs = 3000;
 };

@@ -394,6 +394,25 @@ bool isValidClassName(std::string_view name) {
   return name.size() <= kMaxClassNameLength && isValidKeyName(name);
 }
 
+bool isShortRead(const HttpRequest& r) {
+  std::string origin, path, query;
+  splitTarget(r.url, origin, path, query);
+  Json options;
+  if (r.method == "GET") {
+    options = queryOptions(query);
+  } else if (r.method == "POST" && r.body.size() <= 4096) {
+    auto body = store::parseJson(r.body);
+    if (!body || !body->is_object() || body->value("_method", "") != "GET") return false;
+    options = std::move(*body);
+  } else {
+    return false;
+  }
+  auto limit = options.find("limit");
+  if (limit == options.end()) return true;
+  const auto n = wholeNumber(*limit);
+  return n && *n <= kDefaultLimit;
+}
+
 RequestHandler::RequestHandler(Storage& db, HandlerSettings settings) : db_(db), settings_(std::move(settings)) {
   if (!settings_.nowMs)
     settings_.nowMs = [] {
@@ -490,7 +509,8 @@ class Exchange {
     for (auto& [k, v] : fromQuery.items()) body[k] = std::move(v);
     auto parsed = findOptions(body);
     if (auto* r = std::get_if<Refusal>(&parsed)) return errorAnswer(r->code, r->message);
-    const auto& o = std::get<FindOptions>(parsed);
+    auto& o = std::get<FindOptions>(parsed);
+    o.limit = std::min(o.limit, s_.maxFindLimit);
     std::string out = "{\"results\":[";
     if (o.limit > 0) {
       const auto rows = db_.find(route_.className, o.order, o.limit, o.skip);

@@ -42,6 +42,8 @@ struct HandlerSettings {
   // Location header. Empty: the address the request itself was sent to, when it names one (the
   // embedded service's), else a relative Location.
   std::string publicUrl;
+  // The most objects one find answers with, whatever limit it asks for (hosted Parse's maximum).
+  std::int64_t maxFindLimit = 1000;
 };
 
 class RequestHandler {
@@ -63,5 +65,10 @@ bool constantTimeEquals(std::string_view a, std::string_view b);
 
 // A class name the service accepts: a letter, then letters, digits and '_', at most 128 in all.
 bool isValidClassName(std::string_view name);
+
+// True for a request that only reads one object, a count, or a find of at most 100 objects:
+// work short enough to do without handing the request to another thread. A guess from the method
+// and the options alone; the handler checks everything again.
+bool isShortRead(const store::HttpRequest& request);
 
 }  // namespace bedwise::service

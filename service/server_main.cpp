@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   http.workers = config.threads;
   http.maxBodyBytes = service::kMaxBodyBytes;
   http.maxConnectionsPerIp = static_cast<unsigned>(config.maxConnectionsPerIp);
+  http.answerInline = service::isShortRead;
   if (tls) {
     if (!service::HttpServer::tlsAvailable()) {
       std::fprintf(stderr, "bedwise-server: this build of libmicrohttpd has no TLS\n");

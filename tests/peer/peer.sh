@@ -10,6 +10,7 @@
 # PEER_STATE_DIR, PEER_DATABASE_URI and PEER_SERVER_JS (for a second server on the same database). When PostgreSQL or node is missing and CI is not set, start writes only
 # PEER_UNAVAILABLE="reason" and succeeds, so the tests can skip; under CI it fails.
 #
+# PEER_DURABLE=1: PostgreSQL with fsync and synchronous commit on (default: off, for speed).
 # PEER_NPM_DIR: where `npm ci` installs parse-server (default ~/.cache/bedwise-peer); it is
 # reinstalled only when the lockfile changed.
 set -euo pipefail
@@ -135,9 +136,12 @@ start() {
   rm -f "$state/pg/pwfile"
 
   pg_port=$(free_port)
-  # Loopback only, its socket in the temporary folder; durability is of no use to a throw-away cluster.
+  # Loopback only, its socket in the temporary folder; durability is of no use to a throw-away cluster,
+  # except to a benchmark that compares durable writes with durable writes (PEER_DURABLE=1).
+  local durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  if [ "${PEER_DURABLE:-0}" = 1 ]; then durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"; fi
   as_pg "$PG_BIN/pg_ctl" -D "$state/pg/data" -l "$state/pg/log" -w -t 60 start -o \
-    "-p $pg_port -k $state/pg -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    "-p $pg_port -k $state/pg -c listen_addresses=127.0.0.1 $durability" \
     >/dev/null
   PGPASSWORD=$pg_password "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres bedwise_peer
 

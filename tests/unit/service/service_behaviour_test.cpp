@@ -31,6 +31,7 @@ class HandlerTest : public ::testing::Test {
     s.applicationId = kAppId;
     s.clientKey = kClientKey;
     s.nowMs = [this] { return nowMs; };
+    s.maxFindLimit = maxFindLimit;
     handler = std::make_unique<service::RequestHandler>(*db, s);
   }
 
@@ -54,6 +55,7 @@ class HandlerTest : public ::testing::Test {
 
   TempDir dir;
   std::int64_t nowMs = 1'765'000'000'000;  // 2025-12-06T05:46:40Z
+  std::int64_t maxFindLimit = 1000;
   std::unique_ptr<service::SqliteStorage> db;
   std::unique_ptr<service::RequestHandler> handler;
 };
@@ -85,6 +87,19 @@ TEST_F(HandlerTest, FindGivesOldestFirstWithCountLimitSkipAndOrder) {
   const Json first = sendJson("GET", "/1/classes/Rec?limit=1")["results"][0];
   EXPECT_EQ(first["v"], 1);
   EXPECT_TRUE(first.contains("createdAt") && first.contains("updatedAt"));
+}
+
+TEST_F(HandlerTest, AFindAnswersAtMostTheCapWhateverLimitItAsks) {
+  maxFindLimit = 2;
+  open();
+  const std::string a = create("Capped", "{}"), b = create("Capped", "{}");
+  create("Capped", "{}");
+  for (const char* query : {"", "?limit=3", "?limit=1000000", "?limit=9223372036854775807"})
+    EXPECT_EQ(ids(sendJson("GET", std::string("/1/classes/Capped") + query)), (std::vector<std::string>{a, b})) << query;
+  // Paging on with skip reaches the rest; the count is the whole class.
+  const Json rest = sendJson("GET", "/1/classes/Capped?skip=2&count=1");
+  EXPECT_EQ(rest["results"].size(), 1u);
+  EXPECT_EQ(rest["count"], 3);
 }
 
 TEST_F(HandlerTest, ValuesKeepTheirTypes) {
