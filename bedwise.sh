@@ -7,6 +7,7 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 BUILD=${BEDWISE_BUILD_DIR:-$ROOT/build}
 SAN_BUILD=${BEDWISE_SAN_BUILD_DIR:-$ROOT/build-san}
+TSAN_BUILD=${BEDWISE_TSAN_BUILD_DIR:-$ROOT/build-tsan}
 JOBS=${JOBS:-$(nproc)}
 
 # What building and running need; the tests need the rest.
@@ -67,6 +68,13 @@ case "$cmd" in
     cmake --build "$SAN_BUILD" -j "$JOBS"
     echo "== unit tests under sanitizers"
     (cd "$SAN_BUILD" && ctest -L unit --output-on-failure -j "$JOBS" --timeout 300)
+    # The record store under ThreadSanitizer: its background saves and requests, with the stress
+    # test that edits a record in place while it is being saved.
+    configure "$TSAN_BUILD" -DBEDWISE_SANITIZE=thread -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
+    cmake --build "$TSAN_BUILD" -j "$JOBS" --target store_tests
+    echo "== store tests under ThreadSanitizer"
+    (cd "$TSAN_BUILD" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+      ctest -L unit --output-on-failure -j "$JOBS" --timeout 300)
     echo "== all tests"
     (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 "$@")
     ;;
