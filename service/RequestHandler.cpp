@@ -437,6 +437,8 @@ class Exchange {
     const auto segments = splitPath(std::string_view(path).substr(3));
     if (segments.size() == 1 && segments[0] == "health") {
       if (r_.method != "GET") return plainError(404, "Not found.");
+      const std::string fault = db_.fault();
+      if (!fault.empty()) return jsonAnswer(503, dump(Json{{"status", "error"}, {"error", fault}}));
       return jsonAnswer(200, R"({"status":"ok"})");
     }
     if (r_.body.size() > kMaxBodyBytes) return plainError(413, "request entity too large");
@@ -483,6 +485,9 @@ class Exchange {
         if (method == "DELETE") return remove();
       }
       return plainError(404, "Not found.");
+    } catch (const StorageFault& e) {
+      s_.logError(std::string("storage failure: ") + e.what());
+      return errorAnswer(kCodeServiceUnavailable, e.clientMessage());
     } catch (const StorageUnavailable& e) {
       s_.logError(std::string("storage unavailable: ") + e.what());
       return errorAnswer(kCodeServiceUnavailable, "Service unavailable, try again.");

@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -22,6 +25,9 @@ enum Stmt {
   kBegin,
   kCommit,
   kRollback,
+  kSavepoint,
+  kReleaseSavepoint,
+  kRollbackToSavepoint,
   kAnswerFor,
   kRememberAnswer,
   kForgetAnswers,
@@ -43,6 +49,9 @@ constexpr std::array<const char*, kStmtCount> kSql = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT one_write",
+    "RELEASE one_write",
+    "ROLLBACK TO one_write",
     "SELECT method, path, status, body, location FROM answers WHERE request_id = ?1 AND at_ms >= ?2",
     "INSERT OR REPLACE INTO answers(request_id, at_ms, method, path, status, body, location) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
@@ -91,8 +100,20 @@ CREATE TABLE IF NOT EXISTS answers(
 CREATE INDEX IF NOT EXISTS answers_by_time ON answers(at_ms);
 )sql";
 
+// SQLite's failures, with those of the storage itself told apart so the client hears what it is.
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-  throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  const std::string detail = what + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+  switch (db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM) {
+    case SQLITE_FULL: throw StorageFault("Storage is full; nothing was stored.", detail);
+    case SQLITE_READONLY: throw StorageFault("Storage is read-only; nothing was stored.", detail);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: throw StorageFault("Storage cannot be read or written.", detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw StorageUnavailable(detail);
+    default: throw std::runtime_error(detail);
+  }
 }
 
 class Connection {
@@ -104,13 +125,18 @@ class Connection {
       sqlite3_close(db_);
       throw std::runtime_error("cannot open " + file + ": " + message);
     }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db_, 1);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=FULL");
-    if (writer) exec(kSchema);
-    else exec("PRAGMA query_only=1");
     stmts_.fill(nullptr);
+    try {
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      sqlite3_extended_result_codes(db_, 1);
+      exec("PRAGMA journal_mode=WAL");
+      exec("PRAGMA synchronous=FULL");
+      if (writer) exec(kSchema);
+      else exec("PRAGMA query_only=1");
+    } catch (...) {
+      sqlite3_close_v2(db_);  // the handle and its file descriptor go with the failed open
+      throw;
+    }
   }
   ~Connection() {
     for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
@@ -120,12 +146,7 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   void exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::string message = error ? error : sqlite3_errmsg(db_);
-      sqlite3_free(error);
-      throw std::runtime_error(std::string("SQLite: ") + message);
-    }
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_, "SQLite");
   }
 
   // The statement, reset and with no bindings, ready to bind.
@@ -253,10 +274,129 @@ class Transaction final : public WriteTransaction {
 
 }  // namespace
 
+// One write waiting for the transaction that will hold it.
+struct PendingWrite {
+  const std::function<bool(WriteTransaction&)>* body;
+  bool result = false;
+  std::exception_ptr error;
+  bool done = false;
+};
+
 struct SqliteStorage::Impl {
   std::string file;
-  std::mutex writeMutex;
+  std::mutex writeMutex;  // the writer connection
   std::unique_ptr<Connection> writer;
+  dev_t device = 0;  // the file as opened: a write is acknowledged only while the path still names it
+  ino_t inode = 0;
+
+  std::mutex faultMutex;
+  std::string lastFault;  // what made the last batch fail, until one commits
+
+  std::mutex queueMutex;
+  std::condition_variable batchDone;
+  std::vector<PendingWrite*> queue;
+  bool committing = false;
+
+  // Why the file at the path is not the one written to; empty while it is.
+  std::string missingFile() const {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+      return std::string("the database file is gone (") + std::strerror(errno) + ")";
+    if (st.st_dev != device || st.st_ino != inode) return "the database file was replaced";
+    return {};
+  }
+
+  void noteOutcome(const std::vector<PendingWrite*>& batch) {
+    std::string fault;
+    bool committed = false;
+    for (PendingWrite* p : batch) {
+      if (!p->error) {
+        committed = committed || p->result;
+        continue;
+      }
+      try {
+        std::rethrow_exception(p->error);
+      } catch (const StorageFault& e) {
+        fault = e.clientMessage();
+      } catch (...) {
+      }
+    }
+    std::lock_guard lock(faultMutex);
+    if (!fault.empty()) lastFault = fault;
+    else if (committed) lastFault.clear();
+  }
+
+  // Runs the writes of one batch in one transaction, each inside its own savepoint, then commits
+  // them with one sync. Sets every write's outcome; never throws.
+  void commitBatch(const std::vector<PendingWrite*>& batch) {
+    std::lock_guard lock(writeMutex);
+    Connection& c = *writer;
+    const auto failAll = [&](std::exception_ptr e) {
+      for (PendingWrite* p : batch) {
+        p->error = e;
+        p->result = false;
+      }
+    };
+    if (const std::string why = missingFile(); !why.empty()) {
+      failAll(std::make_exception_ptr(StorageFault("The database file was removed; nothing was stored.", why)));
+      return;
+    }
+    try {
+      Query(c, kBegin).run();
+    } catch (...) {
+      failAll(std::current_exception());
+      return;
+    }
+    std::size_t first = 0;  // the first write of the open transaction
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      PendingWrite* p = batch[i];
+      try {
+        Query(c, kSavepoint).run();
+        Transaction t(c);
+        p->result = (*p->body)(t);
+        if (!p->result) Query(c, kRollbackToSavepoint).run();
+        Query(c, kReleaseSavepoint).run();
+      } catch (...) {
+        p->error = std::current_exception();
+        p->result = false;
+        if (sqlite3_get_autocommit(c.handle())) {
+          // SQLite undid the whole transaction (a full disk, an I/O error): the writes before this
+          // one in it are lost too; the rest go on in a new one.
+          for (std::size_t j = first; j < i; ++j) {
+            batch[j]->error = p->error;
+            batch[j]->result = false;
+          }
+          first = i + 1;
+          try {
+            Query(c, kBegin).run();
+          } catch (...) {
+            for (std::size_t j = i + 1; j < batch.size(); ++j) batch[j]->error = std::current_exception();
+            return;
+          }
+        } else {
+          sqlite3_exec(c.handle(), "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
+        }
+      }
+    }
+    try {
+      Query(c, kCommit).run();
+    } catch (...) {
+      const auto e = std::current_exception();
+      if (!sqlite3_get_autocommit(c.handle())) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      for (std::size_t j = first; j < batch.size(); ++j)
+        if (!batch[j]->error) {
+          batch[j]->error = e;
+          batch[j]->result = false;
+        }
+      return;
+    }
+    // Committed and synced, but into a file that no path leads to any more: not durable.
+    if (const std::string why = missingFile(); !why.empty())
+      for (std::size_t j = first; j < batch.size(); ++j)
+        if (!batch[j]->error && batch[j]->result)
+          batch[j]->error =
+              std::make_exception_ptr(StorageFault("The database file was removed; nothing was stored.", why));
+  }
   std::mutex readersMutex;
   std::vector<std::unique_ptr<Connection>> idleReaders;
 
@@ -299,29 +439,46 @@ SqliteStorage::SqliteStorage(const std::string& file) : d_(std::make_unique<Impl
   d_->file = file;
   // Made before SQLite opens it so the file (and the WAL files that copy its mode) is private.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open " + file);
+  if (fd < 0) throw std::runtime_error("cannot open " + file + ": " + std::strerror(errno));
+  struct stat st {};
+  ::fstat(fd, &st);
   ::close(fd);
-  d_->writer = std::make_unique<Connection>(file, true);
+  d_->device = st.st_dev;
+  d_->inode = st.st_ino;
+  try {
+    d_->writer = std::make_unique<Connection>(file, true);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("cannot use " + file + ": " + e.what());
+  }
 }
 
 SqliteStorage::~SqliteStorage() = default;
 
 bool SqliteStorage::write(const std::function<bool(WriteTransaction&)>& body) {
-  std::lock_guard lock(d_->writeMutex);
-  Connection& c = *d_->writer;
-  Query(c, kBegin).run();
-  bool commit = false;
-  try {
-    Transaction t(c);
-    commit = body(t);
-    if (commit) Query(c, kCommit).run();
-  } catch (...) {
-    commit = false;
-    if (!sqlite3_get_autocommit(c.handle())) sqlite3_exec(c.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+  // The first writer to find no commit under way commits everything queued so far, its own write
+  // included; writes arriving meanwhile queue for the next batch. Each waits for its own outcome.
+  PendingWrite me{&body};
+  std::unique_lock lock(d_->queueMutex);
+  d_->queue.push_back(&me);
+  while (!me.done) {
+    if (d_->committing) {
+      d_->batchDone.wait(lock);
+      continue;
+    }
+    d_->committing = true;
+    std::vector<PendingWrite*> batch;
+    batch.swap(d_->queue);
+    lock.unlock();
+    d_->commitBatch(batch);
+    d_->noteOutcome(batch);
+    lock.lock();
+    for (PendingWrite* p : batch) p->done = true;
+    d_->committing = false;
+    d_->batchDone.notify_all();
   }
-  if (!commit) Query(c, kRollback).run();
-  return commit;
+  lock.unlock();
+  if (me.error) std::rethrow_exception(me.error);
+  return me.result;
 }
 
 void SqliteStorage::forgetAnswersBefore(std::int64_t cutoffMs) {
@@ -353,6 +510,12 @@ std::optional<StoredRow> SqliteStorage::get(const std::string& className, const 
   q.bind(1, className).bind(2, objectId);
   if (!q.step()) return std::nullopt;
   return q.row();
+}
+
+std::string SqliteStorage::fault() {
+  if (std::string why = d_->missingFile(); !why.empty()) return why;
+  std::lock_guard lock(d_->faultMutex);
+  return d_->lastFault;
 }
 
 std::string SqliteStorage::integrityCheck() {

@@ -1,5 +1,7 @@
 #pragma once
-// The storage engine on one SQLite file in WAL mode with full sync. Every statement is prepared
+// The storage engine on one SQLite file in WAL mode with full sync. Writes that arrive together
+// share one transaction and one sync (group commit); each is answered only after the sync that
+// holds it, and a write that fails or is refused is undone alone. Every statement is prepared
 // once with bound parameters: no SQL text is ever built from input. Writes are serialised on one
 // connection, reads use a small pool of connections.
 #include <memory>
@@ -26,6 +28,7 @@ class SqliteStorage final : public Storage {
   std::vector<StoredRow> find(const std::string& className, FindOrder order, std::int64_t limit,
                               std::int64_t skip) override;
   std::optional<StoredRow> get(const std::string& className, const std::string& objectId) override;
+  std::string fault() override;
 
   // "ok" when SQLite finds the file sound, else its findings.
   std::string integrityCheck();

@@ -43,6 +43,18 @@ class StorageUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The storage itself fails (full, read-only, its file gone): said to the client in these words,
+// which hold no path or internal detail. Nothing of the request was stored.
+class StorageFault : public StorageUnavailable {
+ public:
+  StorageFault(const char* clientMessage, const std::string& detail)
+      : StorageUnavailable(detail), clientMessage_(clientMessage) {}
+  const char* clientMessage() const { return clientMessage_; }
+
+ private:
+  const char* clientMessage_;
+};
+
 // The engine cannot keep this value as sent (PostgreSQL text cannot hold U+0000). Nothing was stored.
 class ValueNotStorable : public std::runtime_error {
  public:
@@ -86,6 +98,9 @@ class Storage {
 
   // Answers remembered before cutoffMs are dropped.
   virtual void forgetAnswersBefore(std::int64_t cutoffMs) = 0;
+
+  // Empty while the storage is sound; else what is wrong with it, for the health answer.
+  virtual std::string fault() { return {}; }
 
   virtual std::int64_t count(const std::string& className) = 0;
   virtual std::vector<StoredRow> find(const std::string& className, FindOrder order, std::int64_t limit,

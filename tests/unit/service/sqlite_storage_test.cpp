@@ -1,0 +1,113 @@
+// The SQLite engine under concurrent writers and failing storage: writes that share a commit keep
+// their own outcome, a file that cannot be opened leaks nothing, and a database file removed under
+// the engine makes it refuse writes and report the fault.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "service/RequestHandler.h"
+#include "service/SqliteStorage.h"
+#include "tests/unit/service/ServiceTestSupport.h"
+
+namespace bedwise::servicetest {
+namespace {
+
+using service::SqliteStorage;
+using service::StoredRow;
+using service::WriteTransaction;
+
+int openFileDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(SqliteStorageTest, WritesSharingACommitKeepTheirOwnOutcome) {
+  TempDir dir;
+  SqliteStorage db(dir.path() + "/records.sqlite3");
+  // Every third write is refused (rolled back) after inserting, every fifth throws after inserting;
+  // the others must be stored, and none of the refused ones.
+  constexpr int kThreads = 8, kEach = 40;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const int n = t * kEach + i;
+        const std::string id = "id" + std::to_string(n);
+        bool result = false, threw = false;
+        try {
+          result = db.write([&](WriteTransaction& w) {
+            w.insertObject("Batch", StoredRow{id, n, n, "{}"});
+            if (n % 5 == 0) throw std::runtime_error("refused by the check");
+            return n % 3 != 0;
+          });
+        } catch (const std::runtime_error&) {
+          threw = true;
+        }
+        if (threw != (n % 5 == 0) || (!threw && result != (n % 3 != 0))) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, 0);
+  int expected = 0;
+  for (int n = 0; n < kThreads * kEach; ++n) {
+    const bool stored = n % 5 != 0 && n % 3 != 0;
+    expected += stored;
+    EXPECT_EQ(db.get("Batch", "id" + std::to_string(n)).has_value(), stored) << n;
+  }
+  EXPECT_EQ(db.count("Batch"), expected);
+  EXPECT_EQ(db.integrityCheck(), "ok");
+}
+
+TEST(SqliteStorageTest, AFileThatCannotBeOpenedLeaksNothingAndReadsRecoverWhenItIsBack) {
+  TempDir dir;
+  const std::string file = dir.path() + "/records.sqlite3";
+  SqliteStorage db(file);
+  ASSERT_TRUE(db.write([](WriteTransaction& w) { return w.insertObject("Kept", StoredRow{"a", 1, 1, "{}"}); }));
+  // Reads open their own connections; with the file swapped for one that is not a database,
+  // every open fails after SQLite has taken a descriptor.
+  for (const char* part : {"", "-wal", "-shm"}) std::filesystem::rename(file + part, file + part + ".aside");
+  std::ofstream(file) << std::string(8192, 'x');
+  const int before = openFileDescriptors();
+  for (int i = 0; i < 50; ++i) EXPECT_THROW(db.count("Kept"), std::exception);
+  EXPECT_LE(openFileDescriptors(), before + 1);
+  for (const char* part : {"", "-wal", "-shm"}) std::filesystem::rename(file + part + ".aside", file + part);
+  EXPECT_EQ(db.count("Kept"), 1);
+}
+
+TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
+  TempDir dir;
+  const std::string data = dir.path() + "/data";
+  service::makeDirectories(data);
+  SqliteStorage db(data + "/records.sqlite3");
+  service::HandlerSettings s;
+  s.applicationId = kAppId;
+  s.clientKey = kClientKey;
+  s.logError = [](const std::string&) {};
+  service::RequestHandler handler(db, s);
+  const auto send = [&](const std::string& method, const std::string& path, const std::string& body = {}) {
+    return handler.handle(store::HttpRequest{method, path, credentials(), body});
+  };
+  ASSERT_EQ(send("POST", "/1/classes/Gone", "{}").status, 201);
+  ASSERT_EQ(send("GET", "/1/health").status, 200);
+
+  std::filesystem::remove_all(data);
+  const auto refused = send("POST", "/1/classes/Gone", R"({"a":1})");
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(jsonOf(refused)["code"], service::kCodeServiceUnavailable);
+  EXPECT_NE(jsonOf(refused)["error"].get<std::string>().find("removed"), std::string::npos) << refused.body;
+  const auto health = send("GET", "/1/health");
+  EXPECT_EQ(health.status, 503);
+  EXPECT_NE(health.body.find("gone"), std::string::npos) << health.body;
+}
+
+}  // namespace
+}  // namespace bedwise::servicetest
