@@ -1,0 +1,191 @@
+#include "record/Backup.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+
+#include "record/SleepRecord.h"
+#include "store/Json.h"
+
+namespace bedwise::record {
+namespace {
+
+using store::Json;
+using store::Value;
+using OrderedJson = nlohmann::ordered_json;
+
+enum class Layout { Integer, Number, WantMinutes, Dates, Alarms };
+
+struct KeyLayout {
+  const char* name;
+  Layout layout;
+};
+
+// The fourteen keys in creation order with what each may hold.
+constexpr KeyLayout kLayout[] = {
+    {key::autoSleep, Layout::Integer},  {key::bedtimeAlerts, Layout::Integer}, {key::snooze, Layout::Integer},
+    {key::sleepDebt, Layout::Number},   {key::wantHrs, Layout::Integer},       {key::wantMins, Layout::WantMinutes},
+    {key::isSetUp, Layout::Integer},    {key::isSleeping, Layout::Integer},    {key::bedtimeSet, Layout::Integer},
+    {key::waketimeSet, Layout::Integer}, {key::bedtimes, Layout::Dates},       {key::waketimes, Layout::Dates},
+    {key::alarms, Layout::Alarms},      {key::alarmNo, Layout::Integer},
+};
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool isWholeInt32(const Json& j) {
+  if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+  if (!j.is_number_integer()) return false;
+  const auto v = j.get<std::int64_t>();
+  return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool isFiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+
+bool isDate(const Json& j) {
+  if (!j.is_object() || j.size() != 2) return false;
+  const auto type = j.find("__type");
+  const auto iso = j.find("iso");
+  return type != j.end() && *type == "Date" && iso != j.end() && iso->is_string() &&
+         store::parseIsoDate(iso->get_ref<const std::string&>()).has_value();
+}
+
+// Positions 0-1, 2-3, 5-6 and 7-8 are two digits each; 10 characters as made, 11 after an edit.
+bool hasAlarmLayout(const std::string& s) {
+  if (s.size() != 10 && s.size() != 11) return false;
+  for (std::size_t pos : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u})
+    if (!std::isdigit(static_cast<unsigned char>(s[pos]))) return false;
+  return true;
+}
+
+// Empty when the value fits its key's layout; otherwise why not.
+std::string checkValue(const KeyLayout& k, const Json& v) {
+  const std::string name = k.name;
+  switch (k.layout) {
+    case Layout::Integer:
+      return isWholeInt32(v) ? std::string() : name + " must be a whole number";
+    case Layout::Number:
+      return isFiniteNumber(v) ? std::string() : name + " must be a number";
+    case Layout::WantMinutes:
+      if (!isFiniteNumber(v)) return name + " must be a number";
+      if (v.get<double>() < 0.0 || v.get<double>() >= 60.0) return name + " must lie from 0 to under 60 minutes";
+      return {};
+    case Layout::Dates:
+      if (!v.is_array()) return name + " must be a list of dates";
+      for (std::size_t i = 0; i < v.size(); ++i)
+        if (!isDate(v[i])) return name + " entry " + std::to_string(i) + " is not a date";
+      return {};
+    case Layout::Alarms:
+      if (!v.is_array() || v.size() != kAlarmCount) return name + " must be a list of 7 alarm texts";
+      for (std::size_t i = 0; i < v.size(); ++i)
+        if (!v[i].is_string() || !hasAlarmLayout(v[i].get_ref<const std::string&>()))
+          return name + " entry " + std::to_string(i) + " is not an alarm text like \"1130007300\"";
+      return {};
+  }
+  return {};
+}
+
+ParsedBackup refuse(std::string why) {
+  ParsedBackup p;
+  p.error = std::move(why);
+  return p;
+}
+
+}  // namespace
+
+std::string backupJson(const store::StoredObject& record) {
+  OrderedJson values = OrderedJson::object();
+  for (const KeyLayout& k : kLayout) {
+    const Value v = record.readKey(k.name);
+    if (v.isNull()) continue;
+    values[k.name] = OrderedJson::parse(store::encodeValue(v).dump());
+  }
+  OrderedJson root = OrderedJson::object();
+  root["format"] = kBackupFormat;
+  root["version"] = kBackupVersion;
+  root["record"] = std::move(values);
+  return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+ParsedBackup parseBackup(std::string_view text) {
+  if (text.size() > kMaxBackupBytes) return refuse("the file is too large to be a Bedwise backup");
+  std::string parseError;
+  const auto root = store::parseJson(text, store::kMaxJsonDepth, &parseError);
+  if (!root) {
+    // nlohmann's messages start with their own tag: "[json.exception.parse_error.101] parse error at ..."
+    if (const auto tag = parseError.find("] "); parseError.rfind("[json.", 0) == 0 && tag != std::string::npos)
+      parseError.erase(0, tag + 2);
+    return refuse("the file is not JSON" + (parseError.empty() ? std::string() : ": " + parseError));
+  }
+  if (!root->is_object() || root->value("format", Json()) != kBackupFormat)
+    return refuse("the file is not a Bedwise backup");
+  const Json version = root->value("version", Json());
+  if (version != kBackupVersion)
+    return refuse("the backup is of version " + version.dump() + "; this Bedwise reads version " +
+                  std::to_string(kBackupVersion));
+  for (const auto& [name, v] : root->items())
+    if (name != "format" && name != "version" && name != "record") return refuse("unknown entry " + inQuotes(name));
+  const auto record = root->find("record");
+  if (record == root->end() || !record->is_object()) return refuse("the backup holds no record");
+
+  std::set<std::string> known;
+  for (const KeyLayout& k : kLayout) known.insert(k.name);
+  for (const auto& [name, v] : record->items())
+    if (!known.count(name)) return refuse("the record holds an unknown key " + inQuotes(name));
+
+  ParsedBackup out;
+  for (const KeyLayout& k : kLayout) {
+    const auto v = record->find(k.name);
+    if (v == record->end()) return refuse("the record lacks the key " + inQuotes(k.name));
+    if (std::string why = checkValue(k, *v); !why.empty()) return refuse(std::move(why));
+    out.values.emplace_back(k.name, store::decodeValue(*v));
+  }
+
+  // Relations between keys: the debt arithmetic divides by 24 - wanted, and the histories are
+  // fourteen parallel nights once the set-up is done (empty before it).
+  const double want = (*record)[key::wantHrs].get<double>() + (*record)[key::wantMins].get<double>() / 60.0;
+  if (!(want > 0.0 && want < 24.0)) return refuse("the wanted sleep must lie between 0 and 24 hours");
+  const bool setUp = (*record)[key::isSetUp].get<std::int64_t>() != 0;
+  for (const char* history : {key::bedtimes, key::waketimes}) {
+    const std::size_t n = (*record)[history].size();
+    if (n == kHistoryLength) continue;
+    if (n == 0 && !setUp) continue;
+    return refuse(std::string(history) + " holds " + std::to_string(n) + " dates; " +
+                  (setUp ? "a set-up record has 14" : "a record has none before its set-up, or 14"));
+  }
+  if ((*record)[key::bedtimes].size() != (*record)[key::waketimes].size())
+    return refuse("bedtimes and waketimes must hold the same number of dates");
+  return out;
+}
+
+void applyBackup(store::StoredObject& record, const ParsedBackup& backup) {
+  for (const auto& [name, value] : backup.values) {
+    // Fresh containers: the record must not share arrays with the parsed backup.
+    record.writeKey(name, store::decodeValue(store::encodeValue(value)));
+  }
+}
+
+namespace {
+// Numbers by value: a service may give back 8.0 as 8.
+bool sameValue(const Value& a, const Value& b) {
+  if (a.isNumber() && b.isNumber()) return a.asReal() == b.asReal();
+  const auto x = a.asArray();
+  const auto y = b.asArray();
+  if (x && y) {
+    if (x->size() != y->size()) return false;
+    for (std::size_t i = 0; i < x->size(); ++i)
+      if (!sameValue((*x)[i], (*y)[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+}  // namespace
+
+bool recordMatches(const store::StoredObject& record, const ParsedBackup& backup) {
+  for (const auto& [name, value] : backup.values)
+    if (!sameValue(record.readKey(name), value)) return false;
+  return true;
+}
+
+}  // namespace bedwise::record

@@ -1,0 +1,163 @@
+#include "record/BackupFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "record/Backup.h"
+#include "record/History.h"
+#include "store/RecordStore.h"
+
+namespace bedwise::record {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileOutcome failed(std::string message) { return {false, std::move(message), {}}; }
+
+constexpr const char* kUnreachable = "The record could not be read from the record service; check the connection and try again.";
+
+std::string systemError() { return std::strerror(errno); }
+
+bool readSmallFile(const std::string& path, std::string& out, std::string* error) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    *error = "cannot read " + path + ": " + ec.message();
+    return false;
+  }
+  if (size > kMaxBackupBytes) {
+    *error = path + " is too large to be a Bedwise backup";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string utcStamp(Date now) {
+  const auto secs = std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
+  const std::time_t t = static_cast<std::time_t>(secs);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return buf;
+}
+
+// A name not yet taken in the directory: "record-STAMP.json", then "record-STAMP-2.json"...
+std::string freeBackupPath(const std::string& directory, Date now) {
+  const std::string base = (fs::path(directory) / ("record-" + utcStamp(now))).string();
+  std::string path = base + ".json";
+  for (int n = 2; fs::exists(path); ++n) path = base + "-" + std::to_string(n) + ".json";
+  return path;
+}
+
+}  // namespace
+
+bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
+  const fs::path target(path);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    *error = "cannot write in " + dir.string() + ": " + systemError();
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, static_cast<mode_t>(mode) & ~mask);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const std::string why = ok ? std::string() : systemError();
+  ::close(fd);
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    *error = "cannot write " + path + ": " + systemError();
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (!ok) {
+    *error = "cannot write " + path + ": " + why;
+    ::unlink(temp.c_str());
+  }
+  return ok;
+}
+
+// Why a fetch gave nothing: a device without a record, or a service out of reach.
+FileOutcome noRecord(store::RecordStore& store, const std::string& className) {
+  if (store.countRecords(className) == 0) return failed("This device has no record yet; nothing was exported.");
+  return failed(kUnreachable);
+}
+
+FileOutcome exportRecordFile(store::RecordStore& store, const std::string& className, const std::string& path) {
+  const auto record = store.fetchFirstRecord(className);
+  if (!record) return noRecord(store, className);
+  std::string error;
+  if (!writeFileWhole(path, backupJson(*record), 0666, &error)) return failed("Nothing was exported: " + error + ".");
+  return {true, "The record was exported to " + path + ".", {}};
+}
+
+FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path) {
+  const auto record = store.fetchFirstRecord(className);
+  if (!record) return noRecord(store, className);
+  std::string error;
+  if (!writeFileWhole(path, historyCsv(readNights(record.get())), 0666, &error))
+    return failed("Nothing was exported: " + error + ".");
+  return {true, "The history was exported to " + path + ".", {}};
+}
+
+FileOutcome importRecordFile(store::RecordStore& store, const std::string& className, const std::string& path,
+                             const std::string& backupDirectory, Date now) {
+  std::string text, error;
+  if (!readSmallFile(path, text, &error)) return failed("Import refused: " + error + ". Nothing was changed.");
+  const ParsedBackup backup = parseBackup(text);
+  if (!backup.ok()) return failed("Import refused: " + backup.error + ". Nothing was changed.");
+
+  std::shared_ptr<store::StoredObject> record = store.fetchFirstRecord(className);
+  std::string kept;
+  if (record) {
+    std::error_code ec;
+    fs::create_directories(backupDirectory, ec);
+    kept = freeBackupPath(backupDirectory, now);
+    if (!writeFileWhole(kept, backupJson(*record), 0600, &error))
+      return failed("Import refused: the current record could not be kept first (" + error + "). Nothing was changed.");
+  } else {
+    // Only a device without a record may get one made; a failed count says nothing about that.
+    if (store.countRecords(className) != 0) return failed(std::string(kUnreachable) + " Nothing was changed.");
+    record = store.makeRecord(className);
+  }
+
+  applyBackup(*record, backup);
+  record->queueSave();
+  record->waitForSaves();
+  const auto stored = store.fetchFirstRecord(className);
+  if (!stored || !recordMatches(*stored, backup)) {
+    std::string message = "The record service did not take the import";
+    message += stored ? "; the record is as it was." : ", or could not be read back to make sure.";
+    if (!kept.empty()) message += " The record from before is kept in " + kept + ".";
+    return {false, message, kept};
+  }
+  std::string message = "Imported " + path + ".";
+  if (!kept.empty()) message += " The record from before is kept in " + kept + "; import that file to undo.";
+  return {true, message, kept};
+}
+
+}  // namespace bedwise::record

@@ -1,0 +1,108 @@
+#pragma once
+// Where the history chart draws each of the fourteen nights, in the widget's pixels. Plain C++: the
+// widget only paints these shapes.
+//
+// Three panels share one column per night, oldest on the left:
+//   bed and wake times: a bar from bedtime to wake time on an evening-to-morning axis that runs
+//     down the panel (a late night starts lower);
+//   hours slept: a bar per counted night, and the wanted sleep as a horizontal line;
+//   sleep debt: the running debt after each night, a line with a dot on each counted night.
+// Nights left out of the debt get an outlined bar at their times and no hours; placeholders get
+// neither.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/History.h"
+#include "time/Date.h"
+
+namespace bedwise::history {
+
+struct RectF {
+  double x = 0, y = 0, w = 0, h = 0;
+  double bottom() const { return y + h; }
+  double right() const { return x + w; }
+  bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct PointF {
+  double x = 0, y = 0;
+};
+
+struct AxisTick {
+  double pos = 0;  // y in pixels
+  std::string label;
+};
+
+// Hours after the local noon before the instant (0 <= h < 24): 20:00 is 8, 02:30 is 14.5.
+double hoursAfterNoon(Date d);
+
+// The evening-to-morning axis, in hours after noon: at least 20:00 (8) to 10:00 (22), widened to
+// whole even hours to take in every night's bar, and never beyond noon to noon the day after next
+// (0 to 48; a bar reaching further is cut off there).
+struct TimeAxis {
+  double start = 8;
+  double end = 22;
+};
+TimeAxis timeAxisFor(const std::vector<record::Night>& nights);
+
+// The span a night's bar covers on that axis, in hours after noon: counted nights from bedtime
+// for as long as they lasted (never less than nothing); nights left out from bedtime to the wake
+// time's next time of day. Nothing for placeholders.
+struct Span {
+  double from = 0, to = 0;
+};
+std::optional<Span> nightSpan(const record::Night& night);
+
+struct NightColumn {
+  record::NightKind kind = record::NightKind::Placeholder;
+  RectF column;                  // the whole column across the panels: where a tap selects it
+  std::optional<RectF> timeBar;  // counted and left-out nights
+  bool cutOff = false;           // the bar reaches beyond the axis and is cut at its edge
+  std::optional<RectF> hoursBar; // counted nights that slept more than nothing
+  bool shortOfWanted = false;    // counted and slept less than the wanted sleep
+  PointF debt;                   // the running debt after this night
+  std::string day;               // "14"
+  std::string weekday;           // "M"
+};
+
+struct Panel {
+  RectF area;
+  std::string title;
+  std::vector<AxisTick> ticks;
+};
+
+struct ChartGeometry {
+  Panel times, hours, debt;
+  TimeAxis axis;
+  double wantedY = 0;     // the wanted-sleep line in the hours panel
+  double debtZeroY = 0;   // no debt, in the debt panel
+  double dayLabelsY = 0;  // top of the row of day labels
+  std::vector<NightColumn> columns;
+
+  // The night under a point, or -1.
+  int columnAt(double x, double y) const;
+};
+
+// Below these the chart does not get smaller; its widget scrolls instead.
+inline constexpr double kMinChartWidth = 280;
+inline constexpr double kMinChartHeight = 360;
+
+ChartGeometry layoutChart(const std::vector<record::Night>& nights, float wantedHours, double width, double height);
+
+// "8 PM", "12 AM", "2 AM" for an hour after noon (any whole number; 24 is midnight the night after).
+std::string axisHourLabel(int hoursAfterNoon);
+
+// What focusing a night tells: "Mon 14 Dec: 11:00 PM to 7:00 AM, 8 hrs 0 mins";
+// left out: "... to 7:00 AM, not counted in the sleep debt"; placeholder: "Mon 14 Dec: no night
+// recorded".
+std::string nightSummary(const record::Night& night);
+// The table's columns for one night: date ("Mon 14 Dec"), bedtime and wake time ("11:00 PM", empty
+// for a placeholder), hours ("8 hrs 0 mins", empty unless counted), counted ("Yes", "No", "No night
+// recorded"), running debt ("21 hrs 0 mins", "-1 hrs -15 mins" in hand).
+struct NightRow {
+  std::string date, bedtime, waketime, hours, counted, debt;
+};
+NightRow nightRow(const record::Night& night);
+
+}  // namespace bedwise::history

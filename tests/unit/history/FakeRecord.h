@@ -1,0 +1,27 @@
+#pragma once
+// A record held in memory, for the history and backup rules that need no store.
+#include <map>
+#include <string>
+
+#include "store/StoredObject.h"
+
+namespace bedwise::testing {
+
+class FakeRecord final : public store::StoredObject {
+ public:
+  store::Value readKey(const std::string& k) const override {
+    auto it = values.find(k);
+    return it == values.end() ? store::Value() : it->second;
+  }
+  void writeKey(const std::string& k, store::Value v) override { values[k] = std::move(v); }
+  void queueSave() override {}
+  void waitForSaves() override {}
+  const std::string& className() const override { return name; }
+  std::optional<std::string> objectId() const override { return std::nullopt; }
+  bool isNew() const override { return true; }
+
+  std::map<std::string, store::Value> values;
+  std::string name = "z";
+};
+
+}  // namespace bedwise::testing

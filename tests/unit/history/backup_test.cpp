@@ -1,0 +1,128 @@
+// Backups of the record: the file's form, a round trip, and every way an import is refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "record/Backup.h"
+#include "record/SleepRecord.h"
+#include "store/Json.h"
+#include "tests/unit/history/FakeRecord.h"
+
+namespace bedwise::record {
+namespace {
+
+using store::Json;
+using store::Value;
+
+// A set-up record: first-launch values, an edited alarm, a real debt and wanted minutes, histories.
+testing::FakeRecord setUpRecord() {
+  testing::FakeRecord r;
+  for (auto& [k, v] : firstLaunchValues()) r.writeKey(k, v);
+  r.writeKey(key::isSetUp, Value(1));
+  r.writeKey(key::sleepDebt, Value(-30.545454025268555));
+  r.writeKey(key::wantMins, Value(30.0));
+  store::Array beds, wakes;
+  for (int i = 0; i < 14; ++i) {
+    beds.emplace_back(dateFromMillis(1765000000000 + i * 86400000LL));
+    wakes.emplace_back(dateFromMillis(1765000000000 + i * 86400000LL + 25200123));
+  }
+  r.writeKey(key::bedtimes, Value::array(beds));
+  r.writeKey(key::waketimes, Value::array(wakes));
+  r.readKey(key::alarms).asArray()->at(0) = Value("1130 073000");
+  return r;
+}
+
+TEST(Backup, FileNamesItsFormatAndKeepsTheKeysInCreationOrder) {
+  const std::string text = backupJson(setUpRecord());
+  const auto root = store::parseJson(text);
+  ASSERT_TRUE(root);
+  EXPECT_EQ((*root)["format"], "bedwise-record");
+  EXPECT_EQ((*root)["version"], 1);
+  EXPECT_EQ((*root)["record"]["bedtimes"][0], (Json{{"__type", "Date"}, {"iso", "2025-12-06T05:46:40.000Z"}}));
+  std::size_t last = 0;
+  for (const auto& [k, v] : firstLaunchValues()) {
+    const auto at = text.find("\"" + k + "\"");
+    ASSERT_NE(at, std::string::npos) << k;
+    EXPECT_GT(at, last) << k;
+    last = at;
+  }
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(Backup, ImportingAnExportAndExportingAgainGivesTheSameBytes) {
+  const std::string first = backupJson(setUpRecord());
+  const ParsedBackup parsed = parseBackup(first);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  testing::FakeRecord other;
+  for (auto& [k, v] : firstLaunchValues()) other.writeKey(k, v);
+  applyBackup(other, parsed);
+  EXPECT_TRUE(recordMatches(other, parsed));
+  EXPECT_EQ(backupJson(other), first);
+  // The record got its own arrays, not the parsed ones.
+  EXPECT_NE(other.readKey(key::bedtimes).asArray(), parsed.values[10].second.asArray());
+}
+
+TEST(Backup, ARecordNotYetSetUpRoundTripsWithEmptyHistories) {
+  testing::FakeRecord fresh;
+  for (auto& [k, v] : firstLaunchValues()) fresh.writeKey(k, v);
+  EXPECT_TRUE(parseBackup(backupJson(fresh)).ok());
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(Json&)> change;  // applied to a sound backup
+  const char* says;                   // part of the message
+};
+
+TEST(Backup, AnythingOffRefusesTheWholeFileWithAClearMessage) {
+  const Json sound = *store::parseJson(backupJson(setUpRecord()));
+  const Refusal cases[] = {
+      {"another format", [](Json& j) { j["format"] = "something-else"; }, "not a Bedwise backup"},
+      {"a later version", [](Json& j) { j["version"] = 2; }, "version 2"},
+      {"an unknown entry", [](Json& j) { j["extra"] = 1; }, "unknown entry \"extra\""},
+      {"no record", [](Json& j) { j.erase("record"); }, "holds no record"},
+      {"an unknown key", [](Json& j) { j["record"]["nickname"] = "x"; }, "unknown key \"nickname\""},
+      {"a missing key", [](Json& j) { j["record"].erase("snooze"); }, "lacks the key \"snooze\""},
+      {"text for a number", [](Json& j) { j["record"]["snooze"] = "5"; }, "snooze must be a whole number"},
+      {"a fraction for a whole number", [](Json& j) { j["record"]["isSetUp"] = 1.5; }, "isSetUp must be a whole number"},
+      {"beyond 32 bits", [](Json& j) { j["record"]["alarmNo"] = 4294967296LL; }, "alarmNo must be a whole number"},
+      {"debt not a number", [](Json& j) { j["record"]["sleepDebt"] = Json::array(); }, "sleepDebt must be a number"},
+      {"sixty wanted minutes", [](Json& j) { j["record"]["wantMins"] = 60; }, "wantMins must lie from 0"},
+      {"a wanted sleep of 24 hours", [](Json& j) { j["record"]["wantHrs"] = 24; j["record"]["wantMins"] = 0; }, "between 0 and 24"},
+      {"a short history", [](Json& j) { j["record"]["bedtimes"].erase(0); }, "bedtimes holds 13 dates; a set-up record has 14"},
+      {"empty histories once set up", [](Json& j) { j["record"]["waketimes"] = Json::array(); }, "waketimes holds 0 dates"},
+      {"a history entry that is text", [](Json& j) { j["record"]["waketimes"][3] = "2026-12-01"; }, "waketimes entry 3 is not a date"},
+      {"a date that cannot be read", [](Json& j) { j["record"]["bedtimes"][0]["iso"] = "yesterday"; }, "bedtimes entry 0 is not a date"},
+      {"six alarms", [](Json& j) { j["record"]["alarms"].erase(6); }, "list of 7 alarm texts"},
+      {"an alarm in another layout", [](Json& j) { j["record"]["alarms"][2] = "11:30pm 7:"; }, "alarms entry 2 is not an alarm text"},
+  };
+  for (const Refusal& c : cases) {
+    Json j = sound;
+    c.change(j);
+    const ParsedBackup p = parseBackup(j.dump());
+    EXPECT_FALSE(p.ok()) << c.name;
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << c.name << ": " << p.error;
+    EXPECT_TRUE(p.values.empty()) << c.name;
+  }
+}
+
+TEST(Backup, TextThatIsNotABackupIsRefusedBeforeAnyKeyIsLookedAt) {
+  const struct {
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"{\"format\": \"bedwise-record\", \"version\": 1, \"record\": {", "not JSON: "},
+      {"", "not JSON"},
+      {"[1, 2]", "not a Bedwise backup"},
+      {std::string(kMaxBackupBytes + 1, ' '), "too large"},
+      {std::string(100, '[') + std::string(100, ']'), "not JSON"},
+  };
+  for (const auto& c : cases) {
+    const ParsedBackup p = parseBackup(c.text);
+    EXPECT_NE(p.error.find(c.says), std::string::npos) << c.text.substr(0, 40) << ": " << p.error;
+    EXPECT_EQ(p.error.find("[json.exception"), std::string::npos) << p.error;
+  }
+}
+
+}  // namespace
+}  // namespace bedwise::record
