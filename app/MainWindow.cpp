@@ -35,6 +35,7 @@ constexpr TabInfo kTabs[MainWindow::kTabCount] = {
     {"Goals", "goals", "Sleep goals"},
     {"Learn", "learn", "What too little sleep does"},
     {"Settings", "settings", "Auto sleep, bedtime alerts, snooze and wanted sleep"},
+    {"History", "history", "The last fourteen nights, and backups of the record"},
 };
 
 QIcon tabIcon(const char* name) {
@@ -107,6 +108,10 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
   settingsLayout_ = new QVBoxLayout(settingsPage_);
   settingsLayout_->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(settingsPage_);
+  historyPage_ = new QWidget(stack_);
+  historyLayout_ = new QVBoxLayout(historyPage_);
+  historyLayout_->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(historyPage_);
 
   stack_->setCurrentWidget(home_);
   updateTitle();
@@ -238,6 +243,18 @@ void MainWindow::loadHomeScreen() {
   loadScreen(ScreenKind::Home, home_);
 }
 
+void MainWindow::reloadHomeScreen() {
+  QWidget* old = home_;
+  home_ = buildScreen(ScreenKind::Home, context_, stack_).widget;
+  stack_->insertWidget(stack_->indexOf(old), home_);
+  if (current_ == Home) stack_->setCurrentWidget(home_);
+  stack_->removeWidget(old);
+  old->hide();
+  // It may hold a save still on its way; deleting it later lets that finish.
+  old->deleteLater();
+  loadScreen(ScreenKind::Home, home_);
+}
+
 QAbstractButton* MainWindow::tabButton(Tab tab) const { return tabButtons_.at(static_cast<std::size_t>(tab)); }
 
 QWidget* MainWindow::currentScreen() const {
@@ -247,6 +264,7 @@ QWidget* MainWindow::currentScreen() const {
     case Goals: return goals_;
     case Learn: return learn_;
     case Settings: return settings_;
+    case History: return history_;
   }
   return nullptr;
 }
@@ -290,6 +308,15 @@ void MainWindow::showTab(Tab tab) {
         loadScreen(ScreenKind::Settings, settings_);
       }
       stack_->setCurrentWidget(settingsPage_);
+      break;
+    case History:
+      if (reentered || !history_) {
+        if (history_) history_->deleteLater();
+        history_ = buildScreen(ScreenKind::History, context_, historyPage_).widget;
+        historyLayout_->addWidget(history_);
+        loadScreen(ScreenKind::History, history_);
+      }
+      stack_->setCurrentWidget(historyPage_);
       break;
   }
   if (tab != Week) back_->hide();

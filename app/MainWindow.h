@@ -1,9 +1,10 @@
 #pragma once
 // The phone-shaped main window: a status area (screen title, network activity), the screens, and
-// a bottom tab bar for Home, Week, Goals, Learn and Settings. The home screen lives as long as the
-// window; the week table and the settings screen are made afresh each time they are entered, so
-// they show what was saved since; goals and learn-more are made on first entry and kept.
-// Keys: Ctrl+1 to Ctrl+5 the tabs, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
+// a bottom tab bar for Home, Week, Goals, Learn, Settings and History. The home screen lives as long
+// as the window (or until the record is replaced under it); the week table, the settings screen and
+// the history are made afresh each time they are entered, so they show what was saved since; goals
+// and learn-more are made on first entry and kept.
+// Keys: Ctrl+1 to Ctrl+6 the tabs, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
 // learn-more article, Escape leaves the night editor.
 #include <QPointer>
 #include <QWidget>
@@ -29,8 +30,8 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  enum Tab { Home = 0, Week, Goals, Learn, Settings };
-  static constexpr int kTabCount = 5;
+  enum Tab { Home = 0, Week, Goals, Learn, Settings, History };
+  static constexpr int kTabCount = 6;
 
   // Builds the home screen at once (its view is loaded later by loadHomeScreen()).
   explicit MainWindow(screens::ScreenContext& context, QWidget* parent = nullptr);
@@ -46,6 +47,9 @@ class MainWindow : public QWidget {
   // What the window shows now: a screen, or in the Week tab the table or the editor.
   QWidget* currentScreen() const;
   bool isEditingNight() const { return editor_ != nullptr; }
+  // The record was replaced (an import, another device's record): a new home screen loads it. The
+  // other screens that read the record are made afresh on entry anyway.
+  void reloadHomeScreen();
   // The "editSundayMonday" transition: the night editor in place of the week table.
   void openNightEditor();
   // The way back from the night editor to the week table.
@@ -100,6 +104,9 @@ class MainWindow : public QWidget {
   QWidget* settingsPage_ = nullptr;
   QVBoxLayout* settingsLayout_ = nullptr;
   QPointer<QWidget> settings_;
+  QWidget* historyPage_ = nullptr;
+  QVBoxLayout* historyLayout_ = nullptr;
+  QPointer<QWidget> history_;
   QLabel* title_ = nullptr;
   QPushButton* back_ = nullptr;
   platform::ActivityIndicator* activity_ = nullptr;

@@ -19,6 +19,9 @@
 #ifdef BEDWISE_HAVE_SCREEN_LEARN_MORE
 #include "screens/learn_more/LearnMoreViewController.h"
 #endif
+#ifdef BEDWISE_HAVE_SCREEN_HISTORY
+#include "screens/history/HistoryViewController.h"
+#endif
 
 namespace bedwise::app {
 namespace {
@@ -84,6 +87,12 @@ BuiltScreen buildScreen(ScreenKind kind, screens::ScreenContext& context, QWidge
 #else
       return {placeholder(QStringLiteral("The settings screen"), parent), false};
 #endif
+    case ScreenKind::History:
+#ifdef BEDWISE_HAVE_SCREEN_HISTORY
+      return make<screens::HistoryViewController>(c, parent);
+#else
+      return {placeholder(QStringLiteral("The history screen"), parent), false};
+#endif
   }
   return {placeholder(QString(), parent), false};
 }
@@ -105,6 +114,9 @@ void loadScreen(ScreenKind kind, [[maybe_unused]] QWidget* screen) {
 #endif
 #ifdef BEDWISE_HAVE_SCREEN_SETTINGS
     case ScreenKind::Settings: load<screens::SettingsViewController>(screen); break;
+#endif
+#ifdef BEDWISE_HAVE_SCREEN_HISTORY
+    case ScreenKind::History: load<screens::HistoryViewController>(screen); break;
 #endif
     default: break;
   }

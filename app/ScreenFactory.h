@@ -10,7 +10,7 @@
 
 namespace bedwise::app {
 
-enum class ScreenKind { Home, WeekTable, WeekEditor, Goals, LearnMore, Settings };
+enum class ScreenKind { Home, WeekTable, WeekEditor, Goals, LearnMore, Settings, History };
 
 struct BuiltScreen {
   QWidget* widget = nullptr;

@@ -26,6 +26,10 @@ ScreenshotTour::ScreenshotTour(Shell& shell, QString directory, QString tour, QO
   if (tour.startsWith(QLatin1String("home:"))) {
     const QString file = tour.mid(5);
     steps_.push_back({kSettleHomeMs, [this, file] { save(file); }});
+  } else if (tour.startsWith(QLatin1String("history:"))) {
+    const QString file = tour.mid(8);
+    steps_.push_back({kSettleHomeMs, [w] { w->showTab(MainWindow::History); }});
+    steps_.push_back({kSettleMs, [this, file] { save(file); }});
   } else {
     steps_.push_back({kSettleHomeMs, [this] { save(QStringLiteral("home.png")); }});
     steps_.push_back({0, [w] { w->showTab(MainWindow::Week); }});

@@ -1,6 +1,8 @@
 // Puts a set-up device record (fourteen nights of history, tonight's bedtime and wake time chosen)
 // into Bedwise's embedded record service, as the screenshots and the start-up benchmark need it.
-// Usage: bedwise-startup-seed --data-dir DIR [--sleeping]
+// Usage: bedwise-startup-seed --data-dir DIR [--sleeping] [--varied]
+// --varied: a late night, a short one and a night left out of the debt among them (for the
+// history's picture).
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 
@@ -39,9 +41,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   const bool sleeping = args.removeAll(QStringLiteral("--sleeping")) > 0;
+  const bool varied = args.removeAll(QStringLiteral("--varied")) > 0;
   auto resolved = bedwise::app::resolveDeploymentSettings(args, QProcessEnvironment::systemEnvironment());
   if (resolved.action != bedwise::app::SettingsResult::Action::Run || !resolved.settings.usesEmbeddedService()) {
-    std::fprintf(stderr, "usage: bedwise-startup-seed --data-dir DIR [--sleeping] (embedded service only)\n");
+    std::fprintf(stderr, "usage: bedwise-startup-seed --data-dir DIR [--sleeping] [--varied] (embedded service only)\n");
     return 2;
   }
   auto settings = resolved.settings;
@@ -80,6 +83,13 @@ int main(int argc, char** argv) {
     const int lateBy = (night * 7) % 40;  // minutes after 11 pm
     beds.emplace_back(localTime(-daysAgo - 1, 23, lateBy));
     wakes.emplace_back(localTime(-daysAgo, 6, 40 + (night * 3) % 20));
+  }
+  if (varied) {
+    beds[4] = localTime(-9, 1, 40);  // late: 1:40 am to 8:10 am
+    wakes[4] = localTime(-9, 8, 10);
+    beds[8] = localTime(-6, 23, 50);  // short: 11:50 pm to 4:55 am
+    wakes[8] = localTime(-5, 4, 55);
+    beds[10] = localTime(-2, 22, 0);  // a bedtime more than a day after its wake time: not counted
   }
   beds.emplace_back(localTime(0, 22, 45));
   wakes.emplace_back(localTime(1, 6, 45));

@@ -39,6 +39,9 @@ run home:setup.png
 echo "a set-up record: every screen"
 "$SEED" --data-dir "$BEDWISE_DATA_DIR" 2>/dev/null
 run all
+echo "the history, with a late, a short and a left-out night"
+"$SEED" --data-dir "$BEDWISE_DATA_DIR" --varied 2>/dev/null
+run history:history.png
 echo "sleep mode"
 "$SEED" --data-dir "$BEDWISE_DATA_DIR" --sleeping 2>/dev/null
 run home:sleep.png

@@ -299,6 +299,10 @@ QImage tabIcon(const char* name, bool active) {
     book.cubicTo(36, 10, 30, 10, 24, 14);
     book.lineTo(24, 39);
     p.drawPath(book);
+  } else if (std::strcmp(name, "history") == 0) {  // nights as bars over a baseline
+    p.drawLine(QPointF(7, 40), QPointF(41, 40));
+    const double tops[] = {22, 14, 26, 18};
+    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(12 + i * 8, 34), QPointF(12 + i * 8, tops[i]));
   } else {  // settings: three sliders
     const double ys[] = {13, 24, 35};
     const double knobs[] = {30, 16, 26};

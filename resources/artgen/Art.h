@@ -21,7 +21,7 @@ QImage appIcon(int size);
 inline constexpr std::array<int, 7> kIconSizes{16, 32, 48, 64, 128, 256, 512};
 
 // Tab bar icons, in the muted (idle) colour and, with active = true, in the accent colour.
-inline constexpr std::array<const char*, 5> kTabIcons{"home", "week", "goals", "learn", "settings"};
+inline constexpr std::array<const char*, 6> kTabIcons{"home", "week", "goals", "learn", "settings", "history"};
 QImage tabIcon(const char* name, bool active = false);
 
 }  // namespace bedwise::art

@@ -15,6 +15,7 @@
 #include "screens/alarms/AlarmsEditViewController.h"
 #include "screens/alarms/AlarmsTableViewController.h"
 #include "screens/goals/GoalsViewController.h"
+#include "screens/history/HistoryViewController.h"
 #include "screens/home/ViewController.h"
 #include "screens/learn_more/LearnMoreViewController.h"
 #include "screens/settings/SettingsViewController.h"
@@ -51,6 +52,7 @@ TEST_F(MainWindowTest, EveryTabIsAnAccessibleButtonThatShowsItsScreen) {
       {MainWindow::Goals, "Goals", [](QWidget* w) { return qobject_cast<screens::GoalsViewController*>(w); }},
       {MainWindow::Learn, "Learn", [](QWidget* w) { return qobject_cast<screens::LearnMoreViewController*>(w); }},
       {MainWindow::Settings, "Settings", [](QWidget* w) { return qobject_cast<screens::SettingsViewController*>(w); }},
+      {MainWindow::History, "History", [](QWidget* w) { return qobject_cast<screens::HistoryViewController*>(w); }},
       {MainWindow::Home, "Home", [](QWidget* w) { return qobject_cast<screens::ViewController*>(w); }},
   };
   for (const Row& row : rows) {
