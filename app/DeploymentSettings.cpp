@@ -30,6 +30,15 @@ const std::map<QString, Key>& keysByName() {
   return keys;
 }
 
+const std::map<QString, RecordCommand>& recordCommandsByName() {
+  static const std::map<QString, RecordCommand> commands{
+      {QStringLiteral("export"), RecordCommand::Export},
+      {QStringLiteral("export-csv"), RecordCommand::ExportCsv},
+      {QStringLiteral("import"), RecordCommand::Import},
+  };
+  return commands;
+}
+
 struct Layer {
   std::map<Key, QString> values;
 };
@@ -254,7 +263,9 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
     const auto eq = arg.indexOf(QLatin1Char('='));
     const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
     const auto it = keysByName().find(name);
-    if (it == keysByName().end()) return refuse(QStringLiteral("unknown option --%1 (see --help)").arg(name));
+    const auto command = recordCommandsByName().find(name);
+    if (it == keysByName().end() && command == recordCommandsByName().end())
+      return refuse(QStringLiteral("unknown option --%1 (see --help)").arg(name));
     QString value;
     if (eq >= 0) {
       value = arg.mid(eq + 1);
@@ -262,6 +273,14 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
       value = arguments[++i];
     } else {
       return refuse(QStringLiteral("--%1 needs a value").arg(name));
+    }
+    if (command != recordCommandsByName().end()) {
+      if (result.command != RecordCommand::None)
+        return refuse(QStringLiteral("give one of --export, --export-csv and --import at a time"));
+      if (value.isEmpty()) return refuse(QStringLiteral("--%1 needs a file name").arg(name));
+      result.command = command->second;
+      result.commandFile = value;
+      continue;
     }
     flags.values[it->second] = value;
   }
@@ -341,6 +360,14 @@ QString usageText() {
       "  --client-key KEY    client key for the record service (never printed)\n"
       "  --data-dir DIR      where Bedwise keeps its data (default $XDG_DATA_HOME/bedwise)\n"
       "  --article-url URL   the learn-more article\n"
+      "\n"
+      "Record commands (run without a window, then quit):\n"
+      "  --export FILE.json      write the whole record to a JSON backup\n"
+      "  --export-csv FILE.csv   write the fourteen-night history as CSV\n"
+      "  --import FILE.json      replace the record with a JSON backup; the record is first kept in\n"
+      "                          DATA-DIR/backups/record-<time>.json, and a backup with anything\n"
+      "                          off is refused whole\n"
+      "\n"
       "  --help              show this text\n"
       "  --version           show the version\n");
 }

@@ -22,9 +22,14 @@ struct DeploymentSettings {
   bool usesEmbeddedService() const { return serverAddress.isEmpty(); }
 };
 
+// Work on the record from the command line, done without a window.
+enum class RecordCommand { None, Export, ExportCsv, Import };
+
 struct SettingsResult {
   enum class Action { Run, ShowHelp, ShowVersion, Refuse };
   Action action = Action::Run;
+  RecordCommand command = RecordCommand::None;
+  QString commandFile;     // the file the command writes or reads
   DeploymentSettings settings;
   QString message;         // help or version text, or why the settings were refused
   QStringList warnings;    // things worth telling on stderr that do not stop the program

@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/Modules.h"
 #include "app/NotificationPresenter.h"
+#include "app/RecordConnection.h"
 #include "app/StartupTrace.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/DeviceIdentity.h"
@@ -53,49 +54,13 @@ Shell::~Shell() {
 }
 
 bool Shell::start(QString* error) {
+  RecordConnection connection;
+  if (!openRecordConnection(settings_, connection, error)) return false;
+  service_ = std::move(connection.service);
+  client_ = std::move(connection.client);
+  store_ = std::move(connection.store);
+  const std::string vendor = connection.vendorIdentifier;
   const QDir data(settings_.dataDirectory);
-  if (!QDir().mkpath(settings_.dataDirectory)) {
-    *error = QStringLiteral("cannot create the data directory %1").arg(settings_.dataDirectory);
-    return false;
-  }
-
-  std::shared_ptr<store::Transport> transport;
-  store::ClientSettings clientSettings;
-  if (settings_.usesEmbeddedService()) {
-    try {
-      service_ = std::make_unique<service::EmbeddedService>(data.filePath(QStringLiteral("service")).toStdString(),
-                                                            settings_.applicationId.toStdString(),
-                                                            settings_.clientKey.toStdString());
-    } catch (const std::exception& e) {
-      *error = QStringLiteral("cannot open the embedded record service: %1").arg(QString::fromLocal8Bit(e.what()));
-      return false;
-    }
-    transport = service_->transport();
-    clientSettings.serverAddress = service::EmbeddedService::kAddress;
-  } else {
-    QString why;
-    transport = loadCurlTransport(&why);
-    if (!transport) {
-      *error = QStringLiteral("cannot load the HTTPS transport: %1").arg(why);
-      return false;
-    }
-    clientSettings.serverAddress = settings_.serverAddress.toStdString();
-  }
-  clientSettings.dataDirectory = data.filePath(QStringLiteral("client")).toStdString();
-  clientSettings.osVersion = platform::osVersionHeader().toStdString();
-  clientSettings.appBuildVersion = BEDWISE_VERSION;
-  clientSettings.appDisplayVersion = BEDWISE_VERSION;
-  client_ = std::make_shared<store::BackendClient>(std::move(transport), std::move(clientSettings));
-  store_ = std::make_unique<store::RecordStore>(client_);
-
-  startupTrace("record service and store");
-  std::string vendor = platform::vendorIdentifier(settings_.dataDirectory).toStdString();
-  if (vendor.empty()) {
-    // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
-    std::fprintf(stderr, "bedwise: cannot keep the device identifier in %s; using one for this run only\n",
-                 qPrintable(settings_.dataDirectory));
-    vendor = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-  }
 
   notifications_ = std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
   context_.store = store_.get();
@@ -104,6 +69,11 @@ bool Shell::start(QString* error) {
   context_.vendorIdentifier = vendor;
   context_.articleAddress = settings_.articleAddress;
   context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
+  context_.dataDirectory = settings_.dataDirectory;
+  context_.sharedServer = !settings_.usesEmbeddedService();
+  context_.recordReplaced = [this] {
+    if (window_) window_->reloadHomeScreen();
+  };
 
   // The window and its home screen exist before the launch; the home screen loads after it.
   window_ = std::make_unique<MainWindow>(context_);

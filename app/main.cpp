@@ -10,6 +10,7 @@
 
 #include "app/DeploymentSettings.h"
 #include "app/MainWindow.h"
+#include "app/RecordCommands.h"
 #include "app/ScreenshotTour.h"
 #include "app/Shell.h"
 #include "app/StartupTrace.h"
@@ -60,6 +61,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
       return 1;
     }
+  }
+
+  if (resolved.command != bedwise::app::RecordCommand::None) {
+    QCoreApplication core(argc, argv);  // the HTTPS module is found beside the program
+    const int status = bedwise::app::runRecordCommand(settings, resolved.command, resolved.commandFile);
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
 
   bedwise::app::startupTrace("settings");

@@ -1,0 +1,70 @@
+#include "app/RecordConnection.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/Modules.h"
+#include "app/StartupTrace.h"
+#include "platform/DeviceIdentity.h"
+#include "service/EmbeddedService.h"
+#include "store/BackendClient.h"
+#include "store/RecordStore.h"
+
+namespace bedwise::app {
+
+RecordConnection::RecordConnection() = default;
+RecordConnection::~RecordConnection() = default;
+RecordConnection::RecordConnection(RecordConnection&&) noexcept = default;
+RecordConnection& RecordConnection::operator=(RecordConnection&&) noexcept = default;
+
+bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& out, QString* error) {
+  const QDir data(settings.dataDirectory);
+  if (!QDir().mkpath(settings.dataDirectory)) {
+    *error = QStringLiteral("cannot create the data directory %1").arg(settings.dataDirectory);
+    return false;
+  }
+
+  std::shared_ptr<store::Transport> transport;
+  store::ClientSettings clientSettings;
+  if (settings.usesEmbeddedService()) {
+    try {
+      out.service = std::make_unique<service::EmbeddedService>(data.filePath(QStringLiteral("service")).toStdString(),
+                                                               settings.applicationId.toStdString(),
+                                                               settings.clientKey.toStdString());
+    } catch (const std::exception& e) {
+      *error = QStringLiteral("cannot open the embedded record service: %1").arg(QString::fromLocal8Bit(e.what()));
+      return false;
+    }
+    transport = out.service->transport();
+    clientSettings.serverAddress = service::EmbeddedService::kAddress;
+  } else {
+    QString why;
+    transport = loadCurlTransport(&why);
+    if (!transport) {
+      *error = QStringLiteral("cannot load the HTTPS transport: %1").arg(why);
+      return false;
+    }
+    clientSettings.serverAddress = settings.serverAddress.toStdString();
+  }
+  clientSettings.dataDirectory = data.filePath(QStringLiteral("client")).toStdString();
+  clientSettings.osVersion = platform::osVersionHeader().toStdString();
+  clientSettings.appBuildVersion = BEDWISE_VERSION;
+  clientSettings.appDisplayVersion = BEDWISE_VERSION;
+  out.client = std::make_shared<store::BackendClient>(std::move(transport), std::move(clientSettings));
+  out.store = std::make_unique<store::RecordStore>(out.client);
+
+  startupTrace("record service and store");
+  out.vendorIdentifier = platform::vendorIdentifier(settings.dataDirectory).toStdString();
+  if (out.vendorIdentifier.empty()) {
+    // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
+    std::fprintf(stderr, "bedwise: cannot keep the device identifier in %s; using one for this run only\n",
+                 qPrintable(settings.dataDirectory));
+    out.vendorIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+  }
+  return true;
+}
+
+}  // namespace bedwise::app

@@ -1,0 +1,35 @@
+#pragma once
+// The way to the device's record: the record service (embedded, or a remote server through the
+// HTTPS module), the backend client and the store, and the vendor identifier that names the
+// record. Shared by the windowed program and its command-line record commands.
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "app/DeploymentSettings.h"
+
+namespace bedwise::service { class EmbeddedService; }
+namespace bedwise::store {
+class BackendClient;
+class RecordStore;
+}  // namespace bedwise::store
+
+namespace bedwise::app {
+
+struct RecordConnection {
+  std::unique_ptr<service::EmbeddedService> service;  // null for a remote server
+  std::shared_ptr<store::BackendClient> client;
+  std::unique_ptr<store::RecordStore> store;          // not yet configured
+  std::string vendorIdentifier;
+
+  RecordConnection();
+  ~RecordConnection();
+  RecordConnection(RecordConnection&&) noexcept;
+  RecordConnection& operator=(RecordConnection&&) noexcept;
+};
+
+// Creates the data directory, opens the record service and makes the store. False with a reason.
+bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& out, QString* error);
+
+}  // namespace bedwise::app
