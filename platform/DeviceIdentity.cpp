@@ -40,6 +40,42 @@ QString vendorIdentifier(const QString& dataDir) {
   return made;
 }
 
+namespace {
+bool writePrivateFile(const QString& path, const QByteArray& bytes) {
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return out.write(bytes) == bytes.size() && out.commit();
+}
+}  // namespace
+
+bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, const QString& stamp, QString* keptIn,
+                             QString* error) {
+  if (!isVendorIdentifier(identifier)) {
+    *error = QStringLiteral("%1 is not a device identifier").arg(identifier);
+    return false;
+  }
+  const QString current = vendorIdentifier(dataDir);
+  if (current.isEmpty()) {
+    *error = QStringLiteral("the device identifier in %1 cannot be read or kept").arg(dataDir);
+    return false;
+  }
+  const QDir dir(dataDir);
+  QString kept = dir.filePath(QStringLiteral("%1.before-%2").arg(QLatin1String(kFileName), stamp));
+  for (int n = 2; QFile::exists(kept); ++n)
+    kept = dir.filePath(QStringLiteral("%1.before-%2-%3").arg(QLatin1String(kFileName), stamp).arg(n));
+  if (!writePrivateFile(kept, current.toLatin1() + '\n')) {
+    *error = QStringLiteral("cannot write %1").arg(kept);
+    return false;
+  }
+  if (!writePrivateFile(dir.filePath(kFileName), identifier.toLatin1() + '\n')) {
+    *error = QStringLiteral("cannot write %1").arg(dir.filePath(kFileName));
+    return false;
+  }
+  *keptIn = kept;
+  return true;
+}
+
 QString kernelBuild() {
   struct utsname u {};
   if (::uname(&u) != 0) return {};

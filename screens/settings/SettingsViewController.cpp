@@ -1,9 +1,19 @@
 #include "screens/settings/SettingsViewController.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include <ctime>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/DeviceIdentity.h"
 #include "platform/Stepper.h"
+#include "record/DeviceCode.h"
 #include "record/SleepRecord.h"
 #include "store/RecordStore.h"
 #include "ui_SettingsViewController.h"
@@ -31,6 +41,13 @@ SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* 
   connect(ui_->snoozeStepper, &platform::Stepper::valuePushed, this, &SettingsViewController::snoozeStepperPressed);
   connect(ui_->wantedStepper, &platform::Stepper::valuePushed, this, &SettingsViewController::wantedStepperPressed);
   connect(ui_->saveButton, &QAbstractButton::clicked, this, &SettingsViewController::saveSettings);
+  connect(ui_->shareButton, &QAbstractButton::clicked, this, &SettingsViewController::shareButtonPushed);
+  connect(ui_->copyButton, &QAbstractButton::clicked, this, &SettingsViewController::copyButtonPushed);
+  connect(ui_->linkButton, &QAbstractButton::clicked, this, &SettingsViewController::linkButtonPushed);
+  connect(ui_->checkButton, &QAbstractButton::clicked, this, &SettingsViewController::checkButtonPushed);
+  connect(ui_->codeEdit, &QLineEdit::returnPressed, this, &SettingsViewController::checkButtonPushed);
+  ui_->sharePanel->hide();
+  ui_->linkPanel->hide();
 }
 
 SettingsViewController::~SettingsViewController() = default;
@@ -56,6 +73,113 @@ void SettingsViewController::viewDidLoad() {
   displayWanted();
   // The stepper holds single-precision hours: 7 h 20 min sits at 7.3333335.
   ui_->wantedStepper->setValue(static_cast<double>(static_cast<float>(wantedHrs + wantedMins / 60.0)));
+  displayDevices();
+}
+
+void SettingsViewController::displayDevices() {
+  const bool shared = context_.sharedServer;
+  showValue(ui_->devicesNote,
+            shared ? QStringLiteral("Each device keeps its own schedule on the record server. To use one schedule on "
+                                    "two devices, show this device's code on one and type it on the other.")
+                   : QStringLiteral("This schedule is kept by the record service inside Bedwise on this device, which "
+                                    "other devices cannot reach. To use one schedule on several devices, run Bedwise "
+                                    "on each with the same record server (--server)."));
+  ui_->shareButton->setVisible(shared);
+  ui_->linkButton->setVisible(shared);
+  ui_->sharePanel->setVisible(shared && ui_->shareButton->isChecked());
+  ui_->linkPanel->setVisible(shared && ui_->linkButton->isChecked());
+  const QString code = QString::fromStdString(record::groupedDeviceCode(context_.vendorIdentifier));
+  showValue(ui_->codeLabel, code);
+}
+
+void SettingsViewController::shareButtonPushed() {
+  ui_->sharePanel->setVisible(ui_->shareButton->isChecked());
+}
+
+void SettingsViewController::copyButtonPushed() {
+  QGuiApplication::clipboard()->setText(ui_->codeLabel->text());
+}
+
+void SettingsViewController::linkButtonPushed() {
+  ui_->linkPanel->setVisible(ui_->linkButton->isChecked());
+  if (ui_->linkPanel->isVisible()) ui_->codeEdit->setFocus();
+}
+
+void SettingsViewController::checkButtonPushed() {
+  const auto identifier = record::vendorIdentifierFromCode(ui_->codeEdit->text().toStdString());
+  if (!identifier) {
+    showValue(ui_->linkStatusLabel, QStringLiteral("A code is 32 letters and digits (0 to 9, A to F), as the other "
+                                                   "device shows it."));
+    emit deviceCheckFinished();
+    return;
+  }
+  if (*identifier == context_.vendorIdentifier) {
+    showValue(ui_->linkStatusLabel, QStringLiteral("That is this device's own code."));
+    emit deviceCheckFinished();
+    return;
+  }
+  if (!context_.store) return;
+  ui_->checkButton->setEnabled(false);
+  showValue(ui_->linkStatusLabel, QStringLiteral("Looking for that schedule…"));
+  QPointer<SettingsViewController> self(this);
+  store::RecordStore* store = context_.store;
+  const std::string id = *identifier;
+  std::thread([self, store, id] {
+    const std::int64_t count = store->countRecords(record::classNameForVendorIdentifier(id));
+    QMetaObject::invokeMethod(qApp, [self, count, id] {
+      if (!self) return;
+      self->ui_->checkButton->setEnabled(true);
+      const QString identifier = QString::fromStdString(id);
+      if (count < 0) {
+        showValue(self->ui_->linkStatusLabel, QStringLiteral("The record server could not be reached; try again."));
+      } else if (count == 0) {
+        showValue(self->ui_->linkStatusLabel,
+                  QStringLiteral("No schedule was found for that code. Check the code on the other device."));
+      } else {
+        showValue(self->ui_->linkStatusLabel, QStringLiteral("A schedule was found for that code."));
+        auto* box = new QMessageBox(
+            QMessageBox::Question, QStringLiteral("Use another device's schedule"),
+            QStringLiteral("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
+                           "This device's own schedule stays on the server, and its code is kept in a file, so you "
+                           "can come back to it.")
+                .arg(QString::fromStdString(record::groupedDeviceCode(id))),
+            QMessageBox::Yes | QMessageBox::Cancel, self);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("Use this schedule"));
+        connect(box, &QMessageBox::accepted, self, [self, identifier] {
+          if (self) self->useDevice(identifier);
+        });
+        self->confirmation_ = box;
+        box->open();
+      }
+      emit self->deviceCheckFinished();
+    }, Qt::QueuedConnection);
+  }).detach();
+}
+
+void SettingsViewController::useDevice(const QString& identifier) {
+  const Date now = context_.clock ? context_.clock->now()
+                                  : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  const std::time_t t = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  const std::string own = context_.vendorIdentifier;
+  QString kept, error;
+  if (!platform::replaceVendorIdentifier(context_.dataDirectory, identifier, QString::fromLatin1(stamp), &kept, &error)) {
+    showValue(ui_->linkStatusLabel, QStringLiteral("This device could not switch: %1.").arg(error));
+    return;
+  }
+  context_.vendorIdentifier = identifier.toStdString();
+  ui_->codeEdit->clear();
+  viewDidLoad();
+  showValue(ui_->linkStatusLabel,
+            QStringLiteral("This device now uses that schedule. Its own code was %1 (kept in %2); type it here to go "
+                           "back.")
+                .arg(QString::fromStdString(record::groupedDeviceCode(own)), kept));
+  if (context_.recordReplaced) context_.recordReplaced();
 }
 
 void SettingsViewController::showFlag(std::int32_t flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel) {

@@ -1,10 +1,14 @@
 #pragma once
 // The settings screen: auto sleep, bedtime alerts, snooze length and wanted sleep. Changes stay in
 // the screen's fields until the person saves; a save reads the record again and writes all five.
+// With a remote record server it also links devices: it shows this device's code, and takes another
+// device's code to use that device's record from then on.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include "screens/ScreenContext.h"
@@ -37,7 +41,22 @@ class SettingsViewController : public QWidget {
   void wantedStepperPressed();
   void saveSettings();
 
+  // Other devices (only with a remote record server).
+  void shareButtonPushed();
+  void copyButtonPushed();
+  void linkButtonPushed();
+  // Checks the typed code on the server off the UI thread, then asks before switching.
+  void checkButtonPushed();
+  // Switches this device to the record of the device with this identifier, keeping its own.
+  void useDevice(const QString& identifier);
+  // The question asked before switching, while it is open.
+  QMessageBox* confirmation() const { return confirmation_; }
+
+ signals:
+  void deviceCheckFinished();
+
  private:
+  void displayDevices();
   static void toggle(std::int32_t& flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel);
   static void showFlag(std::int32_t flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel);
   void displaySnooze();
@@ -53,6 +72,7 @@ class SettingsViewController : public QWidget {
   std::int32_t wantedMins = 0;        // beyond the whole hours
   // The copy the last save went out on, kept so that save can finish with the screen open.
   std::shared_ptr<store::StoredObject> saved_;
+  QPointer<QMessageBox> confirmation_;
 };
 
 }  // namespace bedwise::screens
