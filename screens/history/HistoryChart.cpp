@@ -16,7 +16,7 @@ using record::NightKind;
 constexpr double kLeftGutter = 48;   // time and hour labels
 constexpr double kRightGutter = 10;
 constexpr double kTop = 4;
-constexpr double kTitleBand = 20;
+constexpr double kTitleBand = 28;  // the panel title, clear of the top tick label
 constexpr double kPanelGap = 8;
 constexpr double kDayLabels = 32;
 constexpr double kBarShare = 0.62;   // of a column's width
@@ -109,7 +109,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   double y = kTop + kTitleBand;
   g.times = {{left, y, plotW, rest * 0.50}, "Bed and wake times", {}};
   y = g.times.area.bottom() + kPanelGap + kTitleBand;
-  g.hours = {{left, y, plotW, rest * 0.27}, "Hours slept and wanted sleep", {}};
+  g.hours = {{left, y, plotW, rest * 0.27}, "Hours slept", {}};
   y = g.hours.area.bottom() + kPanelGap + kTitleBand;
   g.debt = {{left, y, plotW, rest * 0.23}, "Sleep debt", {}};
   g.dayLabelsY = g.debt.area.bottom() + 4;

@@ -123,7 +123,7 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
     const QRectF area = toQt(panel->area);
     p.setFont(titleFont);
     p.setPen(c.text);
-    p.drawText(QRectF(4, area.top() - 20, width() - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(4, area.top() - 28, width() - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(panel->title));
     p.setFont(small);
     for (const AxisTick& t : panel->ticks) {
@@ -166,6 +166,10 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
   }
   p.setPen(QPen(c.wanted, 1.5, Qt::DashLine));
   p.drawLine(QPointF(g.hours.area.x, g.wantedY), QPointF(g.hours.area.right(), g.wantedY));
+  p.setFont(small);
+  p.setPen(c.text);
+  p.drawText(QRectF(g.hours.area.x, g.hours.area.y - 28, g.hours.area.w, 18), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("- - wanted"));
 
   // Running sleep debt: zero, the line, a dot on each counted night.
   p.setPen(QPen(c.secondary, 1));
