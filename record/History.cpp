@@ -6,14 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "record/SleepBalance.h"
 #include "record/SleepRecord.h"
 
 namespace bedwise::record {
 namespace {
-
-constexpr double kLeftOutGapSeconds = 72000.0;
-constexpr float kLeastWantedHours = 0.25f;
-constexpr float kMostWantedHours = 23.75f;
 
 std::optional<std::tm> localTm(Date d) {
   const auto secs = std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count();
@@ -40,16 +37,12 @@ std::vector<std::optional<Date>> datesOf(const store::StoredObject* record, cons
 }  // namespace
 
 float wantedHoursOf(const store::StoredObject* record) {
-  const double want = readInt(record, key::wantHrs) + readInt(record, key::wantMins) / 60.0;
-  const float w = static_cast<float>(want);
-  if (std::isnan(w)) return 8.0f;
-  return std::clamp(w, kLeastWantedHours, kMostWantedHours);
+  return wantedHoursForArithmetic(wantedHoursFromRecord(readInt(record, key::wantHrs), readInt(record, key::wantMins)));
 }
 
 std::vector<Night> nightsFrom(const std::vector<std::optional<Date>>& bedtimes,
                               const std::vector<std::optional<Date>>& waketimes, float wantedHours) {
-  const double want = std::clamp(static_cast<double>(wantedHours), static_cast<double>(kLeastWantedHours),
-                                 static_cast<double>(kMostWantedHours));
+  const double want = wantedHoursForArithmetic(wantedHours);
   const double perHourAwake = want / (24.0 - want);
   std::vector<Night> nights(kHistoryLength);
   double balance = 0.0;
@@ -64,15 +57,17 @@ std::vector<Night> nightsFrom(const std::vector<std::optional<Date>>& bedtimes,
     n.bedtime = at(bedtimes);
     n.waketime = at(waketimes);
     if (n.bedtime && n.waketime) {
+      // The sleep model decides what counts; a pair exactly the stand-in gap apart is a night not
+      // recorded rather than one left out.
       const double gap = secondsBetween(*n.waketime, *n.bedtime);  // bed - wake
       if (std::fabs(gap - kPlaceholderGapSeconds) < 0.5) {
         n.kind = NightKind::Placeholder;
-      } else if (gap > kLeftOutGapSeconds) {
-        n.kind = NightKind::LeftOut;
-      } else {
+      } else if (const auto hours = countedNightHours(n.bedtime, n.waketime)) {
         n.kind = NightKind::Counted;
-        n.hoursSlept = -gap / 3600.0;
+        n.hoursSlept = *hours;
         balance += n.hoursSlept - (24.0 - n.hoursSlept) * perHourAwake;
+      } else {
+        n.kind = NightKind::LeftOut;
       }
     }
     n.runningDebt = balance == 0.0 ? 0.0 : -balance;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "record/SleepHistory.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
 
@@ -14,9 +15,9 @@ namespace bedwise::record {
 
 enum class NightKind {
   Counted,      // in the sleep debt
-  LeftOut,      // its bedtime lies more than 72000 s after its wake time: not in the debt
+  LeftOut,      // the sleep model leaves it out (its bedtime lies more than 72000 s after its wake time)
   Placeholder,  // no night recorded: a date is missing, or the pair is the stand-in a new night puts
-                // in place of the time not yet chosen
+                // in place of the time not yet chosen (kPlaceholderGapSeconds apart)
 };
 
 struct Night {
@@ -29,12 +30,8 @@ struct Night {
                               // negative = sleep in hand. Night 13's equals -sleepDebt.
 };
 
-// The stand-in gap: a time not yet chosen is put 72001 s away from the chosen one, just past the
-// limit above which a pair is not counted.
-inline constexpr double kPlaceholderGapSeconds = 72001.0;
-
-// Wanted sleep in hours from the record (wantHrs + wantMins / 60), kept inside 0.25 .. 23.75 so the
-// debt arithmetic (which divides by 24 - wanted) stays finite; 8 when it is not a number.
+// Wanted sleep in hours from the record (wantHrs + wantMins / 60) as the debt arithmetic uses it
+// (wantedHoursForArithmetic: inside 0.25 .. 23.75, 8 when not a number).
 float wantedHoursOf(const store::StoredObject* record);
 
 // The nights of the record's histories, index 0 to 13. A record with shorter histories gives

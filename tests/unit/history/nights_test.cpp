@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "record/History.h"
+#include "record/SleepBalance.h"
 #include "record/SleepRecord.h"
 #include "tests/support/LocalTime.h"
 #include "tests/unit/history/FakeRecord.h"
@@ -82,8 +83,12 @@ TEST_F(Nights, NightsLeftOutAddNoDebtAndShortHistoriesArePaddedAtTheOldEnd) {
   EXPECT_EQ(nights[13].bedtime, beds.back());  // tonight stays entry 13
   EXPECT_EQ(nights[5].kind, NightKind::LeftOut);
   EXPECT_DOUBLE_EQ(nights[5].runningDebt, nights[4].runningDebt);
-  // Eleven counted six-hour nights, each 2 * 24 / 16 = 3 hours short.
+  // Eleven counted six-hour nights, each 2 * 24 / 16 = 3 hours short: the home screen's debt.
   EXPECT_DOUBLE_EQ(nights[13].runningDebt, 33.0);
+  std::vector<std::optional<Date>> paddedBeds(2), paddedWakes(2);
+  paddedBeds.insert(paddedBeds.end(), beds.begin(), beds.end());
+  paddedWakes.insert(paddedWakes.end(), wakes.begin(), wakes.end());
+  EXPECT_FLOAT_EQ(calculateSleepDebt({paddedBeds, paddedWakes}, 8.0f), -33.0f);
 }
 
 TEST_F(Nights, ReadFromTheRecordWithItsWantedSleep) {
