@@ -67,6 +67,18 @@ TEST(SqliteStorageTest, WritesSharingACommitKeepTheirOwnOutcome) {
   EXPECT_EQ(db.integrityCheck(), "ok");
 }
 
+TEST(SqliteStorageTest, AFindStopsAtItsByteBudgetButAlwaysHoldsTheFirstObject) {
+  TempDir dir;
+  SqliteStorage db(dir.path() + "/records.sqlite3");
+  const std::string big = "{\"blob\":\"" + std::string(900 * 1024, 'x') + "\"}";
+  for (int i = 0; i < 5; ++i)
+    db.write([&](WriteTransaction& w) { return w.insertObject("Big", StoredRow{"b" + std::to_string(i), i, i, big}); });
+  const auto rows = db.find("Big", service::FindOrder::Inserted, 100, 0);
+  EXPECT_EQ(rows.size(), 3u);  // past 2 MiB after the third
+  EXPECT_EQ(rows.front().objectId, "b0");
+  EXPECT_EQ(db.find("Big", service::FindOrder::Inserted, 100, 4).size(), 1u);
+}
+
 TEST(SqliteStorageTest, AFileThatCannotBeOpenedLeaksNothingAndReadsRecoverWhenItIsBack) {
   TempDir dir;
   const std::string file = dir.path() + "/records.sqlite3";
