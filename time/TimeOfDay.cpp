@@ -15,8 +15,10 @@ HourMinute localHourMinute(Date d) {
 }
 
 std::int32_t calculateTimeAmountInSeconds(Date start, Date end) {
-  const HourMinute s = localHourMinute(start);
-  const HourMinute e = localHourMinute(end);
+  return calculateTimeAmountInSeconds(localHourMinute(start), localHourMinute(end));
+}
+
+std::int32_t calculateTimeAmountInSeconds(HourMinute s, HourMinute e) {
   std::int32_t hourPart = (e.hour - s.hour) * 3600;
   const std::int32_t minutePart = (e.minute - s.minute) * 60;
   if (e.hour < s.hour || (e.hour == s.hour && e.minute <= s.minute)) hourPart += 86400;

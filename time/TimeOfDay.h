@@ -19,6 +19,7 @@ HourMinute localHourMinute(Date d);
 // Seconds from start's time of day to the next occurrence of end's time of day.
 // Always a multiple of 60 in 60..86400; equal times of day give 86400. Days and seconds are ignored.
 std::int32_t calculateTimeAmountInSeconds(Date start, Date end);
+std::int32_t calculateTimeAmountInSeconds(HourMinute start, HourMinute end);
 
 // Split of an interval; hours*3600 + minutes*60 + seconds == total, each truncated toward zero.
 std::int32_t getHoursFromTotalSeconds(std::int32_t total);

@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "platform/Clock.h"
-#include "platform/SegmentedControl.h"
 #include "platform/TimePicker.h"
 #include "record/SleepRecord.h"
+#include "screens/TimeChooser.h"
 #include "screens/alarms/AlarmText.h"
 #include "store/RecordStore.h"
 #include "ui_AlarmsEditViewController.h"
@@ -19,8 +19,8 @@ using alarmtext::Half;
 
 namespace {
 
-constexpr int kBedSegment = 0;
-constexpr int kWakeSegment = 1;
+constexpr int kBedSegment = TimeChooser::kBedtime;
+constexpr int kWakeSegment = TimeChooser::kWakeTime;
 
 timeofday::HourMinute hourMinuteOf(const QTime& t) { return {t.hour(), t.minute()}; }
 }  // namespace
@@ -28,12 +28,14 @@ timeofday::HourMinute hourMinuteOf(const QTime& t) { return {t.hour(), t.minute(
 AlarmsEditViewController::AlarmsEditViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::AlarmsEditViewController>()) {
   ui_->setupUi(this);
-  connect(ui_->sleepWakeController, &platform::SegmentedControl::segmentPushed, this,
-          &AlarmsEditViewController::sleepWakeControllerPushed);
+  ui_->timeChooser->setChosenText([this](int segment) -> std::optional<QString> {
+    if (segment == kWakeSegment && wakeSet) return ui_->wakeTime->text();
+    if (segment == kBedSegment && bedSet) return ui_->sleepTime->text();
+    return std::nullopt;
+  });
+  connect(ui_->timeChooser, &TimeChooser::timeConfirmed, this, &AlarmsEditViewController::confirmTime);
   connect(ui_->bedIcon, &QAbstractButton::clicked, this, &AlarmsEditViewController::bedIconPushed);
   connect(ui_->wakeIcon, &QAbstractButton::clicked, this, &AlarmsEditViewController::wakeIconPushed);
-  connect(ui_->timeButton, &QAbstractButton::clicked, this, &AlarmsEditViewController::timeButtonPushed);
-  connect(ui_->setButton, &QAbstractButton::clicked, this, &AlarmsEditViewController::setButtonPushed);
   connect(ui_->backButton, &QAbstractButton::clicked, this, &AlarmsEditViewController::goBack);
 }
 
@@ -46,17 +48,16 @@ void AlarmsEditViewController::viewDidLoad() {
 
 void AlarmsEditViewController::displayHomeView() {
   ui_->sleepAmountLabel->hide();
-  ui_->sleepTimePicker->hide();
-  ui_->wakeTimePicker->hide();
-  ui_->setButton->hide();
+  TimeChooser* chooser = ui_->timeChooser;
+  chooser->closePickers();
   // A picked time means that time of day on the day the screen opened, as a phone picker dates it.
   if (context_.clock) {
-    ui_->sleepTimePicker->setDate(context_.clock->now());
-    ui_->wakeTimePicker->setDate(context_.clock->now());
+    chooser->sleepTimePicker()->setDate(context_.clock->now());
+    chooser->wakeTimePicker()->setDate(context_.clock->now());
   }
   const std::optional<std::string> entry = alarmtext::readFirstAlarm(user.get());
-  ui_->sleepTimePicker->setTime(alarmtext::alarmPickerTime(entry, Half::Bed));
-  ui_->wakeTimePicker->setTime(alarmtext::alarmPickerTime(entry, Half::Wake));
+  chooser->sleepTimePicker()->setTime(alarmtext::alarmPickerTime(entry, Half::Bed));
+  chooser->wakeTimePicker()->setTime(alarmtext::alarmPickerTime(entry, Half::Wake));
   displaySleepAndWakeTimes();
   timeSettingNextAction();
 }
@@ -73,61 +74,31 @@ void AlarmsEditViewController::displaySleepAndWakeTimes() {
   showValue(ui_->wakeTime, alarmtext::alarmLabelText(entry, Half::Wake));
 }
 
-void AlarmsEditViewController::sleepWakeControllerPushed() {
-  ui_->timeButton->show();
-  ui_->sleepTimePicker->hide();
-  ui_->wakeTimePicker->hide();
-  ui_->setButton->hide();
-  const int segment = ui_->sleepWakeController->selectedSegmentIndex();
-  if (segment == kWakeSegment)
-    setTimeButtonTitle(wakeSet ? ui_->wakeTime->text() : QString::fromLatin1(kSetWakePrompt));
-  if (segment == kBedSegment)
-    setTimeButtonTitle(bedSet ? ui_->sleepTime->text() : QString::fromLatin1(kSetBedPrompt));
-}
+void AlarmsEditViewController::sleepWakeControllerPushed() { ui_->timeChooser->sleepWakeControllerPushed(); }
 
-void AlarmsEditViewController::bedIconPushed() {
-  ui_->sleepWakeController->setSelectedSegmentIndex(kBedSegment);
-  sleepWakeControllerPushed();
-}
+void AlarmsEditViewController::bedIconPushed() { ui_->timeChooser->selectSegment(kBedSegment); }
 
-void AlarmsEditViewController::wakeIconPushed() {
-  ui_->sleepWakeController->setSelectedSegmentIndex(kWakeSegment);
-  sleepWakeControllerPushed();
-}
+void AlarmsEditViewController::wakeIconPushed() { ui_->timeChooser->selectSegment(kWakeSegment); }
 
-void AlarmsEditViewController::timeButtonPushed() {
-  ui_->timeButton->hide();
-  ui_->setButton->show();
-  if (ui_->sleepWakeController->selectedSegmentIndex() == kBedSegment) {
-    ui_->sleepTimePicker->show();
-    ui_->sleepTimePicker->setFocus();
-  } else {
-    ui_->wakeTimePicker->show();
-    ui_->wakeTimePicker->setFocus();
-  }
-}
+void AlarmsEditViewController::timeButtonPushed() { ui_->timeChooser->timeButtonPushed(); }
 
-void AlarmsEditViewController::setButtonPushed() {
-  ui_->timeButton->show();
-  ui_->sleepTimePicker->hide();
-  ui_->wakeTimePicker->hide();
-  ui_->setButton->hide();
+void AlarmsEditViewController::setButtonPushed() { ui_->timeChooser->setButtonPushed(); }
 
+void AlarmsEditViewController::confirmTime(int segment, QTime picked) {
   const std::string entry = alarmtext::readFirstAlarm(user.get()).value_or(std::string());
-  const int segment = ui_->sleepWakeController->selectedSegmentIndex();
   QString title = QStringLiteral("00:00");
   if (segment == kBedSegment) {
     bedSet = true;
-    sleepPicked = hourMinuteOf(ui_->sleepTimePicker->time());
-    sleepTimeVal = ui_->sleepTimePicker->date();
+    sleepPicked = hourMinuteOf(picked);
+    sleepTimeVal = ui_->timeChooser->sleepTimePicker()->date();
     const std::string compact = timeofday::getCompactStringFromTime(sleepPicked);
     bedAlarm = alarmtext::alarmPart(compact);
     storeFirstAlarm(alarmtext::rewriteAlarm(entry, Half::Bed, bedAlarm));
     title = QString::fromStdString(compact);
   } else if (segment == kWakeSegment) {
     wakeSet = true;
-    wakePicked = hourMinuteOf(ui_->wakeTimePicker->time());
-    wakeTimeVal = ui_->wakeTimePicker->date();
+    wakePicked = hourMinuteOf(picked);
+    wakeTimeVal = ui_->timeChooser->wakeTimePicker()->date();
     const std::string compact = timeofday::getCompactStringFromTime(wakePicked);
     wakeAlarm = alarmtext::alarmPart(compact);
     storeFirstAlarm(alarmtext::rewriteAlarm(entry, Half::Wake, wakeAlarm));
@@ -161,29 +132,18 @@ void AlarmsEditViewController::storeFirstAlarm(const std::string& entry) {
 }
 
 void AlarmsEditViewController::displaySleepAmount() {
-  if (!(bedSet && wakeSet) || !sleepTimeVal || !wakeTimeVal) return;
-  const std::int32_t seconds = timeofday::calculateTimeAmountInSeconds(*sleepTimeVal, *wakeTimeVal);
+  if (!(bedSet && wakeSet)) return;
+  // From the hour and minute the texts show: a picker's date on a clock-change day can lie an hour
+  // away from the time of day picked.
+  const std::int32_t seconds = timeofday::calculateTimeAmountInSeconds(sleepPicked, wakePicked);
   showValue(ui_->sleepAmountLabel, QString::asprintf("%d hrs and %d mins", timeofday::getHoursFromTotalSeconds(seconds),
                                                    timeofday::getMinutesFromTotalSeconds(seconds)));
   ui_->sleepAmountLabel->show();
 }
 
-void AlarmsEditViewController::timeSettingNextAction() {
-  if (!bedSet) {
-    ui_->sleepWakeController->setSelectedSegmentIndex(kBedSegment);
-    setTimeButtonTitle(QString::fromLatin1(kSetBedPrompt));
-  }
-  if (wakeSet) return;
-  ui_->sleepWakeController->setSelectedSegmentIndex(kWakeSegment);
-  setTimeButtonTitle(QString::fromLatin1(kSetWakePrompt));
-}
+void AlarmsEditViewController::timeSettingNextAction() { ui_->timeChooser->timeSettingNextAction(bedSet, wakeSet); }
 
-void AlarmsEditViewController::setTimeButtonTitle(const QString& title) {
-  ui_->timeButton->setText(title);
-  // A compact time such as '1045 ' means little when read out alone.
-  const bool prompt = title == QLatin1String(kSetWakePrompt) || title == QLatin1String(kSetBedPrompt);
-  ui_->timeButton->setAccessibleName(prompt ? title : QStringLiteral("Chosen time %1, change it").arg(title.trimmed()));
-}
+void AlarmsEditViewController::setTimeButtonTitle(const QString& title) { ui_->timeChooser->titleTimeButton(title); }
 
 void AlarmsEditViewController::goBack() {
   waitForSaves();

@@ -7,9 +7,11 @@
 #include <string>
 
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 #include "screens/ScreenContext.h"
+#include "screens/TimeChooser.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
 #include "time/TimeOfDay.h"
@@ -22,8 +24,8 @@ class AlarmsEditViewController : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* kSetWakePrompt = "SET WAKE TIME";
-  static constexpr const char* kSetBedPrompt = "SET BED TIME";
+  static constexpr const char* kSetWakePrompt = TimeChooser::kSetWakePrompt;
+  static constexpr const char* kSetBedPrompt = TimeChooser::kSetBedPrompt;
 
   explicit AlarmsEditViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~AlarmsEditViewController() override;
@@ -57,6 +59,7 @@ class AlarmsEditViewController : public QWidget {
   void displaySleepAmount();
   void timeSettingNextAction();
   void setTimeButtonTitle(const QString& title);
+  void confirmTime(int segment, QTime picked);
   void storeFirstAlarm(const std::string& entry);
 
   ScreenContext& context_;

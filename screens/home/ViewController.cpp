@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
+#include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QTimeZone>
 
 #include "platform/AnimatedImageView.h"
 #include "platform/Images.h"
 #include "platform/NotificationScheduler.h"
-#include "platform/SegmentedControl.h"
 #include "platform/Stepper.h"
 #include "record/SleepRecord.h"
 #include "screens/AccessibleText.h"
+#include "screens/TimeChooser.h"
 #include "screens/home/HomeIcons.h"
 #include "screens/home/HomeStyle.h"
 #include "store/RecordStore.h"
@@ -74,7 +74,14 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   // The steppers start at the layout's values; their labels say so from the start.
   wantStepperPushed();
   getStepperPushed();
-  ui_->sleepWakeController->setSelectedSegmentIndex(kBedtimeSegment);
+  // The icons sit beside the segments they choose.
+  ui_->timeChooser->segmentRow()->insertWidget(0, ui_->bedIcon);
+  ui_->timeChooser->segmentRow()->addWidget(ui_->wakeIcon);
+  ui_->timeChooser->setChosenText([this](int segment) -> std::optional<QString> {
+    if (segment == kWakeTimeSegment && model.waketimeSet()) return ui_->wakeTime->text();
+    if (segment == kBedtimeSegment && model.bedtimeSet()) return ui_->sleepTime->text();
+    return std::nullopt;
+  });
   applyIcons();
   connectControls();
 }
@@ -101,10 +108,8 @@ void ViewController::connectControls() {
   connect(ui_->wantStepper, &platform::Stepper::valuePushed, this, [this] { wantStepperPushed(); });
   connect(ui_->getStepper, &platform::Stepper::valuePushed, this, [this] { getStepperPushed(); });
   connect(ui_->calculateButton, &QPushButton::clicked, this, [this] { calculatePushed(); });
-  connect(ui_->sleepWakeController, &platform::SegmentedControl::segmentPushed, this,
-          [this] { sleepWakeControllerPushed(); });
-  connect(ui_->timeButton, &QPushButton::clicked, this, [this] { timeButtonPushed(); });
-  connect(ui_->setButton, &QPushButton::clicked, this, [this] { setButtonPushed(); });
+  connect(ui_->timeChooser, &TimeChooser::timeConfirmed, this,
+          [this](int segment, QTime picked) { confirmTime(segment, picked); });
   connect(ui_->bedIcon, &QPushButton::clicked, this, [this] { bedIconPushed(); });
   connect(ui_->wakeIcon, &QPushButton::clicked, this, [this] { wakeIconPushed(); });
   connect(ui_->sleepNowButton, &QPushButton::clicked, this, [this] { sleepNowButtonPushed(); });
@@ -227,11 +232,8 @@ void ViewController::displayHomeView() {
   const std::int32_t after = calculatePercentage();
   ui_->sleepView->hide();
   ui_->setUpView->hide();
-  ui_->sleepTimePicker->hide();
-  ui_->wakeTimePicker->hide();
-  ui_->setButton->hide();
   // With the pickers closed the time button is the way back to them (after sleep mode, too).
-  ui_->timeButton->show();
+  ui_->timeChooser->closePickers();
   ui_->homeView->show();
   if (model.bedtimeSet() && model.waketimeSet()) displaySleepAmount();
   displaySleepAndWakeTimes();
@@ -240,8 +242,7 @@ void ViewController::displayHomeView() {
   timeSettingNextAction();
   if (model.bedtimeSet() && model.waketimeSet()) {
     // Both chosen (a relaunch): the segment and the time button name the same time, the wake time.
-    ui_->sleepWakeController->setSelectedSegmentIndex(kWakeTimeSegment);
-    sleepWakeControllerPushed();
+    ui_->timeChooser->selectSegment(kWakeTimeSegment);
   }
   animateBedGraphic(after, before);
 }
@@ -319,35 +320,15 @@ void ViewController::timerRun() {
 // ---------------------------------------------------------------------------------------------
 // Tonight's bed and wake times
 
-void ViewController::sleepWakeControllerPushed() {
-  ui_->timeButton->show();
-  ui_->sleepTimePicker->hide();
-  ui_->wakeTimePicker->hide();
-  ui_->setButton->hide();
-  const int segment = ui_->sleepWakeController->selectedSegmentIndex();
-  if (segment == kWakeTimeSegment) titleTimeButton(model.waketimeSet() ? ui_->wakeTime->text() : "SET WAKE TIME");
-  if (segment == kBedtimeSegment) titleTimeButton(model.bedtimeSet() ? ui_->sleepTime->text() : "SET BED TIME");
-}
+void ViewController::sleepWakeControllerPushed() { ui_->timeChooser->sleepWakeControllerPushed(); }
 
-void ViewController::bedIconPushed() {
-  ui_->sleepWakeController->setSelectedSegmentIndex(kBedtimeSegment);
-  sleepWakeControllerPushed();
-}
+void ViewController::bedIconPushed() { ui_->timeChooser->selectSegment(kBedtimeSegment); }
 
-void ViewController::wakeIconPushed() {
-  ui_->sleepWakeController->setSelectedSegmentIndex(kWakeTimeSegment);
-  sleepWakeControllerPushed();
-}
+void ViewController::wakeIconPushed() { ui_->timeChooser->selectSegment(kWakeTimeSegment); }
 
-void ViewController::timeButtonPushed() {
-  ui_->timeButton->hide();
-  ui_->setButton->show();
-  if (ui_->sleepWakeController->selectedSegmentIndex() == kBedtimeSegment) {
-    ui_->sleepTimePicker->show();
-  } else {
-    ui_->wakeTimePicker->show();
-  }
-}
+void ViewController::timeButtonPushed() { ui_->timeChooser->timeButtonPushed(); }
+
+void ViewController::setButtonPushed() { ui_->timeChooser->setButtonPushed(); }
 
 // Pending notifications are cancelled by their text, so those scheduled before a relaunch are found
 // too; then the confirmation's own are scheduled.
@@ -368,17 +349,11 @@ void ViewController::scheduleNotifications(const record::Confirmation& confirmat
   }
 }
 
-void ViewController::setButtonPushed() {
-  ui_->timeButton->show();
-  ui_->sleepTimePicker->hide();
-  ui_->wakeTimePicker->hide();
-  ui_->setButton->hide();
-  const int segment = ui_->sleepWakeController->selectedSegmentIndex();
+void ViewController::confirmTime(int segment, QTime picked) {
   if (segment != kBedtimeSegment && segment != kWakeTimeSegment) return;  // nothing to confirm
 
   const Date now = context_.clock->now();
   const bool bedtime = segment == kBedtimeSegment;
-  const QTime picked = bedtime ? ui_->sleepTimePicker->time() : ui_->wakeTimePicker->time();
   const record::Confirmation c = bedtime ? model.confirmBedtime(now, picked.hour(), picked.minute())
                                          : model.confirmWakeTime(now, picked.hour(), picked.minute());
   if (user) {
@@ -394,10 +369,7 @@ void ViewController::setButtonPushed() {
   timeSettingNextAction();
 }
 
-void ViewController::titleTimeButton(const QString& title) {
-  ui_->timeButton->setText(title);
-  ui_->timeButton->setAccessibleDescription(title);
-}
+void ViewController::titleTimeButton(const QString& title) { ui_->timeChooser->titleTimeButton(title); }
 
 void ViewController::displaySleepAndWakeTimes() {
   const auto bed = model.bedtime();
@@ -414,14 +386,7 @@ void ViewController::displaySleepAmount() {
 }
 
 void ViewController::timeSettingNextAction() {
-  if (!model.bedtimeSet()) {
-    ui_->sleepWakeController->setSelectedSegmentIndex(kBedtimeSegment);
-    titleTimeButton("SET BED TIME");
-  }
-  if (!model.waketimeSet()) {
-    ui_->sleepWakeController->setSelectedSegmentIndex(kWakeTimeSegment);
-    titleTimeButton("SET WAKE TIME");
-  }
+  ui_->timeChooser->timeSettingNextAction(model.bedtimeSet(), model.waketimeSet());
 }
 
 // ---------------------------------------------------------------------------------------------

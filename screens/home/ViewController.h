@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 #include "platform/Clock.h"
@@ -102,6 +103,7 @@ class ViewController : public QWidget {
   // The record glue: what the model reads from and writes to the record.
   void loadHistories(bool bedtimeSet, bool waketimeSet);
   void writeHistories(bool bedtimes, bool waketimes);
+  void confirmTime(int segment, QTime picked);
   void scheduleNotifications(const record::Confirmation& confirmation);
   void showCountdown(QLabel* label, const char* format);
   void stopCountdown();

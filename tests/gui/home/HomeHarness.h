@@ -136,22 +136,22 @@ class HomeHarness {
     ui().calculateButton->click();
   }
   void chooseSegment(int segment) {
-    if (ui().sleepWakeController->selectedSegmentIndex() != segment)
-      ui().sleepWakeController->segmentButton(segment)->click();
+    if (ui().timeChooser->sleepWakeController()->selectedSegmentIndex() != segment)
+      ui().timeChooser->sleepWakeController()->segmentButton(segment)->click();
   }
   void confirmBedtime(int hour, int minute) {
     chooseSegment(0);
-    ui().timeButton->click();
-    ASSERT_FALSE(ui().sleepTimePicker->isHidden());
-    ui().sleepTimePicker->setTime(QTime(hour, minute));
-    ui().setButton->click();
+    ui().timeChooser->timeButton()->click();
+    ASSERT_FALSE(ui().timeChooser->sleepTimePicker()->isHidden());
+    ui().timeChooser->sleepTimePicker()->setTime(QTime(hour, minute));
+    ui().timeChooser->setButton()->click();
   }
   void confirmWakeTime(int hour, int minute) {
     chooseSegment(1);
-    ui().timeButton->click();
-    ASSERT_FALSE(ui().wakeTimePicker->isHidden());
-    ui().wakeTimePicker->setTime(QTime(hour, minute));
-    ui().setButton->click();
+    ui().timeChooser->timeButton()->click();
+    ASSERT_FALSE(ui().timeChooser->wakeTimePicker()->isHidden());
+    ui().timeChooser->wakeTimePicker()->setTime(QTime(hour, minute));
+    ui().timeChooser->setButton()->click();
   }
 
   void advance(int seconds) { fixture.clock.advance(platform::Millis{seconds * 1000LL}); }

@@ -100,7 +100,7 @@ TEST(OddHistories, MissingArraysAndLostDatesCountAsNoNight) {
   EXPECT_FLOAT_EQ(bare.screen->sleepDebtHours(), 0.0f);
   EXPECT_EQ(bare.ui().percentLabel->text(), "Functioning at 100%");
   EXPECT_EQ(bare.ui().sleepTime->text(), "00:00 PM");
-  EXPECT_EQ(bare.ui().timeButton->text(), "SET WAKE TIME");
+  EXPECT_EQ(bare.ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   bare.ui().sleepNowButton->click();  // the wake flag without its date does not start sleep mode
   EXPECT_EQ(bare.shownView(), "home");
   // The empty array is repaired in place; the text is left as it is, since the service refuses an
@@ -163,7 +163,7 @@ TEST(OddHistories, AHistoryStoredAsANumberKeepsTonightOnScreen) {
   auto& ui = home.ui();
   EXPECT_EQ(ui.sleepTime->text(), "11:00 PM");
   EXPECT_EQ(ui.wakeTime->text(), "7:00 AM");
-  EXPECT_EQ(ui.timeButton->text(), "7:00 AM");
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "7:00 AM");
   EXPECT_EQ(ui.sleepAmountLabel->text(), "8 hrs and 0 mins");
   EXPECT_EQ(home.screen->secondsLeftInCountdown(), 7200);
   EXPECT_EQ(home.pendingWithBody("Sleep time").size(), 1u);

@@ -198,13 +198,13 @@ TEST(Accessibility, EveryControlAndValueLabelHasAName) {
   home.open();
   auto& ui = home.ui();
   const QList<QWidget*> named = {ui.wantStepper, ui.wantLabel, ui.getStepper, ui.getLabel, ui.debtLabel,
-                                 ui.percentLabel, ui.bedImageView, ui.countDownLabel, ui.sleepWakeController,
-                                 ui.timeButton, ui.sleepTimePicker, ui.wakeTimePicker, ui.sleepTime, ui.wakeTime,
+                                 ui.percentLabel, ui.bedImageView, ui.countDownLabel, ui.timeChooser->sleepWakeController(),
+                                 ui.timeChooser->timeButton(), ui.timeChooser->sleepTimePicker(), ui.timeChooser->wakeTimePicker(), ui.sleepTime, ui.wakeTime,
                                  ui.sleepAmountLabel, ui.bedIcon, ui.wakeIcon, ui.sleepBedImageView,
                                  ui.sleepTimeDisplay, ui.countdownToWake};
   for (QWidget* w : named) EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
   // Buttons named by their text.
-  for (QPushButton* b : {ui.calculateButton, ui.setButton, ui.sleepNowButton, ui.wakeUpButton})
+  for (QPushButton* b : {ui.calculateButton, ui.timeChooser->setButton(), ui.sleepNowButton, ui.wakeUpButton})
     EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
 }
 

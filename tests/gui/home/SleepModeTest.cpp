@@ -60,7 +60,7 @@ TEST(SleepNow, GoesToSleepCountsToTheAlarmAndWakesUp) {
   EXPECT_FALSE(home.screen->countdownTicking());
   EXPECT_EQ(home.ui().sleepTime->text(), "00:00 PM");
   EXPECT_EQ(home.ui().wakeTime->text(), "00:00 AM");
-  EXPECT_EQ(home.ui().timeButton->text(), "SET WAKE TIME");
+  EXPECT_EQ(home.ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_TRUE(home.ui().countDownLabel->isHidden());
   EXPECT_TRUE(home.ui().sleepAmountLabel->isHidden());
   EXPECT_EQ(intOf(home.saved(), key::isSleeping), 0);

@@ -59,23 +59,23 @@ TEST(NothingChosen, PromptsForTheWakeTime) {
   EXPECT_EQ(ui.wakeTime->text(), "00:00 AM");
   EXPECT_TRUE(ui.sleepAmountLabel->isHidden());
   EXPECT_TRUE(ui.countDownLabel->isHidden());
-  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 1);
-  EXPECT_EQ(ui.timeButton->text(), "SET WAKE TIME");
+  EXPECT_EQ(ui.timeChooser->sleepWakeController()->selectedSegmentIndex(), 1);
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "SET WAKE TIME");
 
   // The bed icon picks the bedtime segment and its prompt; the wake icon goes back.
   ui.bedIcon->click();
-  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 0);
-  EXPECT_EQ(ui.timeButton->text(), "SET BED TIME");
-  ui.timeButton->click();
-  EXPECT_TRUE(ui.timeButton->isHidden());
-  EXPECT_FALSE(ui.sleepTimePicker->isHidden());
-  EXPECT_TRUE(ui.wakeTimePicker->isHidden());
-  EXPECT_FALSE(ui.setButton->isHidden());
+  EXPECT_EQ(ui.timeChooser->sleepWakeController()->selectedSegmentIndex(), 0);
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "SET BED TIME");
+  ui.timeChooser->timeButton()->click();
+  EXPECT_TRUE(ui.timeChooser->timeButton()->isHidden());
+  EXPECT_FALSE(ui.timeChooser->sleepTimePicker()->isHidden());
+  EXPECT_TRUE(ui.timeChooser->wakeTimePicker()->isHidden());
+  EXPECT_FALSE(ui.timeChooser->setButton()->isHidden());
   ui.wakeIcon->click();
-  EXPECT_EQ(ui.timeButton->text(), "SET WAKE TIME");
-  EXPECT_FALSE(ui.timeButton->isHidden());
-  EXPECT_TRUE(ui.sleepTimePicker->isHidden());
-  EXPECT_TRUE(ui.setButton->isHidden());
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "SET WAKE TIME");
+  EXPECT_FALSE(ui.timeChooser->timeButton()->isHidden());
+  EXPECT_TRUE(ui.timeChooser->sleepTimePicker()->isHidden());
+  EXPECT_TRUE(ui.timeChooser->setButton()->isHidden());
 }
 
 struct BedtimeCase {
@@ -102,8 +102,8 @@ TEST_P(ConfirmBedtimeTest, StartsTheNightAndSchedulesItsReminders) {
   auto& ui = home.ui();
   EXPECT_EQ(ui.sleepTime->text(), "11:00 PM");
   EXPECT_EQ(ui.wakeTime->text(), "00:00 AM");
-  EXPECT_EQ(ui.timeButton->text(), "SET WAKE TIME");
-  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 1);
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "SET WAKE TIME");
+  EXPECT_EQ(ui.timeChooser->sleepWakeController()->selectedSegmentIndex(), 1);
   EXPECT_TRUE(ui.sleepAmountLabel->isHidden());
   EXPECT_EQ(home.screen->secondsLeftInCountdown(), c.countdown);
 
@@ -151,7 +151,7 @@ TEST(ConfirmWakeTime, CompletesTheNightAndSetsTheAlarmForTheMorning) {
 
   auto& ui = home.ui();
   EXPECT_EQ(ui.wakeTime->text(), "7:00 AM");
-  EXPECT_EQ(ui.timeButton->text(), "7:00 AM");
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "7:00 AM");
   EXPECT_FALSE(ui.sleepAmountLabel->isHidden());
   EXPECT_EQ(ui.sleepAmountLabel->text(), "8 hrs and 0 mins");
 
@@ -187,8 +187,8 @@ TEST(ConfirmWakeTime, FirstStartsTheNightWithABedtimePlaceholder) {
   auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);
   EXPECT_EQ(dateOf(wakes, 13), onTuesday(6, 15));
   EXPECT_DOUBLE_EQ(secondsBetween(dateOf(wakes, 13), dateOf(beds, 13)), 72001.0);
-  EXPECT_EQ(home.ui().timeButton->text(), "SET BED TIME");
-  EXPECT_EQ(home.ui().sleepWakeController->selectedSegmentIndex(), 0);
+  EXPECT_EQ(home.ui().timeChooser->timeButton()->text(), "SET BED TIME");
+  EXPECT_EQ(home.ui().timeChooser->sleepWakeController()->selectedSegmentIndex(), 0);
 
   home.confirmBedtime(22, 45);
   EXPECT_EQ(home.ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
@@ -301,11 +301,11 @@ TEST(Relaunch, WithBothTimesSetTheSegmentAndTheTimeButtonAgree) {
   home.confirmBedtime(23, 0);
   home.reopen();
   auto& ui = home.ui();
-  EXPECT_EQ(ui.sleepWakeController->selectedSegmentIndex(), 1);
-  EXPECT_EQ(ui.timeButton->text(), "7:00 AM");
-  ui.timeButton->click();
-  EXPECT_FALSE(ui.wakeTimePicker->isHidden());
-  EXPECT_TRUE(ui.sleepTimePicker->isHidden());
+  EXPECT_EQ(ui.timeChooser->sleepWakeController()->selectedSegmentIndex(), 1);
+  EXPECT_EQ(ui.timeChooser->timeButton()->text(), "7:00 AM");
+  ui.timeChooser->timeButton()->click();
+  EXPECT_FALSE(ui.timeChooser->wakeTimePicker()->isHidden());
+  EXPECT_TRUE(ui.timeChooser->sleepTimePicker()->isHidden());
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ class EditorTest : public ScreensTest {
   // Choose the segment with its icon, open the picker, turn it and press Set.
   void confirm(int segment, int hour, int minute) {
     tap(segment == kBed ? static_cast<QAbstractButton*>(ui().bedIcon) : ui().wakeIcon);
-    tap(ui().timeButton);
-    QTimeEdit* picker = segment == kBed ? ui().sleepTimePicker : ui().wakeTimePicker;
+    tap(ui().timeChooser->timeButton());
+    QTimeEdit* picker = segment == kBed ? ui().timeChooser->sleepTimePicker() : ui().timeChooser->wakeTimePicker();
     ASSERT_TRUE(picker->isVisible());
     pick(picker, hour, minute);
-    tap(ui().setButton);
+    tap(ui().timeChooser->setButton());
     editor->waitForSaves();
   }
 
@@ -48,15 +48,15 @@ TEST_F(EditorTest, OpensOnTheStoredTimesWithTheWakePrompt) {
   open();
   EXPECT_EQ(ui().sleepTime->text(), "09:30pm");
   EXPECT_EQ(ui().wakeTime->text(), "06:15am");
-  EXPECT_EQ(ui().sleepWakeController->selectedSegmentIndex(), kWake);
-  EXPECT_EQ(ui().timeButton->text(), "SET WAKE TIME");
+  EXPECT_EQ(ui().timeChooser->sleepWakeController()->selectedSegmentIndex(), kWake);
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_FALSE(ui().sleepAmountLabel->isVisible());
-  EXPECT_FALSE(ui().sleepTimePicker->isVisible());
-  EXPECT_FALSE(ui().wakeTimePicker->isVisible());
-  EXPECT_FALSE(ui().setButton->isVisible());
+  EXPECT_FALSE(ui().timeChooser->sleepTimePicker()->isVisible());
+  EXPECT_FALSE(ui().timeChooser->wakeTimePicker()->isVisible());
+  EXPECT_FALSE(ui().timeChooser->setButton()->isVisible());
   // The pickers start at the stored times, read as the labels show them.
-  EXPECT_EQ(ui().sleepTimePicker->time(), QTime(21, 30));
-  EXPECT_EQ(ui().wakeTimePicker->time(), QTime(6, 15));
+  EXPECT_EQ(ui().timeChooser->sleepTimePicker()->time(), QTime(21, 30));
+  EXPECT_EQ(ui().timeChooser->wakeTimePicker()->time(), QTime(6, 15));
 }
 
 TEST_F(EditorTest, WakeThenBedtimeRewritesEntryZeroAndShowsTheAmountOnceBothAreSet) {
@@ -65,8 +65,8 @@ TEST_F(EditorTest, WakeThenBedtimeRewritesEntryZeroAndShowsTheAmountOnceBothAreS
   confirm(kWake, 6, 15);
   EXPECT_EQ(storedAlarm(0), "113000615 0");
   EXPECT_EQ(ui().wakeTime->text(), "06:15am");
-  EXPECT_EQ(ui().sleepWakeController->selectedSegmentIndex(), kBed);
-  EXPECT_EQ(ui().timeButton->text(), "SET BED TIME");
+  EXPECT_EQ(ui().timeChooser->sleepWakeController()->selectedSegmentIndex(), kBed);
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET BED TIME");
   EXPECT_FALSE(ui().sleepAmountLabel->isVisible()) << "a wake time alone gives no amount";
 
   confirm(kBed, 22, 45);
@@ -74,18 +74,18 @@ TEST_F(EditorTest, WakeThenBedtimeRewritesEntryZeroAndShowsTheAmountOnceBothAreS
   EXPECT_EQ(ui().sleepTime->text(), "10:45pm");
   EXPECT_TRUE(ui().sleepAmountLabel->isVisible());
   EXPECT_EQ(ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
-  EXPECT_EQ(ui().timeButton->text(), "1045 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "1045 ");
   EXPECT_EQ(storedAlarm(1), "0900 0600 0") << "only entry 0 changes";
   EXPECT_EQ(storedAlarm(2), "1130007300");
 
   // Back on a confirmed segment the button shows that time's label; a new visit starts over.
   tap(ui().wakeIcon);
-  EXPECT_EQ(ui().timeButton->text(), "06:15am");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "06:15am");
   tap(ui().bedIcon);
-  EXPECT_EQ(ui().timeButton->text(), "10:45pm");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "10:45pm");
   open();
   EXPECT_EQ(ui().sleepTime->text(), "10:45pm");
-  EXPECT_EQ(ui().timeButton->text(), "SET WAKE TIME");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_FALSE(ui().sleepAmountLabel->isVisible());
 }
 
@@ -113,10 +113,10 @@ TEST_P(EditorConfirm, WritesElevenCharactersAndShowsTheFixedHalves) {
   EXPECT_EQ(ui().sleepTime->text().toStdString(), c.bedText);
   EXPECT_EQ(ui().wakeTime->text().toStdString(), c.wakeText);
   // With one time confirmed the editor prompts for the other.
-  EXPECT_EQ(ui().timeButton->text(), c.segment == kBed ? "SET WAKE TIME" : "SET BED TIME");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), c.segment == kBed ? "SET WAKE TIME" : "SET BED TIME");
   // The title the confirmation gave shows again when the person returns to that segment.
   tap(c.segment == kBed ? static_cast<QAbstractButton*>(ui().bedIcon) : ui().wakeIcon);
-  EXPECT_EQ(ui().timeButton->text().toStdString(), c.segment == kBed ? c.bedText : c.wakeText);
+  EXPECT_EQ(ui().timeChooser->timeButton()->text().toStdString(), c.segment == kBed ? c.bedText : c.wakeText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +140,7 @@ TEST_F(EditorTest, ConfirmedTitleIsTheCompactTimeWithoutTheAddedZero) {
   open();
   confirm(kWake, 7, 0);
   confirm(kBed, 21, 5);
-  EXPECT_EQ(ui().timeButton->text(), "905 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "905 ");
   EXPECT_EQ(storedAlarm(0), "0905 0700 0");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "9 hrs and 55 mins");
   // Confirming again over the same times keeps the entry and the amount.
@@ -168,8 +168,8 @@ TEST_P(EditorOddAlarms, ConfirmingGivesTheRecordAWeekAgain) {
   open();
   EXPECT_EQ(ui().sleepTime->text(), "--:--");
   EXPECT_EQ(ui().wakeTime->text(), "--:--");
-  EXPECT_EQ(ui().sleepTimePicker->time(), QTime(23, 30));
-  EXPECT_EQ(ui().wakeTimePicker->time(), QTime(7, 30));
+  EXPECT_EQ(ui().timeChooser->sleepTimePicker()->time(), QTime(23, 30));
+  EXPECT_EQ(ui().timeChooser->wakeTimePicker()->time(), QTime(7, 30));
   confirm(kBed, 22, 45);
   EXPECT_EQ(ui().sleepTime->text(), "10:45pm");
   EXPECT_EQ(ui().wakeTime->text(), "--:--");
@@ -198,7 +198,7 @@ TEST_P(EditorAlarmsOfAnotherType, AreLeftAsTheyAreAndTheScreenGoesOn) {
   EXPECT_EQ(ui().sleepTime->text(), "--:--");
   EXPECT_EQ(ui().wakeTime->text(), "--:--");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
-  EXPECT_EQ(ui().timeButton->text(), "1045 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "1045 ");
   EXPECT_EQ(stored(record::key::alarms), GetParam());
 }
 
@@ -219,7 +219,7 @@ TEST_F(EditorTest, WithoutARecordNothingIsWrittenAndTheScreenStillWorks) {
   EXPECT_EQ(ui().wakeTime->text(), "");
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
-  EXPECT_EQ(ui().timeButton->text(), "1045 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "1045 ");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
   EXPECT_EQ(ui().sleepTime->text(), "");
   EXPECT_EQ(fx.store->countRecords(fx.className()), 0);
@@ -228,21 +228,34 @@ TEST_F(EditorTest, WithoutARecordNothingIsWrittenAndTheScreenStillWorks) {
 TEST_F(EditorTest, PickerOpensForTheSelectedSegmentAndSwitchingClosesIt) {
   storeRecord({});
   open();
-  tap(ui().timeButton);
-  EXPECT_FALSE(ui().timeButton->isVisible());
-  EXPECT_TRUE(ui().setButton->isVisible());
-  EXPECT_TRUE(ui().wakeTimePicker->isVisible());
-  EXPECT_FALSE(ui().sleepTimePicker->isVisible());
+  tap(ui().timeChooser->timeButton());
+  EXPECT_FALSE(ui().timeChooser->timeButton()->isVisible());
+  EXPECT_TRUE(ui().timeChooser->setButton()->isVisible());
+  EXPECT_TRUE(ui().timeChooser->wakeTimePicker()->isVisible());
+  EXPECT_FALSE(ui().timeChooser->sleepTimePicker()->isVisible());
   // The person picks the other segment on the segmented control itself.
-  ui().sleepWakeController->segmentButton(kBed)->click();
-  EXPECT_EQ(ui().sleepWakeController->selectedSegmentIndex(), kBed);
-  EXPECT_TRUE(ui().timeButton->isVisible());
-  EXPECT_FALSE(ui().wakeTimePicker->isVisible());
-  EXPECT_FALSE(ui().setButton->isVisible());
-  EXPECT_EQ(ui().timeButton->text(), "SET BED TIME");
-  tap(ui().timeButton);
-  EXPECT_TRUE(ui().sleepTimePicker->isVisible());
-  EXPECT_FALSE(ui().wakeTimePicker->isVisible());
+  ui().timeChooser->sleepWakeController()->segmentButton(kBed)->click();
+  EXPECT_EQ(ui().timeChooser->sleepWakeController()->selectedSegmentIndex(), kBed);
+  EXPECT_TRUE(ui().timeChooser->timeButton()->isVisible());
+  EXPECT_FALSE(ui().timeChooser->wakeTimePicker()->isVisible());
+  EXPECT_FALSE(ui().timeChooser->setButton()->isVisible());
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET BED TIME");
+  tap(ui().timeChooser->timeButton());
+  EXPECT_TRUE(ui().timeChooser->sleepTimePicker()->isVisible());
+  EXPECT_FALSE(ui().timeChooser->wakeTimePicker()->isVisible());
+}
+
+// On the day the clocks go forward 2:30 AM does not exist on the clock; the amount still comes from
+// the times the texts show.
+TEST_F(EditorTest, AmountAcrossAClockChangeFollowsTheTimesShown) {
+  storeRecord({});
+  fx.clock.set(localDate(2024, 3, 31, 1, 0));
+  open();
+  confirm(kWake, 2, 30);
+  confirm(kBed, 22, 0);
+  EXPECT_EQ(ui().wakeTime->text(), "02:30am");
+  EXPECT_EQ(ui().sleepTime->text(), "10:00pm");
+  EXPECT_EQ(ui().sleepAmountLabel->text(), "4 hrs and 30 mins");
 }
 
 TEST_F(EditorTest, BackControlAsksToReturnToTheTable) {
@@ -259,7 +272,7 @@ TEST_F(EditorTest, ControlsAndValueLabelsHaveAccessibleNames) {
   storeRecord({});
   open();
   for (QWidget* w : editor->findChildren<QWidget*>()) {
-    if (!w->isVisible() && !qobject_cast<QTimeEdit*>(w) && w != ui().setButton) continue;
+    if (!w->isVisible() && !qobject_cast<QTimeEdit*>(w) && w != ui().timeChooser->setButton()) continue;
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTimeEdit*>(w) ||
         qobject_cast<platform::SegmentedControl*>(w)) {
       EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
@@ -270,7 +283,7 @@ TEST_F(EditorTest, ControlsAndValueLabelsHaveAccessibleNames) {
   EXPECT_FALSE(ui().sleepAmountLabel->accessibleName().isEmpty());
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
-  EXPECT_TRUE(accessibleNameOf(ui().timeButton).contains("1045")) << "the chosen time is read out";
+  EXPECT_TRUE(accessibleNameOf(ui().timeChooser->timeButton()).contains("1045")) << "the chosen time is read out";
   expectReadOut(ui().sleepTime, "10:45pm");
   expectReadOut(ui().wakeTime, "06:15am");
   expectReadOut(ui().sleepAmountLabel, "7 hrs and 30 mins");

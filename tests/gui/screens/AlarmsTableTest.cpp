@@ -169,9 +169,9 @@ TEST_F(ScreensTest, EditActionKeepsTheEntryTheEditorSavedAfterTheTableLoaded) {
   screens::AlarmsEditViewController editor(fx.context);
   editor.viewDidLoad();
   editor.show();
-  tap(editor.ui().timeButton);
-  pick(editor.ui().wakeTimePicker, 6, 15);
-  tap(editor.ui().setButton);
+  tap(editor.ui().timeChooser->timeButton());
+  pick(editor.ui().timeChooser->wakeTimePicker(), 6, 15);
+  tap(editor.ui().timeChooser->setButton());
   editor.waitForSaves();
   ASSERT_EQ(storedAlarm(0), "113000615 0");
 

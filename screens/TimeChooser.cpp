@@ -1,0 +1,134 @@
+#include "screens/TimeChooser.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/SegmentedControl.h"
+#include "platform/TimePicker.h"
+
+namespace bedwise::screens {
+
+namespace {
+
+platform::TimePicker* makePicker(QWidget* parent, const char* name, const char* accessibleName, QTime start) {
+  auto* picker = new platform::TimePicker(parent);
+  picker->setObjectName(QString::fromLatin1(name));
+  picker->setAccessibleName(QString::fromLatin1(accessibleName));
+  picker->setDisplayFormat(QStringLiteral("h:mm AP"));
+  picker->setAlignment(Qt::AlignCenter);
+  picker->setMinimumHeight(48);
+  picker->setTime(start);
+  picker->hide();
+  return picker;
+}
+
+bool isPrompt(const QString& title) {
+  return title == QLatin1String(TimeChooser::kSetBedPrompt) || title == QLatin1String(TimeChooser::kSetWakePrompt);
+}
+
+}  // namespace
+
+TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("timeChooser"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+
+  segmentRow_ = new QHBoxLayout();
+  segmentRow_->setSpacing(8);
+  sleepWakeController_ = new platform::SegmentedControl(this);
+  sleepWakeController_->setObjectName(QStringLiteral("sleepWakeController"));
+  sleepWakeController_->setSegments({QStringLiteral("BED TIME"), QStringLiteral("WAKE TIME")});
+  sleepWakeController_->setAccessibleName(QStringLiteral("Time to set"));
+  sleepWakeController_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  sleepWakeController_->setSelectedSegmentIndex(kBedtime);
+  segmentRow_->addWidget(sleepWakeController_, 1);
+  column->addLayout(segmentRow_);
+
+  timeButton_ = new QPushButton(QString::fromLatin1(kSetWakePrompt), this);
+  timeButton_->setObjectName(QStringLiteral("timeButton"));
+  timeButton_->setMinimumHeight(48);
+  column->addWidget(timeButton_);
+
+  sleepTimePicker_ = makePicker(this, "sleepTimePicker", "Bedtime picker", QTime(23, 0));
+  wakeTimePicker_ = makePicker(this, "wakeTimePicker", "Wake time picker", QTime(7, 0));
+  column->addWidget(sleepTimePicker_);
+  column->addWidget(wakeTimePicker_);
+
+  setButton_ = new QPushButton(QStringLiteral("SET"), this);
+  setButton_->setObjectName(QStringLiteral("setButton"));
+  setButton_->setAccessibleName(QStringLiteral("Set"));
+  setButton_->setAccessibleDescription(QStringLiteral("Confirms the picked time"));
+  setButton_->hide();
+  column->addWidget(setButton_);
+
+  titleTimeButton(QString::fromLatin1(kSetWakePrompt));
+  connect(sleepWakeController_, &platform::SegmentedControl::segmentPushed, this, [this] { sleepWakeControllerPushed(); });
+  connect(timeButton_, &QPushButton::clicked, this, [this] { timeButtonPushed(); });
+  connect(setButton_, &QPushButton::clicked, this, [this] { setButtonPushed(); });
+}
+
+int TimeChooser::selectedSegment() const { return sleepWakeController_->selectedSegmentIndex(); }
+
+void TimeChooser::setChosenText(std::function<std::optional<QString>(int)> chosenText) {
+  chosenText_ = std::move(chosenText);
+}
+
+void TimeChooser::closePickers() {
+  timeButton_->show();
+  sleepTimePicker_->hide();
+  wakeTimePicker_->hide();
+  setButton_->hide();
+}
+
+void TimeChooser::sleepWakeControllerPushed() {
+  closePickers();
+  const int segment = selectedSegment();
+  if (segment != kBedtime && segment != kWakeTime) return;
+  const std::optional<QString> chosen = chosenText_ ? chosenText_(segment) : std::nullopt;
+  titleTimeButton(chosen ? *chosen : QString::fromLatin1(segment == kWakeTime ? kSetWakePrompt : kSetBedPrompt));
+}
+
+void TimeChooser::selectSegment(int segment) {
+  sleepWakeController_->setSelectedSegmentIndex(segment);
+  sleepWakeControllerPushed();
+}
+
+void TimeChooser::timeButtonPushed() {
+  timeButton_->hide();
+  setButton_->show();
+  platform::TimePicker* picker = selectedSegment() == kBedtime ? sleepTimePicker_ : wakeTimePicker_;
+  picker->show();
+  picker->setFocus();
+}
+
+void TimeChooser::setButtonPushed() {
+  closePickers();
+  const int segment = selectedSegment();
+  QTime picked;
+  if (segment == kBedtime) picked = sleepTimePicker_->time();
+  if (segment == kWakeTime) picked = wakeTimePicker_->time();
+  emit timeConfirmed(segment, picked);
+}
+
+void TimeChooser::timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen) {
+  if (!bedtimeChosen) {
+    sleepWakeController_->setSelectedSegmentIndex(kBedtime);
+    titleTimeButton(QString::fromLatin1(kSetBedPrompt));
+  }
+  if (!wakeTimeChosen) {
+    sleepWakeController_->setSelectedSegmentIndex(kWakeTime);
+    titleTimeButton(QString::fromLatin1(kSetWakePrompt));
+  }
+}
+
+void TimeChooser::titleTimeButton(const QString& title) {
+  timeButton_->setText(title);
+  // A time such as '1045 ' means little read out alone: the name says what it is.
+  timeButton_->setAccessibleName(isPrompt(title) ? title
+                                                 : QStringLiteral("Chosen time %1, change it").arg(title.trimmed()));
+  timeButton_->setAccessibleDescription(title);
+}
+
+}  // namespace bedwise::screens

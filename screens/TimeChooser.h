@@ -1,0 +1,73 @@
+#pragma once
+// The bedtime/wake-time chooser the home screen and the night editor share: a segmented control
+// (bedtime, wake time), a time button that shows the chosen time or a prompt and opens the picker
+// of the selected segment, the two time pickers and a set button that confirms the picked time.
+// What a confirmed time means is the screen's; the chooser only shows and forwards.
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QTime>
+#include <QWidget>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "platform/SegmentedControl.h"
+#include "platform/TimePicker.h"
+
+namespace bedwise::screens {
+
+class TimeChooser : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBedtime = 0;
+  static constexpr int kWakeTime = 1;
+  static constexpr const char* kSetBedPrompt = "SET BED TIME";
+  static constexpr const char* kSetWakePrompt = "SET WAKE TIME";
+
+  explicit TimeChooser(QWidget* parent = nullptr);
+
+  platform::SegmentedControl* sleepWakeController() const { return sleepWakeController_; }
+  QPushButton* timeButton() const { return timeButton_; }
+  platform::TimePicker* sleepTimePicker() const { return sleepTimePicker_; }
+  platform::TimePicker* wakeTimePicker() const { return wakeTimePicker_; }
+  QPushButton* setButton() const { return setButton_; }
+  // The row of the segmented control, for controls a screen puts beside it.
+  QHBoxLayout* segmentRow() const { return segmentRow_; }
+
+  int selectedSegment() const;
+  // The text the time button shows for a segment whose time is chosen; nothing while it is not.
+  void setChosenText(std::function<std::optional<QString>(int segment)> chosenText);
+
+  // The person switched segments (or an icon chose one): the button shows that segment's time or
+  // its prompt, the pickers close.
+  void sleepWakeControllerPushed();
+  void selectSegment(int segment);  // then as sleepWakeControllerPushed
+  // Opens the picker of the selected segment (the bedtime's for segment 0, else the wake time's).
+  void timeButtonPushed();
+  // Closes the pickers and sends timeConfirmed with the selected segment and its picked time.
+  void setButtonPushed();
+  // Pickers closed, the time button shown.
+  void closePickers();
+  // Selects the segment still to be chosen and prompts for it; the wake time's prompt wins when
+  // neither is chosen. With both chosen the selection and the title stay.
+  void timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen);
+  void titleTimeButton(const QString& title);
+
+ signals:
+  // segment is kBedtime, kWakeTime or SegmentedControl::kNoSegment (then time is null).
+  void timeConfirmed(int segment, QTime time);
+
+ private:
+  platform::SegmentedControl* sleepWakeController_;
+  QHBoxLayout* segmentRow_;
+  QPushButton* timeButton_;
+  platform::TimePicker* sleepTimePicker_;
+  platform::TimePicker* wakeTimePicker_;
+  QPushButton* setButton_;
+  std::function<std::optional<QString>(int)> chosenText_;
+};
+
+}  // namespace bedwise::screens
