@@ -8,7 +8,10 @@
 #
 #   bench/service_bench.sh [BUILD_DIR]      (default: build-service, then build)
 #
-# DURATION (default 5s) is the length of each run; PEER=0 skips the peer, NGINX=0 the ceiling.
+# With the peer, bedwise-server runs on that PostgreSQL too (bedwise-pg), with one server process
+# and with two (bedwise-pg-x2: half the connections to each, counted together).
+#
+# DURATION (default 5s) is the length of each run; PEER=0 skips the peer and PostgreSQL, NGINX=0 the ceiling.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,10 +32,11 @@ CLASS=zBENCH0A1B2C3D4E5F60718293A4B5C6D7E8F9
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/bedwise-bench.XXXXXX")
 SERVER_PID=""
 NGINX_PID=""
+SERVER2_PID=""
 PEER_ENV="$WORK/peer.env"
 PEER_STARTED=""
 cleanup() {
-  if [ -n "$SERVER_PID" ]; then kill -TERM "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  for pid in $SERVER_PID $SERVER2_PID; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   if [ -n "$NGINX_PID" ]; then kill -QUIT "$NGINX_PID" 2>/dev/null || true; wait "$NGINX_PID" 2>/dev/null || true; fi
   if [ -n "$PEER_STARTED" ]; then "$ROOT/tests/peer/peer.sh" stop "$PEER_ENV" >/dev/null 2>&1 || true; fi
   rm -rf "$WORK"
@@ -68,21 +72,56 @@ measure() {  # name url-prefix app-id client-key
   done
 }
 
+# Runs every kind against two servers at once, half the connections each, on one record;
+# appends one line per kind: requests added up, the mean of the medians, the worse p99.
+measure_pair() {  # name url-prefix-1 url-prefix-2 app-id client-key
+  local name=$1 url1=$2 url2=$3 app=$4 key=$5 id
+  id=$(seed "$url1" "$app" "$key")
+  [ -n "$id" ] || { echo "service_bench: could not create the record on $name" >&2; return 1; }
+  local prefix=${url1#http://*/}
+  for kind in "${KINDS[@]}"; do
+    local i=0 url
+    for url in "$url1" "$url2"; do
+      i=$((i + 1))
+      BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
+        BENCH_CLIENT_KEY=$key wrk -t1 -c$((CONNECTIONS / 2)) -d"$DURATION" -s "$LUA" "${url%/1}" \
+        >"$WORK/pair$i" 2>&1 &
+    done
+    wait
+    echo "$name $kind $(sed -n 's/^RESULT [0-9]* //p' "$WORK/pair1" "$WORK/pair2" |
+      awk '{rps += $1; p50 += $2 / 2; if ($3 > p99) p99 = $3; errors += $4}
+           END {printf "%.0f %.3f %.3f %d", rps, p50, p99, errors}')" >> "$WORK/results"
+  done
+}
+
+# Starts bedwise-server with the given storage arguments; sets STARTED_PID and STARTED_PORT.
+start_server() {  # name, storage args...
+  local name=$1; shift
+  "$SERVER" --listen 127.0.0.1:0 --app-id "$APP_ID" --client-key "$CLIENT_KEY" "$@" \
+    >"$WORK/$name.out" 2>"$WORK/$name.log" &
+  STARTED_PID=$!
+  for _ in $(seq 200); do grep -q listening "$WORK/$name.out" 2>/dev/null && break; sleep 0.05; done
+  STARTED_PORT=$(sed -n 's/.*:\([0-9]*\)$/\1/p' "$WORK/$name.out")
+  [ -n "$STARTED_PORT" ] || { cat "$WORK/$name.log" >&2; exit 1; }
+}
+
+stop_servers() {
+  for pid in $SERVER_PID $SERVER2_PID; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  SERVER_PID=""; SERVER2_PID=""
+}
+
 # bedwise-server on a fresh data directory.
 APP_ID=$(random_text); CLIENT_KEY=$(random_text)
-"$SERVER" --listen 127.0.0.1:0 --data-dir "$WORK/data" --app-id "$APP_ID" --client-key "$CLIENT_KEY" \
-  >"$WORK/server.out" 2>"$WORK/server.log" &
-SERVER_PID=$!
-for _ in $(seq 100); do grep -q listening "$WORK/server.out" 2>/dev/null && break; sleep 0.05; done
-PORT=$(sed -n 's/.*:\([0-9]*\)$/\1/p' "$WORK/server.out")
-[ -n "$PORT" ] || { cat "$WORK/server.log" >&2; exit 1; }
+start_server sqlite --data-dir "$WORK/data"
+SERVER_PID=$STARTED_PID
 : > "$WORK/results"
+PORT=$STARTED_PORT
 measure bedwise-server "http://127.0.0.1:$PORT/1" "$APP_ID" "$CLIENT_KEY"
 # The find answer, for nginx to serve as its constant.
 FIND_ANSWER=$(curl -fsS -X POST -H "X-Parse-Application-Id: $APP_ID" -H "X-Parse-Client-Key: $CLIENT_KEY" \
   -H 'Content-Type: application/json; charset=utf-8' -d '{"limit":"1","_method":"GET"}' \
   "http://127.0.0.1:$PORT/1/classes/$CLASS")
-kill -TERM "$SERVER_PID"; wait "$SERVER_PID" || true; SERVER_PID=""
+stop_servers
 
 # nginx answering that text to every request: what this machine's HTTP stack gives at most.
 NGINX_NOTE=""
@@ -134,25 +173,35 @@ if [ "${PEER:-1}" != 0 ]; then
     # shellcheck disable=SC1090
     . "$PEER_ENV"
     if [ -n "${PEER_UNAVAILABLE:-}" ]; then PEER_NOTE="parse-server not measured: $PEER_UNAVAILABLE"
-    else measure parse-server "$PEER_URL" "$PEER_APP_ID" "$PEER_CLIENT_KEY"; fi
+    else
+      measure parse-server "$PEER_URL" "$PEER_APP_ID" "$PEER_CLIENT_KEY"
+      # bedwise-server on the same PostgreSQL database (its tables are its own), then two of them.
+      APP_ID=$PEER_APP_ID; CLIENT_KEY=$PEER_CLIENT_KEY
+      start_server pg1 --database "$PEER_DATABASE_URI"
+      SERVER_PID=$STARTED_PID; PORT1=$STARTED_PORT
+      measure bedwise-pg "http://127.0.0.1:$PORT1/1" "$APP_ID" "$CLIENT_KEY"
+      start_server pg2 --database "$PEER_DATABASE_URI"
+      SERVER2_PID=$STARTED_PID; PORT2=$STARTED_PORT
+      measure_pair bedwise-pg-x2 "http://127.0.0.1:$PORT1/1" "http://127.0.0.1:$PORT2/1" "$APP_ID" "$CLIENT_KEY"
+      stop_servers
+    fi
   else
     PEER_NOTE="parse-server not measured: peer.sh start failed ($(tail -n 1 "$WORK/peer.err"))"
   fi
 fi
 
 echo "wrk -t2 -c$CONNECTIONS -d$DURATION on $(nproc) cores; bedwise-server fsyncs every write before answering (WAL, synchronous=FULL)"
-[ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server on PostgreSQL with fsync=on, synchronous_commit=on"
+[ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server and bedwise-pg on one PostgreSQL 15 with fsync=on, synchronous_commit=on"
 echo "nginx: the same find answer as a constant, for every kind (the machine's HTTP ceiling)"
 printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' kind server req/s p50-ms p99-ms errors vs-peer vs-nginx
 for kind in "${KINDS[@]}"; do
-  ours=$(awk -v k="$kind" '$1=="bedwise-server" && $2==k {print $3}' "$WORK/results")
   theirs=$(awk -v k="$kind" '$1=="parse-server" && $2==k {print $3}' "$WORK/results")
   ceiling=$(awk -v k="$kind" '$1=="nginx" && $2==k {print $3}' "$WORK/results")
   while read -r name k rps p50 p99 errors; do
     [ "$k" = "$kind" ] || continue
     ratio="" toCeiling=""
-    if [ "$name" = bedwise-server ] && [ -n "$theirs" ] && [ "$theirs" != 0 ]; then
-      ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.1fx", a / b}')
+    if [ "$name" != parse-server ] && [ "$name" != nginx ] && [ -n "$theirs" ] && [ "$theirs" != 0 ]; then
+      ratio=$(awk -v a="$rps" -v b="$theirs" 'BEGIN {printf "%.1fx", a / b}')
     fi
     if [ "$name" != nginx ] && [ -n "$ceiling" ] && [ "$ceiling" != 0 ]; then
       toCeiling=$(awk -v a="$rps" -v b="$ceiling" 'BEGIN {printf "%.2fx", a / b}')

@@ -34,6 +34,7 @@ void readSettingsFile(const std::string& path, ServerConfig& c) {
     const std::string value = trim(std::string_view(t).substr(eq + 1));
     if (key == "app-id") c.applicationId = value;
     else if (key == "client-key") c.clientKey = value;
+    else if (key == "database") c.database = value;
   }
 }
 
@@ -87,11 +88,15 @@ bool isLoopbackHost(std::string_view host) {
 
 std::string serverUsage() {
   return "Usage: bedwise-server [options]\n"
-         "Serves the Bedwise record service (REST version 1 under /1/) from a SQLite database.\n"
+         "Serves the Bedwise record service (REST version 1 under /1/) from a SQLite database or\n"
+         "from PostgreSQL.\n"
          "\n"
          "  --listen HOST:PORT   address to listen on (default 127.0.0.1:1337); an address other\n"
          "                       than loopback needs --tls-cert and --tls-key\n"
-         "  --data-dir DIR       where the database lives (default $XDG_DATA_HOME/bedwise)\n"
+         "  --data-dir DIR       where the SQLite database lives (default $XDG_DATA_HOME/bedwise)\n"
+         "  --database URL       keep the records in PostgreSQL instead: postgresql://user@host/db;\n"
+         "                       any number of servers may share one database\n"
+         "  --database-connections N  connections to PostgreSQL kept by this server (default 8)\n"
          "  --app-id ID          application identifier clients must send\n"
          "  --client-key KEY     client key clients must send\n"
          "  --tls-cert FILE      certificate (PEM) for HTTPS\n"
@@ -105,8 +110,10 @@ std::string serverUsage() {
          "  --version            the version\n"
          "\n"
          "The identifiers can also come from the environment (BEDWISE_APP_ID, BEDWISE_CLIENT_KEY,\n"
-         "BEDWISE_DATA_DIR) and from $XDG_CONFIG_HOME/bedwise/bedwise.conf (app-id=..., client-key=...);\n"
-         "flags win over the environment, the environment over the file.\n";
+         "BEDWISE_DATA_DIR, BEDWISE_DATABASE) and from $XDG_CONFIG_HOME/bedwise/bedwise.conf (app-id=...,\n"
+         "client-key=..., database=...); flags win over the environment, the environment over the file.\n"
+         "A database password is better kept out of the command line: in the environment, the file,\n"
+         "PGPASSWORD or ~/.pgpass.\n";
 }
 
 std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,
@@ -119,6 +126,7 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
   c.applicationId = envOr(getenv, "BEDWISE_APP_ID", c.applicationId);
   c.clientKey = envOr(getenv, "BEDWISE_CLIENT_KEY", c.clientKey);
   c.dataDir = envOr(getenv, "BEDWISE_DATA_DIR", dataHome.empty() ? "" : dataHome + "/bedwise");
+  c.database = envOr(getenv, "BEDWISE_DATABASE", c.database);
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -140,7 +148,8 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
     }
     static const char* const kWithValue[] = {"--listen", "--data-dir", "--app-id", "--client-key",
                                              "--tls-cert", "--tls-key", "--threads",
-                                             "--public-url", "--max-connections-per-ip"};
+                                             "--public-url", "--max-connections-per-ip", "--database",
+                                             "--database-connections"};
     bool known = false;
     for (const char* f : kWithValue) known = known || name == f;
     if (!known) return "unknown option: " + name + "\n\n" + serverUsage();
@@ -153,7 +162,13 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
     } else if (name == "--data-dir") c.dataDir = value;
     else if (name == "--app-id") c.applicationId = value;
     else if (name == "--client-key") c.clientKey = value;
-    else if (name == "--tls-cert") c.tlsCert = value;
+    else if (name == "--database") c.database = value;
+    else if (name == "--database-connections") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.databaseConnections);
+      if (ec != std::errc() || end != value.data() + value.size() || c.databaseConnections < 1 ||
+          c.databaseConnections > 1000)
+        return "--database-connections wants a number from 1 to 1000";
+    } else if (name == "--tls-cert") c.tlsCert = value;
     else if (name == "--tls-key") c.tlsKey = value;
     else if (name == "--public-url") {
       if (!parsePublicUrl(value, c.publicUrl)) return "--public-url wants http(s)://HOST[:PORT][/PATH], got: " + value;
@@ -171,7 +186,10 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
 
   if (c.applicationId.empty()) return "no application identifier: give --app-id, BEDWISE_APP_ID or app-id= in the settings file";
   if (c.clientKey.empty()) return "no client key: give --client-key, BEDWISE_CLIENT_KEY or client-key= in the settings file";
-  if (c.dataDir.empty()) return "no data directory: give --data-dir";
+  if (c.database.empty() && c.dataDir.empty()) return "no data directory: give --data-dir";
+  // The value may hold a password: it is never repeated in an error.
+  if (!c.database.empty() && c.database.rfind("postgresql://", 0) != 0 && c.database.rfind("postgres://", 0) != 0)
+    return "--database wants a postgresql:// address";
   if (c.tlsCert.empty() != c.tlsKey.empty()) return "--tls-cert and --tls-key go together";
   if (!isLoopbackHost(c.host) && c.tlsCert.empty())
     return "refusing to listen on " + c.host + " without TLS: give --tls-cert and --tls-key, or a loopback address";

@@ -12,7 +12,9 @@ namespace bedwise::service {
 struct ServerConfig {
   std::string host = "127.0.0.1";
   int port = 1337;
-  std::string dataDir;
+  std::string dataDir;   // SQLite: where records.sqlite3 lives
+  std::string database;  // PostgreSQL: a postgresql:// address; when set, dataDir is not used
+  int databaseConnections = 8;
   std::string applicationId;
   std::string clientKey;
   std::string tlsCert;  // both set: HTTPS
@@ -25,8 +27,8 @@ struct ServerConfig {
   bool version = false;
 };
 
-// Reads the file's app-id= and client-key= lines; the environment's BEDWISE_APP_ID,
-// BEDWISE_CLIENT_KEY and BEDWISE_DATA_DIR; then args (without the program name). getenv is
+// Reads the file's app-id=, client-key= and database= lines; the environment's BEDWISE_APP_ID,
+// BEDWISE_CLIENT_KEY, BEDWISE_DATA_DIR and BEDWISE_DATABASE; then args (without the program name). getenv is
 // injectable for tests. Returns the settings or the reason they cannot be used.
 std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,
                                                          const std::function<const char*(const char*)>& getenv);

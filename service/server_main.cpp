@@ -1,4 +1,4 @@
-// bedwise-server: the record service's request handler over HTTP(S), on a SQLite database.
+// bedwise-server: the record service's request handler over HTTP(S), on SQLite or PostgreSQL.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,11 +11,10 @@
 #include <sstream>
 #include <thread>
 
-#include "service/SqliteStorage.h"
-#include "service/EmbeddedService.h"
 #include "service/HttpServer.h"
 #include "service/RequestHandler.h"
 #include "service/ServerConfig.h"
+#include "service/ServerStorage.h"
 
 using namespace bedwise;
 
@@ -93,10 +92,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::unique_ptr<service::SqliteStorage> db;
+  std::unique_ptr<service::Storage> db;
   try {
-    service::makeDirectories(config.dataDir);
-    db = std::make_unique<service::SqliteStorage>(config.dataDir + "/" + service::EmbeddedService::kDatabaseFileName);
+    std::string where;
+    db = service::openServerStorage(config, where);
+    std::fprintf(stderr, "bedwise-server: records in %s\n", where.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bedwise-server: cannot open the database: %s\n", e.what());
     return 1;

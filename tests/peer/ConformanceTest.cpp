@@ -1,11 +1,12 @@
-// The same raw requests sent to parse-server (the peer) and to bedwise-server: status, error code
-// and response keys must agree, ids and times aside. Each row states what the peer answers, so a
+// The same raw requests sent to parse-server (the peer) and to bedwise-server, on SQLite and on the
+// peer's PostgreSQL database: status, error code and response keys must agree, ids and times aside. Each row states what the peer answers, so a
 // change of the peer shows up here too; a row where bedwise-server is allowed to answer otherwise
 // says why in `kept`, and fails once the two agree (the entry is then stale).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,11 +220,25 @@ Exchange runRow(const Row& row, const Target& t) {
   return run;
 }
 
+enum class Engine { Sqlite, Postgres };
+
+// Where bedwise-server on PostgreSQL answers otherwise than on SQLite, and why.
+struct EngineDifference {
+  int status;
+  int code;
+  const char* why;
+};
+const std::map<std::string, EngineDifference> kOnPostgres = {
+    {"TextWithNul",
+     {400, 111, "jsonb cannot hold U+0000: on PostgreSQL bedwise-server refuses the text as a request fault (111)"}},
+};
+
 #ifdef BEDWISE_SERVER_PATH
-// bedwise-server on a fresh data directory, with the peer's credentials.
+// bedwise-server with the peer's credentials, on a fresh data directory or on the peer's database
+// (its tables are its own, beside parse-server's).
 class BedwiseServer {
  public:
-  BedwiseServer() {
+  explicit BedwiseServer(Engine engine) {
     char dir[] = "/tmp/bedwise-server-test.XXXXXX";
     if (!mkdtemp(dir)) return;
     dir_ = dir;
@@ -231,11 +246,15 @@ class BedwiseServer {
     target_.appId = peer().appId;
     target_.clientKey = peer().clientKey;
     target_.port = freeLoopbackPort();
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:" + std::to_string(target_.port),
-                                 "--data-dir", dir_ + "/data", "--app-id", target_.appId, "--client-key",
-                                 target_.clientKey},
-        std::vector<std::string>{}, dir_ + "/server.log");
+    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:" + std::to_string(target_.port),
+                                     "--app-id", target_.appId, "--client-key", target_.clientKey};
+    if (engine == Engine::Postgres) {
+      target_.name = "bedwise-server on PostgreSQL";
+      args.insert(args.end(), {"--database", peer().databaseUri, "--database-connections", "2"});
+    } else {
+      args.insert(args.end(), {"--data-dir", dir_ + "/data"});
+    }
+    process_ = std::make_unique<ChildProcess>(args, std::vector<std::string>{}, dir_ + "/server.log");
     ready_ = process_->started() && waitForListener(target_.port, std::chrono::seconds(20));
   }
   ~BedwiseServer() {
@@ -257,6 +276,7 @@ class BedwiseServer {
 #else
 class BedwiseServer {
  public:
+  explicit BedwiseServer(Engine) {}
   bool ready() const { return false; }
   const Target& target() const { return target_; }
   std::string log() const { return {}; }
@@ -266,27 +286,33 @@ class BedwiseServer {
 };
 #endif
 
-class Conformance : public ::testing::TestWithParam<Row> {
+class Conformance : public ::testing::TestWithParam<std::tuple<Row, Engine>> {
  protected:
-  static void SetUpTestSuite() {
-    if (peer().url.empty()) return;
-    ours_ = new BedwiseServer();
-  }
-  static void TearDownTestSuite() {
-    delete ours_;
-    ours_ = nullptr;
-  }
+  static void TearDownTestSuite() { servers().clear(); }
   void SetUp() override { BEDWISE_REQUIRE_PEER(); }
   static Target theirs() {
     return Target{"parse-server", peer().host, peer().port, peer().appId, peer().clientKey};
   }
-  static BedwiseServer* ours_;
+  // One server per engine, started on first use (ctest runs each row in a process of its own).
+  static std::map<Engine, std::unique_ptr<BedwiseServer>>& servers() {
+    static std::map<Engine, std::unique_ptr<BedwiseServer>> s;
+    return s;
+  }
+  static BedwiseServer* ours(Engine e) {
+    auto& s = servers()[e];
+    if (!s) s = std::make_unique<BedwiseServer>(e);
+    return s.get();
+  }
 };
 
-BedwiseServer* Conformance::ours_ = nullptr;
-
 TEST_P(Conformance, AnswersAsThePeerDoes) {
-  const Row& row = GetParam();
+  Row row = std::get<0>(GetParam());
+  const Engine engine = std::get<1>(GetParam());
+  if (auto d = kOnPostgres.find(row.name); engine == Engine::Postgres && d != kOnPostgres.end()) {
+    row.kept = d->second.why;
+    row.oursStatus = d->second.status;
+    row.oursCode = d->second.code;
+  }
   Exchange peerRun = runRow(row, theirs());
   const auto& r = peerRun.response;
   ASSERT_EQ(r.status, row.peerStatus) << "the peer's answer changed: " << r.body;
@@ -296,7 +322,8 @@ TEST_P(Conformance, AnswersAsThePeerDoes) {
 #ifndef BEDWISE_SERVER_PATH
   GTEST_SKIP() << "bedwise-server is not built in this configuration; only the peer's answer was checked";
 #else
-  ASSERT_TRUE(ours_ && ours_->ready()) << "bedwise-server did not start:\n" << (ours_ ? ours_->log() : "");
+  BedwiseServer* ours_ = ours(engine);
+  ASSERT_TRUE(ours_->ready()) << "bedwise-server did not start:\n" << ours_->log();
   Exchange ourRun = runRow(row, ours_->target());
   if (row.kept.empty()) {
     EXPECT_EQ(ourRun.compared.dump(), peerRun.compared.dump())
@@ -313,8 +340,13 @@ TEST_P(Conformance, AnswersAsThePeerDoes) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, Conformance, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Requests, Conformance,
+                         ::testing::Combine(::testing::ValuesIn(rows()),
+                                            ::testing::Values(Engine::Sqlite, Engine::Postgres)),
+                         [](const auto& info) {
+                           const auto& [row, engine] = info.param;
+                           return engine == Engine::Sqlite ? row.name : "OnPostgres_" + row.name;
+                         });
 
 }  // namespace
 }  // namespace bedwise::peer

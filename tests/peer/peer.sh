@@ -141,7 +141,7 @@ start() {
   local durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
   if [ "${PEER_DURABLE:-0}" = 1 ]; then durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on"; fi
   as_pg "$PG_BIN/pg_ctl" -D "$state/pg/data" -l "$state/pg/log" -w -t 60 start -o \
-    "-p $pg_port -k $state/pg -c listen_addresses=127.0.0.1 $durability" \
+    "-p $pg_port -k $state/pg -c listen_addresses=127.0.0.1 -c max_connections=200 $durability" \
     >/dev/null
   PGPASSWORD=$pg_password "$PG_BIN/createdb" -h 127.0.0.1 -p "$pg_port" -U postgres bedwise_peer
 

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "store/Json.h"
-#include "tests/support/TempDir.h"
 #include "store/Transport.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/service/TestStorage.h"
 
 namespace bedwise::servicetest {
 
@@ -38,14 +39,20 @@ inline std::string readWholeFile(const std::string& path) {
   return out;
 }
 
-// bedwise-server started on 127.0.0.1 with a free port, its log (stderr) going to a file.
+// bedwise-server started on 127.0.0.1 with a free port, its log (stderr) going to a file. Its
+// records live where the data directory stands for (TestStorage.h), unless extraArgs name a
+// --database of their own.
 class ServerProcess {
  public:
   explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extraArgs = {},
                          std::string logFile = {})
       : log_(logFile.empty() ? dataDir + ".log" : std::move(logFile)) {
-    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--data-dir", dataDir,
-                                     "--app-id", kAppId, "--client-key", kClientKey};
+    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id", kAppId,
+                                     "--client-key", kClientKey};
+    bool ownDatabase = false;
+    for (const auto& a : extraArgs) ownDatabase = ownDatabase || a == "--database";
+    if (!ownDatabase)
+      for (auto& a : storageArgs(dataDir)) args.push_back(std::move(a));
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");

@@ -24,10 +24,11 @@ enum class Backend { Embedded, Server };
 class RecordLife : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
+    BEDWISE_REQUIRE_STORAGE();
     std::shared_ptr<store::Transport> transport;
     store::ClientSettings settings;
     if (GetParam() == Backend::Embedded) {
-      embedded = std::make_unique<service::EmbeddedService>(dir.path() + "/service", kAppId, kClientKey);
+      embedded = std::make_unique<service::EmbeddedService>(openStorage(dir.path() + "/service"), kAppId, kClientKey);
       transport = embedded->transport();
       settings.serverAddress = service::EmbeddedService::kAddress;
     } else {

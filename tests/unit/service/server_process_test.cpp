@@ -12,6 +12,7 @@
 
 #include "service/SqliteStorage.h"
 #include "service/EmbeddedService.h"
+#include "service/PostgresStorage.h"
 #include "service/ServerConfig.h"
 #include "store/CurlTransport.h"
 #include "tests/unit/service/ServiceTestSupport.h"
@@ -22,6 +23,7 @@ namespace {
 using store::Json;
 
 TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
+  BEDWISE_REQUIRE_STORAGE();
   TempDir dir;
   const std::string data = dir.path() + "/data";
   store::CurlTransport http;
@@ -71,11 +73,14 @@ TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
     server->stop(SIGKILL);
   }
   EXPECT_GT(acknowledgedCreates.size(), 0u);
-  service::SqliteStorage db(data + "/" + service::EmbeddedService::kDatabaseFileName);
-  EXPECT_EQ(db.integrityCheck(), "ok");
+  if (!kOnPostgres) {
+    service::SqliteStorage db(data + "/" + service::EmbeddedService::kDatabaseFileName);
+    EXPECT_EQ(db.integrityCheck(), "ok");
+  }
 }
 
 TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
+  BEDWISE_REQUIRE_STORAGE();
   TempDir dir;
   ServerProcess server(dir.path() + "/data");
   {
@@ -93,11 +98,23 @@ TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
   EXPECT_NE(log.find("GET /1/classes/Logged 200 "), std::string::npos) << log;
   EXPECT_NE(log.find("GET /1/classes/Logged 403 "), std::string::npos) << log;
   EXPECT_NE(log.find("stopped"), std::string::npos) << log;
-  for (const char* secret : {kAppId, kClientKey, "wrong-key-5150", "body-secret-7731", "limit=1"})
-    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
-  service::SqliteStorage db(dir.path() + "/data/" + service::EmbeddedService::kDatabaseFileName);
-  EXPECT_EQ(db.integrityCheck(), "ok");
+  std::vector<std::string> secrets = {kAppId, kClientKey, "wrong-key-5150", "body-secret-7731", "limit=1"};
+  const auto args = storageArgs(dir.path() + "/data");
+  if (kOnPostgres) {
+    // The database address's password: postgresql://user:PASSWORD@host...
+    const std::string& uri = args[1];
+    const auto colon = uri.find(':', uri.find("://") + 3), at = uri.find('@');
+    ASSERT_TRUE(colon < at && at != std::string::npos) << "the test database has no password";
+    secrets.push_back(uri.substr(colon + 1, at - colon - 1));
+    EXPECT_NE(log.find("records in PostgreSQL"), std::string::npos) << log;
+  } else {
+    service::SqliteStorage db(dir.path() + "/data/" + service::EmbeddedService::kDatabaseFileName);
+    EXPECT_EQ(db.integrityCheck(), "ok");
+  }
+  for (const auto& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
+
+#ifndef BEDWISE_TEST_POSTGRES  // the rest does not depend on where the records live
 
 TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
   TempDir dir;
@@ -129,6 +146,7 @@ struct ConfigCase {
   std::string appId;                         // expected; empty when an error is expected
   std::string clientKey;
   std::string errorPart;                     // a piece of the expected error text
+  std::string database = {};                 // expected
 };
 
 const ConfigCase kConfigCases[] = {
@@ -149,6 +167,13 @@ const ConfigCase kConfigCases[] = {
     {"PublicUrlWithoutScheme", "", {}, {"--app-id", "A", "--client-key", "K", "--public-url", "records.example"}, "",
      "", "--public-url"},
     {"UnknownFlag", "", {}, {"--app-id", "A", "--client-key", "K", "--verbose"}, "", "", "unknown option"},
+    {"DatabaseFromEnvironmentOverFile", "app-id=A\nclient-key=K\ndatabase=postgresql://file@db1/records\n",
+     {{"BEDWISE_DATABASE", "postgresql://env@db2/records"}}, {}, "A", "K", "", "postgresql://env@db2/records"},
+    {"DatabaseFlag", "", {}, {"--app-id", "A", "--client-key", "K", "--database", "postgres://u@db3/r"}, "A", "K", "",
+     "postgres://u@db3/r"},
+    // The refused value may hold a password, so the error does not repeat it.
+    {"DatabaseOfAnotherKind", "", {}, {"--app-id", "A", "--client-key", "K", "--database", "mysql://u:Pw9@h/r"}, "",
+     "", "postgresql://"},
 };
 
 class ServerSettings : public ::testing::TestWithParam<ConfigCase> {};
@@ -170,6 +195,7 @@ TEST_P(ServerSettings, ComeFromFlagsThenEnvironmentThenFile) {
   if (c.appId.empty()) {
     ASSERT_TRUE(std::holds_alternative<std::string>(result));
     EXPECT_NE(std::get<std::string>(result).find(c.errorPart), std::string::npos) << std::get<std::string>(result);
+    EXPECT_EQ(std::get<std::string>(result).find("Pw9"), std::string::npos);
     return;
   }
   ASSERT_TRUE(std::holds_alternative<service::ServerConfig>(result)) << std::get<std::string>(result);
@@ -177,10 +203,30 @@ TEST_P(ServerSettings, ComeFromFlagsThenEnvironmentThenFile) {
   EXPECT_EQ(config.applicationId, c.appId);
   EXPECT_EQ(config.clientKey, c.clientKey);
   EXPECT_EQ(config.dataDir, dir.path() + "/.local/share/bedwise");
+  EXPECT_EQ(config.database, c.database);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerSettings, ::testing::ValuesIn(kConfigCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the server may log about its database: where it is, never the password, in any form
+// libpq reads.
+TEST(ServerSettings, DatabaseIsDescribedWithoutItsPassword) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql://bedwise:S3cret@db.example:5433/records", "host=db.example port=5433 dbname=records user=bedwise"},
+      {"postgresql://bedwise@db.example/records?password=S3cret&sslmode=require",
+       "host=db.example dbname=records user=bedwise"},
+      {"postgresql://bedwise:S3cret@%2Fvar%2Frun%2Fpostgresql/records", "host=/var/run/postgresql dbname=records user=bedwise"},
+      {"postgresql://bedwise:S3cret@[::1", "an unreadable connection string"},
+  };
+  for (const auto& [connection, shown] : cases) {
+    const std::string d = service::describePostgresConnection(connection);
+    EXPECT_EQ(d, shown) << connection;
+    EXPECT_EQ(d.find("S3cret"), std::string::npos);
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace bedwise::servicetest

@@ -24,7 +24,7 @@ class Backends {
   store::Transport& transport(Backend b) {
     if (b == Backend::Embedded) {
       if (!embedded_) {
-        embedded_ = std::make_unique<service::EmbeddedService>(dataDir(b), kAppId, kClientKey);
+        embedded_ = std::make_unique<service::EmbeddedService>(openStorage(dataDir(b)), kAppId, kClientKey);
         embeddedTransport_ = embedded_->transport();
         seed(b);
       }
@@ -121,6 +121,7 @@ const ErrorCase kErrorCases[] = {
 class ErrorAnswers : public ::testing::TestWithParam<std::tuple<Backend, ErrorCase>> {};
 
 TEST_P(ErrorAnswers, HaveTheProtocolsStatusAndCode) {
+  BEDWISE_REQUIRE_STORAGE();
   const auto& [backend, c] = GetParam();
   auto& env = backends();
   const auto headers = c.wrongCredentials ? credentials("SomeOtherApp", kClientKey) : credentials();
@@ -196,6 +197,7 @@ const HostileCase kHostileCases[] = {
 class HostileRequests : public ::testing::TestWithParam<std::tuple<Backend, HostileCase>> {};
 
 TEST_P(HostileRequests, AreRefusedAndChangeNothing) {
+  BEDWISE_REQUIRE_STORAGE();
   const auto& [backend, c] = GetParam();
   auto& env = backends();
   auto& t = env.transport(backend);
@@ -208,6 +210,7 @@ TEST_P(HostileRequests, AreRefusedAndChangeNothing) {
   const auto count = jsonOf(call(t, base, "POST", "/1/classes/Hostile", R"({"_method":"GET","count":1,"limit":0})"));
   EXPECT_EQ(count["count"], 0);
   // Nothing in a path reaches the file system: the data directory holds the database alone.
+  if (kOnPostgres) return;
   for (const auto& entry : std::filesystem::directory_iterator(env.dataDir(backend)))
     EXPECT_EQ(entry.path().filename().string().rfind(service::EmbeddedService::kDatabaseFileName, 0), 0u)
         << entry.path();

@@ -1,6 +1,6 @@
 // What the handler does with well-formed requests: ordering and query options, value types,
 // partial updates, identifiers and times, retried writes, and many writers at once. Runs the
-// handler on a real SQLite file with a clock the test sets.
+// handler on a real database (a SQLite file, or PostgreSQL) with a clock the test sets.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -20,13 +20,16 @@ using store::Json;
 
 class HandlerTest : public ::testing::Test {
  protected:
-  HandlerTest() { open(); }
+  void SetUp() override {
+    BEDWISE_REQUIRE_STORAGE();
+    open();
+  }
 
   // (Re)opens the database file, as a restarted service would.
   void open() {
     handler.reset();
     db.reset();
-    db = std::make_unique<service::SqliteStorage>(dir.path() + "/records.sqlite3");
+    db = openStorage(dir.path());
     service::HandlerSettings s;
     s.applicationId = kAppId;
     s.clientKey = kClientKey;
@@ -56,7 +59,7 @@ class HandlerTest : public ::testing::Test {
   TempDir dir;
   std::int64_t nowMs = 1'765'000'000'000;  // 2025-12-06T05:46:40Z
   std::int64_t maxFindLimit = 1000;
-  std::unique_ptr<service::SqliteStorage> db;
+  std::unique_ptr<service::Storage> db;
   std::unique_ptr<service::RequestHandler> handler;
 };
 
@@ -204,8 +207,9 @@ TEST_F(HandlerTest, KeyTypesHoldAcrossObjectsOfAClassButNotAcrossClasses) {
 }
 
 TEST(EmbeddedServiceTest, ServesManyThreadsAtOnce) {
+  BEDWISE_REQUIRE_STORAGE();
   TempDir dir;
-  service::EmbeddedService svc(dir.path() + "/data/nested", kAppId, kClientKey);
+  service::EmbeddedService svc(openStorage(dir.path() + "/data/nested"), kAppId, kClientKey);
   auto t = svc.transport();
   std::vector<std::thread> writers;
   std::vector<std::set<std::string>> idsPerThread(4);
