@@ -344,8 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, Conformance,
                          ::testing::Combine(::testing::ValuesIn(rows()),
                                             ::testing::Values(Engine::Sqlite, Engine::Postgres)),
                          [](const auto& info) {
-                           const auto& [row, engine] = info.param;
-                           return engine == Engine::Sqlite ? row.name : "OnPostgres_" + row.name;
+                           const std::string& name = std::get<0>(info.param).name;
+                           return std::get<1>(info.param) == Engine::Sqlite ? name : "OnPostgres_" + name;
                          });
 
 }  // namespace
