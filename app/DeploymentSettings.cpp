@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include "platform/CreateOnce.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -82,10 +84,18 @@ bool isLoopbackHost(const QString& host) {
   return true;
 }
 
-Layer readConfigFile(const QString& path, const QString& home, QStringList& warnings) {
+// Nothing, with the reason in `error`, when the file is there but cannot be read: settings the
+// person wrote down are never ignored without a word.
+std::optional<Layer> readConfigFile(const QString& path, const QString& home, QStringList& warnings,
+                                    QString* error) {
   Layer layer;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return layer;
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString why = QFileInfo(path).isDir() ? QStringLiteral("it is a directory") : file.errorString();
+    *error = QStringLiteral("cannot read the configuration file %1: %2; make it a readable file, or remove it")
+                 .arg(path, why);
+    return std::nullopt;
+  }
   QTextStream in(&file);
   int lineNo = 0;
   const QString name = QFileInfo(path).fileName();
@@ -138,16 +148,6 @@ SettingsResult refuse(QString message) {
   return r;
 }
 
-std::optional<QString> readCredentialFile(const QString& path, QString* error) {
-  QFile f(path);
-  if (!f.exists()) return std::nullopt;
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-    return QString();
-  }
-  return QString::fromLatin1(f.readAll()).trimmed();
-}
-
 bool isCredential(const QString& value) {
   if (value.size() != kCredentialLength) return false;
   for (const QChar c : value)
@@ -174,48 +174,31 @@ QString randomCredential() {
   return out;
 }
 
-// Created with mode 0600 from the start, so the secret is never readable by others, not even briefly.
-bool writeSecretFile(const QString& path, const QString& value, QString* error) {
-  const QByteArray native = QFile::encodeName(path);
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
-  }
-  const QByteArray data = value.toLatin1() + '\n';
-  const bool ok = ::write(fd, data.constData(), static_cast<size_t>(data.size())) == data.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) {
-    *error = QStringLiteral("cannot write %1").arg(path);
-    QFile::remove(path);
-  }
-  return ok;
-}
-
+// Read when it is there, otherwise made; two starts at once on a fresh directory agree on one
+// value (the file is created with mode 0600 and linked into place whole).
 bool ensureCredential(const QString& path, QString& value, QString* error) {
-  QString readError;
-  if (auto existing = readCredentialFile(path, &readError)) {
-    if (!readError.isEmpty()) {
-      *error = readError;
-      return false;
-    }
-    if (!isCredential(*existing)) {
-      *error = QStringLiteral("%1 does not hold %2 letters and digits; remove it to make a new one")
-                   .arg(path).arg(kCredentialLength);
-      return false;
-    }
+  std::optional<QByteArray> held;
+  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+    held = platform::readWholeFile(path, error);
+    if (!held) return false;
     // Tighten a file someone loosened; the content is a secret.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    value = *existing;
-    return true;
+  } else {
+    const QString made = randomCredential();
+    if (made.size() != kCredentialLength) {
+      *error = QStringLiteral("the system's random source failed");
+      return false;
+    }
+    held = platform::createOrRead(path, made.toLatin1() + '\n', error);
+    if (!held) return false;
   }
-  const QString made = randomCredential();
-  if (made.size() != kCredentialLength) {
-    *error = QStringLiteral("the system's random source failed");
+  const QString text = QString::fromLatin1(*held).trimmed();
+  if (!isCredential(text)) {
+    *error = QStringLiteral("%1 does not hold %2 letters and digits; remove it to make a new one")
+                 .arg(path).arg(kCredentialLength);
     return false;
   }
-  if (!writeSecretFile(path, made, error)) return false;
-  value = made;
+  value = text;
   return true;
 }
 
@@ -295,9 +278,12 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
                                        home.isEmpty() ? QString() : home + QStringLiteral("/.config"));
   if (!configHome.isEmpty()) {
     const QString path = configHome + QStringLiteral("/bedwise/bedwise.conf");
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
       s.configFile = path;
-      apply(s, readConfigFile(path, home, result.warnings));
+      QString error;
+      const std::optional<Layer> layer = readConfigFile(path, home, result.warnings, &error);
+      if (!layer) return refuse(error);
+      apply(s, *layer);
     }
   }
   apply(s, readEnvironment(env));

@@ -57,7 +57,12 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
   out.store = std::make_unique<store::RecordStore>(out.client);
 
   startupTrace("record service and store");
-  out.vendorIdentifier = platform::vendorIdentifier(settings.dataDirectory).toStdString();
+  QString identityProblem;
+  out.vendorIdentifier = platform::vendorIdentifier(settings.dataDirectory, &identityProblem).toStdString();
+  if (!identityProblem.isEmpty()) {
+    *error = identityProblem;
+    return false;
+  }
   if (out.vendorIdentifier.empty()) {
     // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
     std::fprintf(stderr, "bedwise: cannot keep the device identifier in %s; using one for this run only\n",

@@ -1,10 +1,13 @@
 #include "platform/DeviceIdentity.h"
 
+#include "platform/CreateOnce.h"
+
 #include <sys/utsname.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
@@ -21,23 +24,38 @@ bool isVendorIdentifier(const QString& text) {
   return form.match(text).hasMatch();
 }
 
-QString vendorIdentifier(const QString& dataDir) {
+QString readVendorIdentifier(const QByteArray& text) {
+  const QString id = QString::fromLatin1(text.left(256)).trimmed().toUpper();
+  return isVendorIdentifier(id) ? id : QString();
+}
+
+QString vendorIdentifier(const QString& dataDir, QString* problem) {
   const QString path = QDir(dataDir).filePath(kFileName);
-  QFile existing(path);
-  if (existing.open(QIODevice::ReadOnly)) {
-    const QString text = QString::fromLatin1(existing.read(64)).trimmed();
-    if (isVendorIdentifier(text)) return text;
-    qWarning().noquote() << "Device identity:" << path << "holds no identifier; making a new one";
+  const auto unusable = [&path, problem](const QString& what) {
+    if (problem)
+      *problem = QStringLiteral("%1. This file names the device's sleep record, so Bedwise does not replace it: "
+                                "restore it (one identifier such as 0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9) "
+                                "and make it readable, or remove it to start again with a new, empty record")
+                     .arg(what);
+    return QString();
+  };
+  QString error;
+  std::optional<QByteArray> held;
+  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+    held = readWholeFile(path, &error);
+    if (!held) return unusable(error);
+  } else {
+    if (!QDir().mkpath(dataDir)) return {};
+    const QByteArray made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '\n';
+    held = createOrRead(path, made, &error);
+    if (!held) {
+      qWarning().noquote() << "Device identity:" << error;
+      return {};
+    }
   }
-  if (!QDir().mkpath(dataDir)) return {};
-  const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return {};
-  // Nobody else on the machine needs to read which record is this person's.
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  const QByteArray bytes = made.toLatin1() + '\n';
-  if (out.write(bytes) != bytes.size() || !out.commit()) return {};
-  return made;
+  const QString id = readVendorIdentifier(*held);
+  if (id.isEmpty()) return unusable(QStringLiteral("%1 holds no device identifier").arg(path));
+  return id;
 }
 
 namespace {

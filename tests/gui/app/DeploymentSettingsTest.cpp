@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+#include <vector>
+
 #include "app/DeploymentSettings.h"
 
 namespace bedwise::app {
@@ -207,6 +210,36 @@ TEST_F(SettingsFixture, ADamagedCredentialFileIsRefusedNotReplaced) {
   EXPECT_FALSE(ensureEmbeddedCredentials(s, &error));
   EXPECT_TRUE(error.contains(QLatin1String("client-key"))) << error.toStdString();
   EXPECT_TRUE(s.clientKey.isEmpty());
+}
+
+TEST_F(SettingsFixture, TwoFirstStartsAtOnceAgreeOnTheCredentials) {
+  // Each start reads what it finds or makes it; racing on a fresh directory, neither may fail
+  // nor end up with credentials the other does not have.
+  constexpr int kStarts = 8;
+  std::vector<DeploymentSettings> settings(kStarts, resolve().settings);
+  std::vector<QString> errors(kStarts);
+  std::vector<char> ok(kStarts, 0);
+  std::vector<std::thread> starts;
+  for (int i = 0; i < kStarts; ++i)
+    starts.emplace_back([&, i] { ok[i] = ensureEmbeddedCredentials(settings[i], &errors[i]); });
+  for (auto& t : starts) t.join();
+  for (int i = 0; i < kStarts; ++i) {
+    ASSERT_TRUE(ok[i]) << errors[i].toStdString();
+    EXPECT_EQ(settings[i].applicationId, settings[0].applicationId);
+    EXPECT_EQ(settings[i].clientKey, settings[0].clientKey);
+  }
+  EXPECT_EQ(QDir(settings[0].dataDirectory).entryList(QDir::Files | QDir::Hidden).size(), 2)
+      << "a temporary file was left behind";
+}
+
+TEST_F(SettingsFixture, AConfigurationFileThatCannotBeReadStopsTheStartNamingIt) {
+  // A directory where the file belongs. (A file without read permission is the same failure, but
+  // the tests may run as root, who reads it anyway.)
+  const QString path = home.path() + QStringLiteral("/config/bedwise/bedwise.conf");
+  ASSERT_TRUE(QDir().mkpath(path));
+  const SettingsResult r = resolve();
+  EXPECT_EQ(r.action, SettingsResult::Action::Refuse);
+  EXPECT_TRUE(r.message.contains(path)) << r.message.toStdString();
 }
 
 }  // namespace
