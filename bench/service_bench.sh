@@ -60,7 +60,7 @@ seed() {  # url-prefix app-id client-key
 # Runs every kind against one server; appends "name kind req/s p50 p99 errors" lines to results.
 measure() {  # name url-prefix app-id client-key
   local name=$1 url=$2 app=$3 key=$4 id
-  id=$(seed "$url" "$app" "$key")
+  if [ "$name" = nginx ]; then id=constant; else id=$(seed "$url" "$app" "$key"); fi
   [ -n "$id" ] || { echo "service_bench: could not create the record on $name" >&2; return 1; }
   local host=${url%/1} prefix=${url#http://*/}
   for kind in "${KINDS[@]}"; do
@@ -153,9 +153,7 @@ CONF
     NGINX_PID=$!
     for _ in $(seq 100); do curl -fsS "http://127.0.0.1:$NGINX_PORT/1/health" >/dev/null 2>&1 && break; sleep 0.05; done
     if curl -fsS "http://127.0.0.1:$NGINX_PORT/1/health" >/dev/null 2>&1; then
-      seed() { echo constant; }  # nothing to create: every answer is the same text
-      measure nginx "http://127.0.0.1:$NGINX_PORT/1" "$APP_ID" "$CLIENT_KEY"
-      unset -f seed
+      measure nginx "http://127.0.0.1:$NGINX_PORT/1" "$APP_ID" "$CLIENT_KEY"  # nothing to create there
     else
       NGINX_NOTE="nginx not measured: $(tail -n 1 "$WORK/nginx/start.log")"
     fi
