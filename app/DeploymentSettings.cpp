@@ -346,6 +346,8 @@ QString usageText() {
       "  --client-key KEY    client key for the record service (never printed)\n"
       "  --data-dir DIR      where Bedwise keeps its data (default $XDG_DATA_HOME/bedwise)\n"
       "  --article-url URL   the learn-more article\n"
+      "  --background        start without the window, only to ring the alarms (used at login)\n"
+      "  --quit              ask the Bedwise running on the data directory to quit\n"
       "\n"
       "Record commands (run without a window, then quit):\n"
       "  --export FILE.json      write the whole record to a JSON backup\n"

@@ -66,7 +66,7 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
   auto* missedLayout = new QVBoxLayout(missed_);
   missedLayout->setContentsMargins(12, 8, 12, 8);
   auto* missedHeader = new QHBoxLayout;
-  auto* missedTitle = new QLabel(QStringLiteral("Missed while Bedwise was closed"), missed_);
+  auto* missedTitle = new QLabel(QStringLiteral("Missed"), missed_);
   missedTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
   auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), missed_);
   dismiss->setAccessibleName(QStringLiteral("Dismiss missed notifications"));

@@ -16,7 +16,9 @@ namespace bedwise::app {
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
-  // url as platform::soundFileNamed gives it ("qrc:/sounds/alarm-clock-sound.wav").
+  static constexpr int kLoopForever = -1;
+  // url as platform::soundFileNamed gives it ("qrc:/sounds/alarm-clock-sound.wav"); loops is a
+  // count, or kLoopForever to play until stop().
   virtual void play(const QString& url, int loops) = 0;
   virtual void stop() = 0;
 };

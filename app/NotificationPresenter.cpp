@@ -5,14 +5,18 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
-#include <cstdio>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QUrl>
+
+#include <cstdio>
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/Modules.h"
+#include "platform/Alert.h"
 #include "platform/Images.h"
+#include "record/AlarmSettings.h"
 #include "time/TimeOfDay.h"
 
 namespace bedwise::app {
@@ -22,7 +26,27 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kGoToAppKey = QStringLiteral("go-to-app");
+const QString kStopKey = QStringLiteral("stop");
+const QString kSnoozeKey = QStringLiteral("snooze");
+// Not one of the specification's categories: they have none for alarms. "x-vendor.class" is the
+// form it leaves for such.
+const QString kAlarmCategory = QStringLiteral("x-bedwise.alarm");
+constexpr uchar kUrgencyNormal = 1;
+constexpr uchar kUrgencyCritical = 2;
 constexpr int kSoundRepeats = 3;  // about ten seconds of chime
+
+QDBusMessage notificationCall(const QString& method) {
+  return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+}
+
+QVariantMap commonHints(uchar urgency) {
+  QVariantMap hints;
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(BEDWISE_DESKTOP_ID));
+  hints.insert(QStringLiteral("urgency"), QVariant::fromValue(urgency));
+  // Bedwise plays its own sound; the desktop's would ring over it.
+  hints.insert(QStringLiteral("suppress-sound"), true);
+  return hints;
+}
 
 }  // namespace
 
@@ -36,11 +60,24 @@ NotificationPresenter::NotificationPresenter(AppDelegate& delegate, MainWindow& 
   connect(&delegate_, &AppDelegate::alertClosed, this, &NotificationPresenter::stopSound);
 }
 
-NotificationPresenter::~NotificationPresenter() = default;
+NotificationPresenter::~NotificationPresenter() {
+  if (ringLimit_ && clock_) clock_->cancel(ringLimit_);
+  if (alarmAlert_) {
+    alarmAlert_->blockSignals(true);
+    delete alarmAlert_.data();
+  }
+}
 
 void NotificationPresenter::setTrayIcon(QSystemTrayIcon* tray) {
   tray_ = tray;
   if (tray_) connect(tray_, &QSystemTrayIcon::messageClicked, this, &NotificationPresenter::goToApp);
+}
+
+void NotificationPresenter::setAlarmSupport(platform::Clock* clock, platform::NotificationScheduler* scheduler,
+                                            std::function<int()> snoozeMinutes) {
+  clock_ = clock;
+  scheduler_ = scheduler;
+  snoozeMinutes_ = std::move(snoozeMinutes);
 }
 
 bool NotificationPresenter::isActive() const {
@@ -56,6 +93,11 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
     if (!isActive()) showDesktopNotification(QStringLiteral("Bedwise: missed"), text, QString());
     return;
   }
+  // A notification with a sound is the wake alarm: it rings until answered.
+  if (!notification.soundName.empty()) {
+    ring(notification);
+    return;
+  }
   const bool active = isActive();
   delegate_.didReceiveLocalNotification(notification, active);
   if (!active) {
@@ -63,7 +105,165 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
                                                             : QString::fromStdString(notification.alertAction);
     showDesktopNotification(QStringLiteral("Bedwise"), QString::fromStdString(notification.alertBody), action);
   }
-  if (!notification.soundName.empty()) playSound(notification.soundName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The ringing alarm
+
+int NotificationPresenter::snoozeMinutes() const {
+  return record::usableSnoozeMinutes(snoozeMinutes_ ? snoozeMinutes_() : record::AlarmSettings::kFirstLaunchSnooze);
+}
+
+QString NotificationPresenter::snoozeLabel() const { return QStringLiteral("Snooze %1 mins").arg(snoozeMinutes()); }
+
+void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
+  // A second alarm while one rings takes its place; the first has been heard.
+  if (ringing_) endAlarm(AlarmEnd::Stopped);
+  ringing_ = alarm;
+  const quint64 ring = ++ringCount_;
+  playSound(alarm.soundName, SoundPlayer::kLoopForever);
+  if (clock_) {
+    ringLimit_ = clock_->callLater(kRingDuration, [this] {
+      ringLimit_ = 0;
+      endAlarm(AlarmEnd::Missed);
+    });
+  }
+  emit alarmStarted(QString::fromStdString(alarm.alertBody));
+  if (isActive()) {
+    showAlarmAlert();
+  } else {
+    offerAlarmOnDesktop(ring);
+  }
+}
+
+void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  const QString body = QString::fromStdString(ringing_->alertBody);
+  if (!bus.isConnected()) {
+    showTrayMessage(QStringLiteral("Bedwise"), body);
+    goToApp();
+    return;
+  }
+  listenForActions();
+  // Asynchronous throughout: a desktop without a notification service must not hold up the event
+  // loop, and the answers may come from this very process (a test's server).
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities"))), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, ring, body] {
+    watcher->deleteLater();
+    if (ring != ringCount_ || !ringing_) return;
+    QDBusPendingReply<QStringList> reply = *watcher;
+    if (reply.isError()) {
+      showTrayMessage(QStringLiteral("Bedwise"), body);
+      goToApp();
+      return;
+    }
+    const bool actions = reply.value().contains(QStringLiteral("actions"));
+    notifyAlarm(ring, actions);
+    // Without buttons on the desktop, Stop and Snooze are in the window.
+    if (!actions) goToApp();
+  });
+}
+
+void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
+  const QString body = QString::fromStdString(ringing_->alertBody);
+  QStringList actions;
+  if (withActions) {
+    const QString goTo = ringing_->alertAction.empty() ? QStringLiteral("Go To App")
+                                                       : QString::fromStdString(ringing_->alertAction);
+    actions << QStringLiteral("default") << goTo << kStopKey << QStringLiteral("Stop") << kSnoozeKey << snoozeLabel();
+  }
+  QVariantMap hints = commonHints(kUrgencyCritical);
+  hints.insert(QStringLiteral("category"), kAlarmCategory);
+  // Stays until answered, also after an action is chosen elsewhere (Bedwise closes it).
+  hints.insert(QStringLiteral("resident"), true);
+  QDBusMessage call = notificationCall(QStringLiteral("Notify"));
+  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << QStringLiteral("Bedwise") << body
+       << actions << hints << int(0);  // 0: never expires
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, ring, body] {
+    watcher->deleteLater();
+    QDBusPendingReply<uint> reply = *watcher;
+    if (reply.isError()) {
+      if (ring == ringCount_ && ringing_) {
+        showTrayMessage(QStringLiteral("Bedwise"), body);
+        goToApp();
+      }
+      return;
+    }
+    if (ring == ringCount_ && ringing_) {
+      desktopId_ = reply.value();
+    } else {
+      // Answered in the window before the desktop had shown it.
+      QDBusConnection::sessionBus().asyncCall(notificationCall(QStringLiteral("CloseNotification")) << reply.value());
+    }
+    emit desktopNotificationShown(body, true);
+  });
+}
+
+void NotificationPresenter::showAlarmAlert() {
+  if (!ringing_ || alarmAlert_) return;
+  alarmAlert_ = platform::showAlert(&window_, QStringLiteral("Alert"), QString::fromStdString(ringing_->alertBody),
+                                    QStringLiteral("Stop"), snoozeLabel(), [this](bool snooze) {
+                                      if (snooze) {
+                                        snoozeAlarm();
+                                      } else {
+                                        stopAlarm();
+                                      }
+                                    });
+}
+
+void NotificationPresenter::stopAlarm() { endAlarm(AlarmEnd::Stopped); }
+
+void NotificationPresenter::snoozeAlarm() { endAlarm(AlarmEnd::Snoozed); }
+
+void NotificationPresenter::endAlarm(AlarmEnd how) {
+  if (!ringing_) return;
+  platform::LocalNotification alarm = std::move(*ringing_);
+  ringing_.reset();
+  if (ringLimit_ && clock_) clock_->cancel(ringLimit_);
+  ringLimit_ = 0;
+  stopSound();
+  if (QMessageBox* box = alarmAlert_.data()) {
+    alarmAlert_ = nullptr;
+    box->blockSignals(true);  // closed by the program: no answer to report
+    box->close();
+  }
+  if (desktopId_ != 0) {
+    QDBusConnection::sessionBus().asyncCall(notificationCall(QStringLiteral("CloseNotification")) << desktopId_);
+    desktopId_ = 0;
+  }
+  switch (how) {
+    case AlarmEnd::Stopped:
+      break;
+    case AlarmEnd::Snoozed:
+      if (scheduler_ && clock_) {
+        alarm.id.clear();
+        alarm.fireDate = clock_->now() + platform::Millis{std::int64_t{snoozeMinutes()} * 60'000};
+        scheduler_->scheduleLocalNotification(std::move(alarm));
+      }
+      break;
+    case AlarmEnd::Missed: {
+      const QString text = missedNotificationText(alarm);
+      window_.addMissedNotification(text);
+      showDesktopNotification(QStringLiteral("Bedwise: missed"), text, QString());
+      break;
+    }
+  }
+  emit alarmEnded(how);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other notifications
+
+void NotificationPresenter::listenForActions() {
+  if (listening_) return;
+  listening_ = QDBusConnection::sessionBus().connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                                     SLOT(onActionInvoked(uint, QString)));
+}
+
+void NotificationPresenter::showInformation(const QString& summary, const QString& body) {
+  showDesktopNotification(summary, body, QString());
 }
 
 void NotificationPresenter::showDesktopNotification(const QString& summary, const QString& body,
@@ -73,21 +273,13 @@ void NotificationPresenter::showDesktopNotification(const QString& summary, cons
     showTrayMessage(summary, body);
     return;
   }
-  if (!listening_) {
-    listening_ = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                             SLOT(onActionInvoked(uint, QString)));
-  }
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+  listenForActions();
   QStringList actions;
   if (!action.isEmpty()) actions << QStringLiteral("default") << action << kGoToAppKey << action;
-  QVariantMap hints;
-  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(BEDWISE_DESKTOP_ID));
-  hints.insert(QStringLiteral("category"), QStringLiteral("x-bedwise.alarm"));
-  // Bedwise plays its own sound; the desktop's would ring over it.
-  hints.insert(QStringLiteral("suppress-sound"), true);
+  QVariantMap hints = commonHints(kUrgencyNormal);
+  QDBusMessage call = notificationCall(QStringLiteral("Notify"));
   call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << summary << body << actions << hints
        << int(-1);
-  // Asynchronous: a desktop without a notification service must not hold up the event loop.
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, summary, body] {
     watcher->deleteLater();
@@ -105,7 +297,11 @@ void NotificationPresenter::showTrayMessage(const QString& summary, const QStrin
   emit desktopNotificationShown(body, false);
 }
 
-void NotificationPresenter::onActionInvoked(uint, const QString& action) {
+void NotificationPresenter::onActionInvoked(uint id, const QString& action) {
+  if (ringing_ && id == desktopId_ && id != 0) {
+    if (action == kStopKey) return stopAlarm();
+    if (action == kSnoozeKey) return snoozeAlarm();
+  }
   if (action == QLatin1String("default") || action == kGoToAppKey) goToApp();
 }
 
@@ -114,9 +310,10 @@ void NotificationPresenter::goToApp() {
   window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   window_.raise();
   window_.activateWindow();
+  showAlarmAlert();
 }
 
-void NotificationPresenter::playSound(const std::string& soundName) {
+void NotificationPresenter::playSound(const std::string& soundName, int loops) {
   const QString url = platform::soundFileNamed(QString::fromStdString(soundName));
   if (url.isEmpty()) return;
   if (!sound_) {
@@ -127,7 +324,7 @@ void NotificationPresenter::playSound(const std::string& soundName) {
       return;
     }
   }
-  sound_->play(url, kSoundRepeats);
+  sound_->play(url, loops);
   playing_ = url;
 }
 

@@ -1,18 +1,29 @@
 #pragma once
-// What a local notification does when it falls due. In front: the delegate's "Alert". Otherwise a
-// desktop notification (freedesktop notifications over D-Bus; a tray message where that service is
-// missing) with the body and the action "Go To App", which brings the window back. A notification
-// with a sound plays it either way. One whose time passed while Bedwise was not running is listed
-// in the window as missed, without a sound.
+// What a local notification does when it falls due.
+//
+// The wake alarm (a notification with a sound) rings until the person answers it: the sound plays
+// in a loop, and the person is offered Stop and "Snooze N mins" (N from the snooze setting) in the
+// window's alert when Bedwise is in front, otherwise in a desktop notification (freedesktop
+// notifications over D-Bus, urgency critical, kept on screen). A desktop whose notification server
+// has no actions, or no server at all, gets the window back with the alert in it. Snooze rings the
+// same alarm again after the snooze length; an alarm not answered within the ring duration stops
+// and is listed as missed.
+//
+// Any other notification: in front the delegate's "Alert"; otherwise a desktop notification (a
+// tray message where that service is missing) with the body and the action "Go To App". One whose
+// time passed while Bedwise was not running is listed in the window as missed, without a sound.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"
 
+class QMessageBox;
 class QSystemTrayIcon;
 
 namespace bedwise::app {
@@ -25,33 +36,65 @@ class NotificationPresenter : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr platform::Millis kRingDuration{5 * 60 * 1000};
+
+  enum class AlarmEnd { Stopped, Snoozed, Missed };
+  Q_ENUM(AlarmEnd)
+
   NotificationPresenter(AppDelegate& delegate, MainWindow& window, QObject* parent = nullptr);
   ~NotificationPresenter() override;
 
   void setTrayIcon(QSystemTrayIcon* tray);
   // Whether the application counts as in front; by default its window is shown and active.
   void setActiveTest(std::function<bool()> isActive) { isActive_ = std::move(isActive); }
+  // What ringing needs: the clock for the ring duration, the scheduler a snoozed alarm goes back
+  // to, and the snooze length in minutes at the moment Snooze is chosen.
+  void setAlarmSupport(platform::Clock* clock, platform::NotificationScheduler* scheduler,
+                       std::function<int()> snoozeMinutes);
 
   void deliver(const platform::LocalNotification& notification, bool missed);
 
-  // Brings the window to the front (the "Go To App" action).
+  // Brings the window to the front (the "Go To App" action), with the alarm's alert if one rings.
   void goToApp();
   // The sound being played, if any (for tests and for stopping it when the alert closes).
   QString playingSound() const { return playing_; }
   void stopSound();
 
+  // The alarm that rings now, if any.
+  bool isRinging() const { return ringing_.has_value(); }
+  const std::optional<platform::LocalNotification>& ringingAlarm() const { return ringing_; }
+  void stopAlarm();
+  void snoozeAlarm();
+  // The window's alert for the ringing alarm, while it is shown.
+  QMessageBox* alarmAlert() const { return alarmAlert_; }
+  // "Snooze 10 mins", with the snooze length now.
+  QString snoozeLabel() const;
+
+  // An informational desktop notification (normal urgency, no actions; a tray message without a
+  // notification service).
+  void showInformation(const QString& summary, const QString& body);
+
  signals:
   // A desktop notification was handed to the desktop (viaDbus) or to the tray (!viaDbus).
   void desktopNotificationShown(const QString& body, bool viaDbus);
+  void alarmStarted(const QString& body);
+  void alarmEnded(bedwise::app::NotificationPresenter::AlarmEnd how);
 
  private slots:
   void onActionInvoked(uint id, const QString& action);
 
  private:
   bool isActive() const;
+  void listenForActions();
   void showDesktopNotification(const QString& summary, const QString& body, const QString& action);
   void showTrayMessage(const QString& summary, const QString& body);
-  void playSound(const std::string& soundName);
+  void playSound(const std::string& soundName, int loops);
+  void ring(const platform::LocalNotification& alarm);
+  void offerAlarmOnDesktop(quint64 ring);
+  void notifyAlarm(quint64 ring, bool withActions);
+  void showAlarmAlert();
+  void endAlarm(AlarmEnd how);
+  int snoozeMinutes() const;
 
   AppDelegate& delegate_;
   MainWindow& window_;
@@ -60,6 +103,15 @@ class NotificationPresenter : public QObject {
   std::unique_ptr<SoundPlayer> sound_;  // loaded on first use: the audio stack is not needed at start
   QString playing_;
   bool listening_ = false;
+
+  platform::Clock* clock_ = nullptr;
+  platform::NotificationScheduler* scheduler_ = nullptr;
+  std::function<int()> snoozeMinutes_;
+  std::optional<platform::LocalNotification> ringing_;
+  quint64 ringCount_ = 0;           // tells a late D-Bus reply about an earlier ring apart
+  uint desktopId_ = 0;              // the ringing alarm's desktop notification, 0 = none
+  platform::Clock::TimerId ringLimit_ = 0;
+  QPointer<QMessageBox> alarmAlert_;
 };
 
 // The text a missed notification is listed with: "Wake Up Time! (due 7:00 AM)".

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QIcon>
 #include <QPixmap>
 #include <QMenu>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +25,7 @@
 #include "app/RecordConnection.h"
 #include "app/StartupTrace.h"
 #include "platform/ActivityIndicator.h"
+#include "platform/Alert.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
@@ -29,11 +33,28 @@
 #include "store/BackendClient.h"
 #include "store/NetworkActivity.h"
 #include "store/RecordStore.h"
+#include "time/TimeOfDay.h"
 
 namespace bedwise::app {
 namespace {
 
 constexpr int kFinishStartupLatestMs = 1000;
+// In the data directory once the person has been told that closing the window leaves Bedwise running.
+constexpr const char* kToldKeepsRunning = "told-keeps-running";
+
+// The next pending wake alarm, or else the next pending notification; none when nothing is pending.
+std::optional<platform::LocalNotification> nextToRing(const platform::NotificationScheduler& scheduler) {
+  const auto pending = scheduler.scheduledLocalNotifications();
+  for (const auto& n : pending)
+    if (!n.soundName.empty()) return n;
+  if (pending.empty()) return std::nullopt;
+  return pending.front();
+}
+
+QString whatRingsWhen(const platform::LocalNotification& n) {
+  const QString at = QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate));
+  return n.soundName.empty() ? QStringLiteral("the reminder at %1").arg(at) : QStringLiteral("the alarm at %1").arg(at);
+}
 
 // Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,
 // which costs more than the window's whole first frame.
@@ -82,16 +103,13 @@ bool Shell::start(QString* error) {
                                             settings_.clientKey.toStdString());
   delegate_->setWindow(window_.get());
   presenter_ = new NotificationPresenter(*delegate_, *window_, this);
+  presenter_->setAlarmSupport(&clock_, notifications_.get(), [this] { return context_.alarmSettings.snoozeMinutes; });
+  // Bedwise stays resident while something is to ring, its window closed or not; quitting is
+  // decided here, not by the last window closing (an alert closing over a hidden window is that).
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   window_->setKeepRunningOnClose([this] { return keepRunningOnClose(); });
-  connect(window_.get(), &MainWindow::quitRequested, qApp, &QCoreApplication::quit);
-  connect(window_.get(), &MainWindow::hiddenToTray, this, [this] {
-    if (tray_ && !toldAboutTray_) {
-      toldAboutTray_ = true;
-      tray_->showMessage(QStringLiteral("Bedwise keeps running"),
-                         QStringLiteral("Your alarms will still ring. Quit Bedwise from this icon's menu."),
-                         QSystemTrayIcon::Information, 5000);
-    }
-  });
+  connect(window_.get(), &MainWindow::hiddenToTray, this, &Shell::tellKeepsRunning);
+  connect(window_.get(), &MainWindow::quitRequested, this, &Shell::requestQuit);
 
   window_->activityIndicator()->connectTo(client_->activity());
 
@@ -117,10 +135,15 @@ bool Shell::start(QString* error) {
   startupTrace("first record stored");
   window_->loadHomeScreen();
   startupTrace("home screen loaded");
-  window_->show();
+  if (!background_) window_->show();
   startupTrace("window shown");
 
-  notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) { presenter_->deliver(n, missed); });
+  notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) {
+    // Bedtime alerts switched off after tonight's were scheduled: they stay silent too. The wake
+    // alarm (the one with a sound) always rings.
+    if (n.soundName.empty() && !context_.alarmSettings.bedtimeAlerts) return;
+    presenter_->deliver(n, missed);
+  });
   // What the first frame does not need waits for it; a window that is never painted (minimized at
   // start) still gets it a moment later.
   connect(window_.get(), &MainWindow::homeFirstPainted, this, &Shell::finishStartup);
@@ -146,7 +169,7 @@ void Shell::setUpTray() {
   connect(show, &QAction::triggered, presenter_, &NotificationPresenter::goToApp);
   menu->addSeparator();
   QAction* quit = menu->addAction(QStringLiteral("Quit Bedwise"));
-  connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+  connect(quit, &QAction::triggered, this, &Shell::requestQuit);
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) presenter_->goToApp();
@@ -156,7 +179,48 @@ void Shell::setUpTray() {
 }
 
 bool Shell::keepRunningOnClose() {
-  return tray_ && tray_->isVisible() && !notifications_->scheduledLocalNotifications().empty();
+  const bool keep = background_ || presenter_->isRinging() || !notifications_->scheduledLocalNotifications().empty();
+  if (!keep) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  return keep;
+}
+
+void Shell::tellKeepsRunning() {
+  const QString told = QDir(settings_.dataDirectory).filePath(QLatin1String(kToldKeepsRunning));
+  if (QFile::exists(told)) return;
+  QFile marker(told);
+  (void)marker.open(QIODevice::WriteOnly);
+  const auto next = nextToRing(*notifications_);
+  QString body = next ? QStringLiteral("Bedwise keeps running to ring %1.").arg(whatRingsWhen(*next))
+                      : QStringLiteral("Bedwise keeps running to ring your alarms.");
+  body += tray_ && tray_->isVisible()
+              ? QStringLiteral(" To quit it, choose Quit Bedwise in its tray menu or run: bedwise --quit")
+              : QStringLiteral(" To quit it, run: bedwise --quit");
+  presenter_->showInformation(QStringLiteral("Bedwise keeps running"), body);
+}
+
+void Shell::showWindow() { presenter_->goToApp(); }
+
+void Shell::requestQuit() {
+  const auto next = nextToRing(*notifications_);
+  if (!next && !presenter_->isRinging()) {
+    QCoreApplication::quit();
+    return;
+  }
+  presenter_->goToApp();
+  if (quitQuestion_) {
+    quitQuestion_->raise();
+    return;
+  }
+  const QString message =
+      presenter_->isRinging()
+          ? QStringLiteral("The alarm is ringing. Quitting stops it.")
+          : QStringLiteral("%1 will not ring while Bedwise is not running.").arg(whatRingsWhen(*next).replace(0, 1, QChar(u'T')));
+  quitQuestion_ = platform::showAlert(
+      window_.get(), QStringLiteral("Quit Bedwise?"), message, QStringLiteral("Keep Running"), QStringLiteral("Quit"),
+      [](bool quit) {
+        if (quit) QCoreApplication::quit();
+      },
+      /*answerIsDefault=*/false);
 }
 
 bool Shell::finishSaves(int limitMs) {

@@ -2,6 +2,7 @@
 // Puts Bedwise together: the record service (embedded or remote), the store, the clock, the
 // notification scheduler, the delegate, the main window and the tray, in the order the launch
 // needs them.
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -33,9 +34,20 @@ class Shell : public QObject {
   explicit Shell(DeploymentSettings settings, QObject* parent = nullptr);
   ~Shell() override;
 
-  // Builds everything, runs the launch, loads the home screen and shows the window. False with a
-  // reason when the record service cannot be opened.
+  // Builds everything, runs the launch, loads the home screen and shows the window (unless started
+  // in the background). False with a reason when the record service cannot be opened.
   bool start(QString* error);
+
+  // Started at login or by the user service: the window stays closed until asked for, and closing
+  // it never quits.
+  void setStartInBackground(bool background) { background_ = background; }
+
+  // Shows the window (a later start, the desktop's activation).
+  void showWindow();
+  // Quits; with alarms or reminders pending it first asks, in the window.
+  void requestQuit();
+  // The question requestQuit() asks, while it is shown.
+  QMessageBox* quitQuestion() const { return quitQuestion_; }
 
   // Waits up to `limitMs` for the saves still running, so the last change reaches the service.
   // False when some were still running at the limit.
@@ -52,6 +64,8 @@ class Shell : public QObject {
   void finishStartup();
   void setUpTray();
   bool keepRunningOnClose();
+  // Once per data directory: the window closed, Bedwise keeps running, and how to quit it.
+  void tellKeepsRunning();
 
   DeploymentSettings settings_;
   platform::SystemClock clock_;
@@ -64,7 +78,8 @@ class Shell : public QObject {
   std::unique_ptr<MainWindow> window_;
   NotificationPresenter* presenter_ = nullptr;
   QPointer<QSystemTrayIcon> tray_;
-  bool toldAboutTray_ = false;
+  QPointer<QMessageBox> quitQuestion_;
+  bool background_ = false;
   bool startupFinished_ = false;
 };
 

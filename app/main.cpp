@@ -13,12 +13,15 @@
 #include "app/RecordCommands.h"
 #include "app/ScreenshotTour.h"
 #include "app/Shell.h"
+#include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 
 namespace {
 
 // How long quitting waits for saves still on their way to the record service.
 constexpr int kQuitSaveLimitMs = 5000;
+// How long a later start waits for the running Bedwise to answer.
+constexpr int kAskRunningLimitMs = 5000;
 
 QStringList argumentsOf(int argc, char** argv) {
   QStringList out;
@@ -39,8 +42,10 @@ int main(int argc, char** argv) {
   using bedwise::app::SettingsResult;
 
   // Settings first: --help, --version and refusals need no display.
+  QStringList arguments = argumentsOf(argc, argv);
+  const bedwise::app::LaunchRequest launch = bedwise::app::takeLaunchRequest(&arguments);
   SettingsResult resolved =
-      bedwise::app::resolveDeploymentSettings(argumentsOf(argc, argv), QProcessEnvironment::systemEnvironment());
+      bedwise::app::resolveDeploymentSettings(arguments, QProcessEnvironment::systemEnvironment());
   for (const QString& w : resolved.warnings) std::fprintf(stderr, "bedwise: %s\n", qPrintable(w));
   switch (resolved.action) {
     case SettingsResult::Action::ShowHelp:
@@ -55,6 +60,32 @@ int main(int argc, char** argv) {
       break;
   }
   bedwise::app::DeploymentSettings settings = resolved.settings;
+
+  // One Bedwise per data directory: a later start hands its request to the running one and ends.
+  bedwise::app::SingleInstance instance(settings.dataDirectory);
+  {
+    QString error;
+    switch (instance.claim(&error)) {
+      case bedwise::app::SingleInstance::Claim::Failed:
+        std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
+        return 1;
+      case bedwise::app::SingleInstance::Claim::AlreadyRunning: {
+        if (launch.background) return 0;  // a login start while one runs already
+        const QString request = launch.quit ? QStringLiteral("quit") : QStringLiteral("show");
+        if (!bedwise::app::SingleInstance::ask(settings.dataDirectory, request, kAskRunningLimitMs))
+          std::fprintf(stderr, "bedwise: Bedwise is already running on %s and did not answer\n",
+                       qPrintable(settings.dataDirectory));
+        return 0;
+      }
+      case bedwise::app::SingleInstance::Claim::Owner:
+        if (launch.quit) {
+          std::fprintf(stderr, "bedwise: Bedwise is not running on %s\n", qPrintable(settings.dataDirectory));
+          return 0;
+        }
+        break;
+    }
+  }
+
   if (settings.usesEmbeddedService()) {
     QString error;
     if (!bedwise::app::ensureEmbeddedCredentials(settings, &error)) {
@@ -81,6 +112,10 @@ int main(int argc, char** argv) {
   bedwise::app::startupTrace("theme");
 
   bedwise::app::Shell shell(settings);
+  shell.setStartInBackground(launch.background);
+  instance.listen();
+  QObject::connect(&instance, &bedwise::app::SingleInstance::showRequested, &shell, &bedwise::app::Shell::showWindow);
+  QObject::connect(&instance, &bedwise::app::SingleInstance::quitRequested, &shell, &bedwise::app::Shell::requestQuit);
   QString error;
   if (!shell.start(&error)) {
     std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));

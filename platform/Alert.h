@@ -3,6 +3,8 @@
 // caller goes on at once and closing it has no further effect.
 #include <QString>
 
+#include <functional>
+
 class QMessageBox;
 class QWidget;
 
@@ -12,5 +14,12 @@ namespace bedwise::platform {
 // Returned so the caller can keep an eye on it (a QPointer) and tests can read it.
 QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message,
                        const QString& button = QStringLiteral("OK"));
+
+// An alert with two answers. Escape and closing its window give `cancel`; Enter gives `answer`, or
+// `cancel` when answerIsDefault is false. `pressed` is told which one was chosen (true = answer) and
+// the alert then closes.
+QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message, const QString& cancel,
+                       const QString& answer, std::function<void(bool answered)> pressed,
+                       bool answerIsDefault = true);
 
 }  // namespace bedwise::platform

@@ -1,12 +1,13 @@
 #include "platform/NotificationScheduler.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtDebug>
 
@@ -87,6 +88,7 @@ struct NotificationScheduler::Impl {
   }
 
   void load() {
+    removeLeftoverTemporaries(path());
     QFile file(path());
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -123,9 +125,8 @@ struct NotificationScheduler::Impl {
     for (const auto& n : pending) list.append(toJson(n));
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{"format", kFormat}, {"notifications", list}}).toJson(QJsonDocument::Indented);
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-      qWarning().noquote() << "Pending notifications: cannot write" << path() << file.errorString();
+    QString error;
+    if (!writeFileAtomically(path(), bytes, &error)) qWarning().noquote() << "Pending notifications:" << error;
   }
 
   void disarm() {

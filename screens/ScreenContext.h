@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "record/AlarmSettings.h"
 #include "record/SleepRecord.h"
 
 namespace bedwise::store { class RecordStore; }
@@ -29,6 +30,9 @@ struct ScreenContext {
   // The record under the screens was replaced (an import, another device's record): screens that
   // hold a copy load again. May be empty.
   std::function<void()> recordReplaced;
+  // Auto sleep, bedtime alerts and snooze as last read by the home screen or saved by the settings
+  // screen; the alarm that rings reads the snooze length from here.
+  record::AlarmSettings alarmSettings;
 
   // The record class name: "z" and the vendor identifier's 32 digits.
   std::string getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier); }

@@ -12,7 +12,7 @@ class EffectPlayer final : public bedwise::app::SoundPlayer {
   void play(const QString& url, int loops) override {
     effect_.stop();
     effect_.setSource(QUrl(url));
-    effect_.setLoopCount(loops);
+    effect_.setLoopCount(loops < 0 ? QSoundEffect::Infinite : loops);
     effect_.play();
   }
   void stop() override { effect_.stop(); }

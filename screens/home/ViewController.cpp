@@ -90,6 +90,7 @@ ViewController::~ViewController() {
   // Timers on the clock call back into this screen; none may outlive it.
   if (context_.clock) {
     if (countdownTimer) context_.clock->cancel(countdownTimer);
+    if (autoSleepTimer) context_.clock->cancel(autoSleepTimer);
     for (auto id : pendingTitleResets_) context_.clock->cancel(id);
   }
 }
@@ -127,6 +128,7 @@ void ViewController::viewDidLoad() {
   // Notification permission: the desktop scheduler needs none, so there is nothing to register.
   timerRunning = false;
   user = context_.store ? context_.store->fetchFirstRecord(getUnique()) : nullptr;
+  context_.alarmSettings = record::readAlarmSettings(user.get());
   displayRecord();
 }
 
@@ -245,6 +247,23 @@ void ViewController::displayHomeView() {
     ui_->timeChooser->selectSegment(kWakeTimeSegment);
   }
   animateBedGraphic(after, before);
+  armAutoSleep();
+}
+
+void ViewController::armAutoSleep() {
+  if (!context_.clock) return;
+  if (autoSleepTimer) context_.clock->cancel(autoSleepTimer);
+  autoSleepTimer = 0;
+  const auto bedtime = model.bedtime();
+  if (!bedtime) return;
+  const platform::Millis wait = *bedtime - context_.clock->now();
+  if (wait < platform::Millis{0}) return;
+  autoSleepTimer = context_.clock->callLater(wait, [this] {
+    autoSleepTimer = 0;
+    // Read when it falls due: the setting may have changed since tonight's bedtime was chosen.
+    // Tonight's bedtime still standing means sleep mode has not started since.
+    if (context_.alarmSettings.autoSleep && model.bedtimeSet() && ui_->sleepView->isHidden()) sleepNowButtonPushed();
+  });
 }
 
 void ViewController::animateBedGraphic(std::int32_t newPercentage, std::int32_t previousPercentage) {
@@ -339,6 +358,7 @@ void ViewController::scheduleNotifications(const record::Confirmation& confirmat
     for (record::NotificationKind kind : confirmation.replaced)
       if (pending.alertBody == record::notificationBody(kind)) scheduler->cancelLocalNotification(pending.id);
   for (const record::PlannedNotification& planned : confirmation.scheduled) {
+    if (!record::isShown(planned.kind, context_.alarmSettings)) continue;
     platform::LocalNotification n;
     n.fireDate = planned.fireDate;
     n.alertBody = planned.alertBody;
@@ -362,7 +382,10 @@ void ViewController::confirmTime(int segment, QTime picked) {
     user->queueSave();
   }
   scheduleNotifications(c);
-  if (bedtime) displayBedtimeCountdown();
+  if (bedtime) {
+    displayBedtimeCountdown();
+    armAutoSleep();
+  }
   titleTimeButton(getStringFromTime(c.confirmed));
   displaySleepAndWakeTimes();
   displaySleepAmount();

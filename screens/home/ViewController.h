@@ -99,6 +99,7 @@ class ViewController : public QWidget {
   platform::Clock::TimerId countdownTimer = 0;  // 0 = none
   std::int32_t countdownSeconds = 0;
   bool timerRunning = false;
+  platform::Clock::TimerId autoSleepTimer = 0;  // 0 = none
 
   // The record glue: what the model reads from and writes to the record.
   void loadHistories(bool bedtimeSet, bool waketimeSet);
@@ -107,6 +108,8 @@ class ViewController : public QWidget {
   void scheduleNotifications(const record::Confirmation& confirmation);
   void showCountdown(QLabel* label, const char* format);
   void stopCountdown();
+  // At tonight's bedtime, with auto sleep on and the screen still awake: sleep mode starts.
+  void armAutoSleep();
   void titleTimeButton(const QString& title);
   void connectControls();
   void applyIcons();

@@ -236,6 +236,7 @@ void SettingsViewController::saveSettings() {
   writeNumber(*record, record::key::wantMins, wantedMins);
   record->queueSave();
   saved_ = record;
+  context_.alarmSettings = record::readAlarmSettings(record.get());
 }
 
 void SettingsViewController::waitForSaves() {

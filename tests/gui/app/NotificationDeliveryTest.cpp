@@ -1,5 +1,6 @@
-// A local notification falling due: the "Alert" in front, a desktop notification behind, the
-// sound, and a notification missed while Bedwise was not running, listed at the next start.
+// A local notification falling due: the "Alert" in front, a desktop notification behind, and a
+// notification missed while Bedwise was not running, listed at the next start. The ringing wake
+// alarm has tests of its own under a session bus.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,6 +36,13 @@ platform::LocalNotification wakeNotification(Date at = Date{}) {
   n.alertBody = "Wake Up Time!";
   n.alertAction = "Go To App";
   n.soundName = "alarm-clock-sound.caf";
+  return n;
+}
+
+platform::LocalNotification bedtimeNotification() {
+  platform::LocalNotification n;
+  n.alertBody = "Sleep time";
+  n.alertAction = "Go To App";
   return n;
 }
 
@@ -83,27 +91,26 @@ TEST_F(DeliveryTest, BehindTheDelegateShowsNothing) {
   EXPECT_TRUE(openAlerts().empty());
 }
 
-TEST_F(DeliveryTest, InFrontTheAlertShowsAndTheSoundPlaysUntilOk) {
+TEST_F(DeliveryTest, InFrontABedtimeNotificationShowsTheAlertWithoutSoundOrDesktop) {
   presenter.setActiveTest([] { return true; });
   QSignalSpy desktop(&presenter, &NotificationPresenter::desktopNotificationShown);
-  presenter.deliver(wakeNotification(), false);
+  presenter.deliver(bedtimeNotification(), false);
   ASSERT_EQ(openAlerts().size(), 1u);
-  EXPECT_EQ(presenter.playingSound(), QStringLiteral("qrc:/sounds/alarm-clock-sound.wav"));
-  QTest::mouseClick(openAlerts()[0]->buttons()[0], Qt::LeftButton);
+  EXPECT_EQ(openAlerts()[0]->text(), QStringLiteral("Sleep time"));
   EXPECT_TRUE(presenter.playingSound().isEmpty());
+  QTest::mouseClick(openAlerts()[0]->buttons()[0], Qt::LeftButton);
   QTest::qWait(50);
   EXPECT_EQ(desktop.count(), 0);
 }
 
-TEST_F(DeliveryTest, BehindItGoesToTheDesktopWithoutADialog) {
+TEST_F(DeliveryTest, BehindABedtimeNotificationGoesToTheDesktopWithoutADialog) {
   presenter.setActiveTest([] { return false; });
   QSignalSpy desktop(&presenter, &NotificationPresenter::desktopNotificationShown);
-  presenter.deliver(wakeNotification(), false);
+  presenter.deliver(bedtimeNotification(), false);
   EXPECT_TRUE(openAlerts().empty());
   // Over D-Bus when the desktop has a notification service, to the tray when it has none.
   ASSERT_TRUE(desktop.count() > 0 || desktop.wait(5000));
-  EXPECT_EQ(desktop.at(0).at(0).toString(), QStringLiteral("Wake Up Time!"));
-  EXPECT_FALSE(presenter.playingSound().isEmpty());
+  EXPECT_EQ(desktop.at(0).at(0).toString(), QStringLiteral("Sleep time"));
 }
 
 TEST_F(DeliveryTest, GoToAppBringsTheHiddenWindowBack) {

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QUuid>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,43 @@ INSTANTIATE_TEST_SUITE_P(
                       "{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\"}]}",
                       "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\","
                       "\"alertBody\":[1]}]}"));
+
+}  // namespace
+}  // namespace bedwise::platform
+
+namespace bedwise::platform {
+namespace {
+
+// A writer killed with SIGKILL at different moments while it rewrites the pending notifications:
+// the next start reads the file whole, with every notification whose scheduling had returned.
+TEST(NotificationSchedulerKillTest, AKillDuringAWriteLosesNothingThatWasScheduled) {
+  QTemporaryDir dir;
+  const QString data = dir.filePath("notifications");
+  std::size_t confirmedBefore = 0;
+  for (const int killAfter : {1, 7, 40, 90}) {
+    QProcess writer;
+    writer.start(QStringLiteral(NOTIFICATION_WRITER), {data});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    QStringList confirmed;
+    while (confirmed.size() < killAfter) {
+      ASSERT_TRUE(writer.waitForReadyRead(10000));
+      while (writer.canReadLine()) confirmed << QString::fromLatin1(writer.readLine()).trimmed();
+    }
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(5000));
+    confirmed << QString::fromLatin1(writer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+
+    ManualClock clock(dateFromMillis(1'700'000'000'000));
+    NotificationScheduler reader(clock, data);
+    std::set<std::string> pending;
+    for (const auto& n : reader.scheduledLocalNotifications()) pending.insert(n.id);
+    for (const QString& id : confirmed) EXPECT_EQ(pending.count(id.toStdString()), 1u) << id.toStdString();
+    EXPECT_GE(pending.size(), confirmedBefore + static_cast<std::size_t>(confirmed.size()));
+    confirmedBefore = pending.size();
+    EXPECT_FALSE(QFile::exists(data + "/notifications.json.bak")) << "the file was unreadable after the kill";
+    EXPECT_TRUE(QDir(data).entryList({"*.tmp-*"}, QDir::Files).isEmpty());
+  }
+}
 
 }  // namespace
 }  // namespace bedwise::platform

@@ -125,6 +125,9 @@ TEST_F(SettingsTest, TogglesFlipOnlyTheScreenUntilSaveWritesOneOrZero) {
   save();
   EXPECT_EQ(stored(record::key::autoSleep), Value(1));
   EXPECT_EQ(stored(record::key::bedtimeAlerts), Value(0));
+  // Saved settings take effect at once for the running alarm, not only at the home screen's next load.
+  EXPECT_TRUE(fx.context.alarmSettings.autoSleep);
+  EXPECT_FALSE(fx.context.alarmSettings.bedtimeAlerts);
 }
 
 struct WantedCase {

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <map>
 
+#include "record/AlarmSettings.h"
 #include "record/SleepRecord.h"
 
 using namespace bedwise;
@@ -129,5 +130,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, AlarmStrings,
                                            AlarmCase{"11300073", "11", "30", "07", "", false},
                                            AlarmCase{"113", "11", "", "", "", false},
                                            AlarmCase{"", "", "", "", "", false}));
+
+}  // namespace
+
+namespace {
+
+struct AlarmSettingsCase {
+  const char* name;
+  Value autoSleep, bedtimeAlerts, snooze;
+  bool wantAutoSleep, wantBedtimeAlerts;
+  std::int32_t wantSnooze;
+};
+
+class AlarmSettingsRead : public ::testing::TestWithParam<AlarmSettingsCase> {};
+
+TEST_P(AlarmSettingsRead, FlagsAndASnoozeTheActionCanWait) {
+  const auto& c = GetParam();
+  FakeRecord r;
+  r.values = {{"autoSleep", c.autoSleep}, {"bedtimeAlerts", c.bedtimeAlerts}, {"snooze", c.snooze}};
+  const AlarmSettings s = readAlarmSettings(&r);
+  EXPECT_EQ(s.autoSleep, c.wantAutoSleep);
+  EXPECT_EQ(s.bedtimeAlerts, c.wantBedtimeAlerts);
+  EXPECT_EQ(s.snoozeMinutes, c.wantSnooze);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlarmSettingsRead,
+    ::testing::Values(AlarmSettingsCase{"firstLaunch", Value(1), Value(1), Value(5), true, true, 5},
+                      AlarmSettingsCase{"bothOff", Value(0), Value(0), Value(10), false, false, 10},
+                      AlarmSettingsCase{"flagTwoIsOn", Value(2), Value(0), Value(1), true, false, 1},
+                      AlarmSettingsCase{"longestKept", Value(1), Value(1), Value(60), true, true, 60},
+                      AlarmSettingsCase{"overAnHourCut", Value(1), Value(1), Value(90), true, true, 60},
+                      AlarmSettingsCase{"realTruncated", Value(1), Value(1), Value(9.9), true, true, 9},
+                      AlarmSettingsCase{"zeroIsFirstLaunch", Value(1), Value(1), Value(0), true, true, 5},
+                      AlarmSettingsCase{"negativeIsFirstLaunch", Value(1), Value(1), Value(-3), true, true, 5},
+                      AlarmSettingsCase{"absentIsOffAndFive", Value(), Value(), Value(), false, false, 5},
+                      AlarmSettingsCase{"textIsOffAndFive", Value(std::string("on")), Value(std::string("1")),
+                                        Value(std::string("10")), false, false, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AlarmSettingsRead, NoRecordGivesTheFirstLaunchValues) {
+  const AlarmSettings s = readAlarmSettings(nullptr);
+  EXPECT_TRUE(s.autoSleep);
+  EXPECT_TRUE(s.bedtimeAlerts);
+  EXPECT_EQ(s.snoozeMinutes, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AlarmSettingsShown, TheBedtimeNotificationsFollowBedtimeAlertsAndTheWakeAlarmAlwaysRings) {
+  AlarmSettings on, off;
+  off.bedtimeAlerts = false;
+  for (const auto kind : {NotificationKind::Bedtime, NotificationKind::EarlyBedtime}) {
+    EXPECT_TRUE(isShown(kind, on));
+    EXPECT_FALSE(isShown(kind, off));
+  }
+  EXPECT_TRUE(isShown(NotificationKind::Wake, on));
+  EXPECT_TRUE(isShown(NotificationKind::Wake, off));
+}
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "app/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace bedwise::app {
+namespace {
+
+constexpr const char* kLockName = "bedwise.lock";
+constexpr const char* kSocketName = "bedwise.socket";
+// sun_path holds 108 bytes with its terminating zero.
+constexpr int kLongestSocketPath = 100;
+constexpr int kRequestLimit = 64;
+
+// org.freedesktop.Application: what desktops use to activate a running program.
+class ApplicationAdaptor : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+ public:
+  explicit ApplicationAdaptor(SingleInstance* owner) : QDBusAbstractAdaptor(owner), owner_(owner) {}
+
+ public slots:
+  void Activate(const QVariantMap&) { emit owner_->showRequested(); }
+  void Open(const QStringList&, const QVariantMap&) { emit owner_->showRequested(); }
+  void ActivateAction(const QString& name, const QVariantList&, const QVariantMap&) {
+    if (name == QLatin1String("quit")) {
+      emit owner_->quitRequested();
+    } else {
+      emit owner_->showRequested();
+    }
+  }
+
+ private:
+  SingleInstance* owner_;
+};
+
+}  // namespace
+
+LaunchRequest takeLaunchRequest(QStringList* arguments) {
+  LaunchRequest request;
+  for (auto it = arguments->begin(); it != arguments->end();) {
+    if (*it == QLatin1String("--background")) {
+      request.background = true;
+    } else if (*it == QLatin1String("--quit")) {
+      request.quit = true;
+    } else {
+      ++it;
+      continue;
+    }
+    it = arguments->erase(it);
+  }
+  return request;
+}
+
+SingleInstance::SingleInstance(QString dataDirectory, QObject* parent)
+    : QObject(parent), dataDirectory_(std::move(dataDirectory)) {}
+
+SingleInstance::~SingleInstance() {
+  if (server_) server_->close();
+}
+
+QString SingleInstance::socketPath(const QString& dataDirectory) {
+  const QString beside = QDir(dataDirectory).filePath(QLatin1String(kSocketName));
+  if (QFile::encodeName(beside).size() <= kLongestSocketPath) return beside;
+  // A data directory too deep for a socket path: the user's runtime folder, named by the directory.
+  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) runtime = QDir::tempPath();
+  const QByteArray digest =
+      QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(dataDirectory)), QCryptographicHash::Sha256).toHex();
+  return QDir(runtime).filePath(QStringLiteral("bedwise-%1.socket").arg(QString::fromLatin1(digest.left(24))));
+}
+
+SingleInstance::Claim SingleInstance::claim(QString* error) {
+  if (!QDir().mkpath(dataDirectory_)) {
+    *error = QStringLiteral("cannot create the data directory %1").arg(dataDirectory_);
+    return Claim::Failed;
+  }
+  lock_ = std::make_unique<QLockFile>(QDir(dataDirectory_).filePath(QLatin1String(kLockName)));
+  // Never stale by age: an alarm process runs for weeks. A lock whose process has died is taken over.
+  lock_->setStaleLockTime(0);
+  if (lock_->tryLock(0)) {
+    owner_ = true;
+    return Claim::Owner;
+  }
+  if (lock_->error() == QLockFile::LockFailedError) return Claim::AlreadyRunning;
+  *error = QStringLiteral("cannot lock the data directory %1").arg(dataDirectory_);
+  return Claim::Failed;
+}
+
+void SingleInstance::listen() {
+  if (!owner_ || server_) return;
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  const QString path = socketPath(dataDirectory_);
+  // We hold the lock: a socket file there is one a killed Bedwise left.
+  QLocalServer::removeServer(path);
+  if (!server_->listen(path)) {
+    std::fprintf(stderr, "bedwise: later starts cannot reach this one (%s: %s)\n", qPrintable(path),
+                 qPrintable(server_->errorString()));
+  }
+  connect(server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (!socket->canReadLine()) {
+          if (socket->bytesAvailable() > kRequestLimit) socket->abort();
+          return;
+        }
+        const QByteArray request = socket->readLine(kRequestLimit).trimmed();
+        socket->write("ok\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        handle(request);
+      });
+    }
+  });
+
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected()) {
+    new ApplicationAdaptor(this);
+    // The name is for the desktop; a Bedwise on another data directory may hold it already.
+    if (bus.registerObject(QLatin1String(kObjectPath), this))
+      bus.interface()->registerService(QLatin1String(kBusName), QDBusConnectionInterface::DontQueueService,
+                                       QDBusConnectionInterface::DontAllowReplacement);
+  }
+}
+
+void SingleInstance::handle(const QByteArray& request) {
+  if (request == "quit") {
+    emit quitRequested();
+  } else if (request == "show") {
+    emit showRequested();
+  }
+}
+
+bool SingleInstance::ask(const QString& dataDirectory, const QString& request, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(socketPath(dataDirectory));
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(request.toLatin1() + '\n');
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(timeoutMs)) return false;
+  }
+  return socket.readLine().trimmed() == "ok";
+}
+
+}  // namespace bedwise::app
+
+#include "SingleInstance.moc"

@@ -1,0 +1,65 @@
+#pragma once
+// One Bedwise per data directory. The first start takes a lock file in the data directory and
+// listens on a local socket beside it; a later start on the same directory finds the lock taken,
+// asks the running one over the socket to show its window (or to quit), and ends. The lock alone
+// keeps a second process from touching the data, even where the socket cannot be reached. The
+// running one also takes the name org.bedwise.Bedwise on the session bus, when it is free, with the
+// org.freedesktop.Application interface, so the desktop can raise it the same way.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace bedwise::app {
+
+// How this start was asked to run, taken out of the arguments before the deployment settings are
+// read: --background keeps the window closed (login autostart, the user service), --quit asks the
+// running Bedwise to quit.
+struct LaunchRequest {
+  bool background = false;
+  bool quit = false;
+};
+LaunchRequest takeLaunchRequest(QStringList* arguments);
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kBusName = "org.bedwise.Bedwise";
+  static constexpr const char* kObjectPath = "/org/bedwise/Bedwise";
+
+  explicit SingleInstance(QString dataDirectory, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  enum class Claim { Owner, AlreadyRunning, Failed };
+  // Takes the data directory's lock. Failed (with a reason) when the lock file cannot be made.
+  Claim claim(QString* error);
+
+  // The owner starts answering later starts (and the session bus); call with an event loop.
+  void listen();
+
+  // From a later start: asks the running Bedwise to "show" its window or to "quit". True when it
+  // answered within the time.
+  static bool ask(const QString& dataDirectory, const QString& request, int timeoutMs);
+
+  // Where the socket of the Bedwise on this data directory is.
+  static QString socketPath(const QString& dataDirectory);
+
+ signals:
+  void showRequested();
+  void quitRequested();
+
+ private:
+  void handle(const QByteArray& request);
+
+  QString dataDirectory_;
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer* server_ = nullptr;
+  bool owner_ = false;
+};
+
+}  // namespace bedwise::app

@@ -1,0 +1,241 @@
+// The wake alarm rings until it is answered: on the desktop with Stop and Snooze while the window
+// is closed, in the window's alert while Bedwise is in front or the desktop cannot offer the
+// actions, and as missed once the ring duration has passed. A real session bus and a notification
+// server run by the test; a manual clock.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "LocalTime.h"
+#include "ScreenFixture.h"
+#include "TestNotificationServer.h"
+#include "WaitFor.h"
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "app/NotificationPresenter.h"
+#include "platform/NotificationScheduler.h"
+
+namespace bedwise::app {
+namespace {
+
+using testing::TestNotificationServer;
+using testing::waitFor;
+using std::chrono::minutes;
+
+QStringList buttonTexts(QMessageBox* box) {
+  QStringList out;
+  for (QAbstractButton* b : box->buttons()) out << b->text();
+  out.sort();
+  return out;
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+class AlarmTest : public ::testing::Test {
+ protected:
+  static Date at(int hour, int minute) {
+    testing::pinTimeZone("America/New_York");
+    return testing::localDate(2024, 3, 5, hour, minute);
+  }
+
+  AlarmTest()
+      : fixture(at(6, 50)),
+        delegate(*fixture.store, testing::ScreenFixture::kVendorId, testing::ScreenFixture::kAppId,
+                 testing::ScreenFixture::kClientKey),
+        window(fixture.context),
+        presenter(delegate, window) {
+    delegate.setWindow(&window);
+    presenter.setActiveTest([this] { return inFront; });
+    presenter.setAlarmSupport(&fixture.clock, fixture.notifications.get(), [this] { return snooze; });
+    fixture.notifications->setDelivery(
+        [this](const platform::LocalNotification& n, bool missed) { presenter.deliver(n, missed); });
+  }
+
+  ~AlarmTest() override {
+    presenter.stopAlarm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void startServer(QStringList capabilities = {QStringLiteral("actions"), QStringLiteral("body")}) {
+    server = std::make_unique<TestNotificationServer>(std::move(capabilities));
+    ASSERT_TRUE(server->start());
+  }
+
+  void scheduleWakeAt(Date when) {
+    platform::LocalNotification wake;
+    wake.fireDate = when;
+    wake.alertBody = "Wake Up Time!";
+    wake.alertAction = "Go To App";
+    wake.soundName = "alarm-clock-sound.caf";
+    fixture.notifications->scheduleLocalNotification(wake);
+  }
+
+  std::vector<platform::LocalNotification> pending() const {
+    return fixture.notifications->scheduledLocalNotifications();
+  }
+
+  testing::ScreenFixture fixture;
+  AppDelegate delegate;
+  MainWindow window;
+  NotificationPresenter presenter;
+  std::unique_ptr<TestNotificationServer> server;
+  bool inFront = false;
+  int snooze = 10;
+};
+
+TEST_F(AlarmTest, WithTheWindowClosedItRingsOnTheDesktopUntilSnoozedAndRingsAgainAfterTheSnoozeSetting) {
+  startServer();
+  scheduleWakeAt(at(7, 0));
+  fixture.clock.set(at(7, 0));
+
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 1; }));
+  const auto first = server->notifications()[0];
+  EXPECT_EQ(first.body, QStringLiteral("Wake Up Time!"));
+  EXPECT_EQ(first.actions, (QStringList{"default", "Go To App", "stop", "Stop", "snooze", "Snooze 10 mins"}));
+  EXPECT_EQ(first.hints.value("urgency").toInt(), 2);  // critical
+  EXPECT_EQ(first.hints.value("category").toString(), QStringLiteral("x-bedwise.alarm"));
+  EXPECT_TRUE(first.hints.value("resident").toBool());
+  EXPECT_EQ(first.expireTimeout, 0);
+  EXPECT_TRUE(presenter.isRinging());
+  EXPECT_EQ(presenter.playingSound(), QStringLiteral("qrc:/sounds/alarm-clock-sound.wav"));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(presenter.alarmAlert(), nullptr);
+
+  // Still ringing a minute later: nothing but an answer ends it.
+  fixture.clock.advance(minutes{1});
+  EXPECT_TRUE(presenter.isRinging());
+
+  server->pressAction(first.id, QStringLiteral("snooze"));
+  ASSERT_TRUE(waitFor([&] { return !presenter.isRinging(); }));
+  EXPECT_TRUE(presenter.playingSound().isEmpty());
+  ASSERT_TRUE(waitFor([&] { return server->closed().size() == 1; }));
+  EXPECT_EQ(server->closed()[0], first.id);
+  ASSERT_EQ(pending().size(), 1u);
+  EXPECT_EQ(pending()[0].fireDate, at(7, 11));  // pressed at 7:01, snooze 10 minutes
+  EXPECT_EQ(pending()[0].alertBody, "Wake Up Time!");
+
+  // Snoozed again with a changed setting: the label and the wait follow it.
+  fixture.clock.set(at(7, 11));
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 2; }));
+  const auto second = server->notifications()[1];
+  EXPECT_EQ(TestNotificationServer::actionLabels(second).value("snooze").toString(), QStringLiteral("Snooze 10 mins"));
+  EXPECT_EQ(TestNotificationServer::actionLabels(second).value("stop").toString(), QStringLiteral("Stop"));
+  EXPECT_TRUE(presenter.isRinging());
+}
+
+TEST_F(AlarmTest, StopOnTheDesktopSilencesItForGood) {
+  startServer();
+  QSignalSpy ended(&presenter, &NotificationPresenter::alarmEnded);
+  scheduleWakeAt(at(7, 0));
+  fixture.clock.set(at(7, 0));
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 1; }));
+
+  // An action of some other notification does not answer the alarm.
+  server->pressAction(server->notifications()[0].id + 100, QStringLiteral("stop"));
+  server->pressAction(server->notifications()[0].id, QStringLiteral("stop"));
+  ASSERT_TRUE(waitFor([&] { return !presenter.isRinging(); }));
+  EXPECT_TRUE(presenter.playingSound().isEmpty());
+  EXPECT_TRUE(pending().empty());
+  ASSERT_EQ(ended.count(), 1);
+  EXPECT_EQ(ended[0][0].value<NotificationPresenter::AlarmEnd>(), NotificationPresenter::AlarmEnd::Stopped);
+
+  fixture.clock.advance(minutes{30});
+  QTest::qWait(50);
+  EXPECT_EQ(server->notifications().size(), 1u);
+  EXPECT_FALSE(window.missedBanner()->isVisible());
+}
+
+TEST_F(AlarmTest, InFrontTheWindowsAlertOffersStopAndSnoozeAndNothingGoesToTheDesktop) {
+  startServer();
+  inFront = true;
+  window.show();
+  snooze = 25;
+  scheduleWakeAt(at(7, 0));
+  fixture.clock.set(at(7, 0));
+
+  QMessageBox* alert = presenter.alarmAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_EQ(alert->windowTitle(), QStringLiteral("Alert"));
+  EXPECT_EQ(alert->text(), QStringLiteral("Wake Up Time!"));
+  EXPECT_EQ(buttonTexts(alert), (QStringList{"Snooze 25 mins", "Stop"}));
+  EXPECT_FALSE(presenter.playingSound().isEmpty());
+
+  QTest::mouseClick(buttonNamed(alert, QStringLiteral("Snooze 25 mins")), Qt::LeftButton);
+  EXPECT_FALSE(presenter.isRinging());
+  EXPECT_TRUE(presenter.playingSound().isEmpty());
+  ASSERT_EQ(pending().size(), 1u);
+  EXPECT_EQ(pending()[0].fireDate, at(7, 25));
+
+  fixture.clock.set(at(7, 25));
+  alert = presenter.alarmAlert();
+  ASSERT_NE(alert, nullptr);
+  QTest::mouseClick(buttonNamed(alert, QStringLiteral("Stop")), Qt::LeftButton);
+  EXPECT_FALSE(presenter.isRinging());
+  EXPECT_TRUE(pending().empty());
+  QTest::qWait(50);
+  EXPECT_TRUE(server->notifications().empty());
+}
+
+TEST_F(AlarmTest, UnansweredItStopsAfterTheRingDurationAndIsListedAsMissed) {
+  startServer();
+  QSignalSpy ended(&presenter, &NotificationPresenter::alarmEnded);
+  scheduleWakeAt(at(7, 0));
+  fixture.clock.set(at(7, 0));
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 1; }));
+  const uint alarmId = server->notifications()[0].id;
+
+  fixture.clock.advance(NotificationPresenter::kRingDuration - minutes{1});
+  EXPECT_TRUE(presenter.isRinging());
+  fixture.clock.advance(minutes{1});
+  EXPECT_FALSE(presenter.isRinging());
+  EXPECT_TRUE(presenter.playingSound().isEmpty());
+  ASSERT_EQ(ended.count(), 1);
+  EXPECT_EQ(ended[0][0].value<NotificationPresenter::AlarmEnd>(), NotificationPresenter::AlarmEnd::Missed);
+  QStringList listed;
+  for (QLabel* label : window.missedBanner()->findChildren<QLabel*>()) listed << label->text();
+  EXPECT_TRUE(listed.contains(QStringLiteral("Wake Up Time! (due 7:00 AM)"))) << listed.join('|').toStdString();
+
+  // The ringing notification goes, and the desktop says it was missed.
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 2 && !server->closed().empty(); }));
+  EXPECT_EQ(server->closed()[0], alarmId);
+  EXPECT_EQ(server->notifications()[1].summary, QStringLiteral("Bedwise: missed"));
+  EXPECT_EQ(server->notifications()[1].body, QStringLiteral("Wake Up Time! (due 7:00 AM)"));
+}
+
+// A desktop that cannot show Stop and Snooze: the window comes back with its alert.
+class AlarmWithoutDesktopActions : public AlarmTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AlarmWithoutDesktopActions, TheWindowComesBackWithStopAndSnooze) {
+  const bool serverWithoutActions = GetParam();
+  if (serverWithoutActions) startServer({QStringLiteral("body")});
+  scheduleWakeAt(at(7, 0));
+  fixture.clock.set(at(7, 0));
+
+  ASSERT_TRUE(waitFor([&] { return presenter.alarmAlert() != nullptr; }));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(buttonTexts(presenter.alarmAlert()), (QStringList{"Snooze 10 mins", "Stop"}));
+  if (serverWithoutActions) {
+    ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 1; }));
+    EXPECT_TRUE(server->notifications()[0].actions.isEmpty());
+    EXPECT_EQ(server->notifications()[0].hints.value("urgency").toInt(), 2);
+  }
+  QTest::mouseClick(buttonNamed(presenter.alarmAlert(), QStringLiteral("Stop")), Qt::LeftButton);
+  EXPECT_FALSE(presenter.isRinging());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AlarmWithoutDesktopActions, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ServerWithoutActions" : "NoServer"; });
+
+}  // namespace
+}  // namespace bedwise::app

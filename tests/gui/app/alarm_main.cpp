@@ -1,0 +1,28 @@
+// The alarm tests run against a session bus of their own, started before the QApplication.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "SessionBus.h"
+
+int main(int argc, char** argv) {
+  bool listing = false;
+  for (int i = 1; i < argc; ++i) listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+  bedwise::testing::SessionBus bus;
+  if (!listing && !bus.start()) {
+    std::fprintf(stderr, "cannot start dbus-daemon --session\n");
+    return 1;
+  }
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  bus.stop();
+  // As in the other GUI tests: Qt Multimedia 6.4's static destructors can deadlock.
+  std::fflush(nullptr);
+  std::_Exit(result);
+}
