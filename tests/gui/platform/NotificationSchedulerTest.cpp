@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 
 #include <memory>
@@ -171,34 +172,33 @@ INSTANTIATE_TEST_SUITE_P(
 namespace bedwise::platform {
 namespace {
 
-// A writer killed with SIGKILL at different moments while it rewrites the pending notifications:
-// the next start reads the file whole, with every notification whose scheduling had returned.
+// A writer killed with SIGKILL at scattered moments while it rewrites the pending notifications
+// (large entries, so that a kill often lands inside a write): the next start reads the file whole,
+// with every notification whose scheduling had returned.
 TEST(NotificationSchedulerKillTest, AKillDuringAWriteLosesNothingThatWasScheduled) {
   QTemporaryDir dir;
   const QString data = dir.filePath("notifications");
-  std::size_t confirmedBefore = 0;
-  for (const int killAfter : {1, 7, 40, 90}) {
+  std::size_t keptBefore = 0;
+  for (int round = 0; round < 24; ++round) {
     QProcess writer;
     writer.start(QStringLiteral(NOTIFICATION_WRITER), {data});
     ASSERT_TRUE(writer.waitForStarted(5000));
-    QStringList confirmed;
-    while (confirmed.size() < killAfter) {
-      ASSERT_TRUE(writer.waitForReadyRead(10000));
-      while (writer.canReadLine()) confirmed << QString::fromLatin1(writer.readLine()).trimmed();
-    }
+    ASSERT_TRUE(writer.waitForReadyRead(10000));
+    QThread::msleep(static_cast<unsigned long>((round * 7) % 23));
     writer.kill();
     ASSERT_TRUE(writer.waitForFinished(5000));
-    confirmed << QString::fromLatin1(writer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList confirmed = QString::fromLatin1(writer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 
+    EXPECT_FALSE(QFile::exists(data + "/notifications.json.bak")) << "unreadable after the kill in round " << round;
     ManualClock clock(dateFromMillis(1'700'000'000'000));
     NotificationScheduler reader(clock, data);
     std::set<std::string> pending;
     for (const auto& n : reader.scheduledLocalNotifications()) pending.insert(n.id);
     for (const QString& id : confirmed) EXPECT_EQ(pending.count(id.toStdString()), 1u) << id.toStdString();
-    EXPECT_GE(pending.size(), confirmedBefore + static_cast<std::size_t>(confirmed.size()));
-    confirmedBefore = pending.size();
-    EXPECT_FALSE(QFile::exists(data + "/notifications.json.bak")) << "the file was unreadable after the kill";
+    EXPECT_GE(pending.size(), keptBefore + static_cast<std::size_t>(confirmed.size()));
+    keptBefore = pending.size();
     EXPECT_TRUE(QDir(data).entryList({"*.tmp-*"}, QDir::Files).isEmpty());
+    if (::testing::Test::HasFailure()) break;
   }
 }
 

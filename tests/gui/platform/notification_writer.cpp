@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   for (int i = 0;; ++i) {
     platform::LocalNotification n;
     n.fireDate = dateFromMillis(1'800'000'000'000 + i * 1000LL);
-    n.alertBody = "Wake Up Time! " + std::to_string(i) + std::string(200, '.');
+    n.alertBody = "Wake Up Time! " + std::to_string(i) + std::string(20000, '.');
     n.soundName = "alarm-clock-sound.caf";
     const std::string id = scheduler.scheduleLocalNotification(n);
     std::printf("%s\n", id.c_str());
