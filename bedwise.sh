@@ -16,7 +16,7 @@ RUN_PACKAGES=(build-essential cmake pkg-config ccache
   libgl1-mesa-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libmicrohttpd-dev libsqlite3-dev
   libpq-dev tzdata)
 TEST_PACKAGES=(git googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev sqlite3
-  xvfb xauth imagemagick dbus-x11 fonts-dejavu-core
+  xvfb xauth imagemagick dbus-x11 dbus-daemon fonts-dejavu-core
   postgresql nodejs wrk openssl nginx-light
   dpkg-dev file lintian appstream desktop-file-utils)
 

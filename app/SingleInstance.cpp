@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -126,14 +127,17 @@ void SingleInstance::listen() {
     }
   });
 
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (bus.isConnected()) {
+  // The bus once the event loop runs: connecting to it and taking the name are round trips the
+  // first frame does not need.
+  QTimer::singleShot(0, this, [this] {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
     new ApplicationAdaptor(this);
     // The name is for the desktop; a Bedwise on another data directory may hold it already.
     if (bus.registerObject(QLatin1String(kObjectPath), this))
       bus.interface()->registerService(QLatin1String(kBusName), QDBusConnectionInterface::DontQueueService,
                                        QDBusConnectionInterface::DontAllowReplacement);
-  }
+  });
 }
 
 void SingleInstance::handle(const QByteArray& request) {
