@@ -193,8 +193,8 @@ void Shell::tellKeepsRunning() {
   QString body = next ? QStringLiteral("Bedwise keeps running to ring %1.").arg(whatRingsWhen(*next))
                       : QStringLiteral("Bedwise keeps running to ring your alarms.");
   body += tray_ && tray_->isVisible()
-              ? QStringLiteral(" To quit it, choose Quit Bedwise in its tray menu or run: bedwise --quit")
-              : QStringLiteral(" To quit it, run: bedwise --quit");
+              ? QStringLiteral(" To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
+              : QStringLiteral(" To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
   presenter_->showInformation(QStringLiteral("Bedwise keeps running"), body);
 }
 
