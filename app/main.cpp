@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
   bedwise::app::DeploymentSettings settings = resolved.settings;
 
   // One Bedwise per data directory: a later start hands its request to the running one and ends.
+  // Record commands are no start of Bedwise (they never touch the notification schedule) and run
+  // beside it as before.
   bedwise::app::SingleInstance instance(settings.dataDirectory);
-  {
+  if (resolved.command == bedwise::app::RecordCommand::None) {
     QString error;
     switch (instance.claim(&error)) {
       case bedwise::app::SingleInstance::Claim::Failed:
