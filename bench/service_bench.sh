@@ -80,14 +80,16 @@ measure_pair() {  # name url-prefix-1 url-prefix-2 app-id client-key
   [ -n "$id" ] || { echo "service_bench: could not create the record on $name" >&2; return 1; }
   local prefix=${url1#http://*/}
   for kind in "${KINDS[@]}"; do
-    local i=0 url
+    local i=0 url pids=()
     for url in "$url1" "$url2"; do
       i=$((i + 1))
       BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
         BENCH_CLIENT_KEY=$key wrk -t1 -c$((CONNECTIONS / 2)) -d"$DURATION" -s "$LUA" "${url%/1}" \
         >"$WORK/pair$i" 2>&1 &
+      pids+=($!)
     done
-    wait
+    # Only the two load generators: the servers run in the background of this shell too.
+    wait "${pids[@]}"
     echo "$name $kind $(sed -n 's/^RESULT [0-9]* //p' "$WORK/pair1" "$WORK/pair2" |
       awk '{rps += $1; p50 += $2 / 2; if ($3 > p99) p99 = $3; errors += $4}
            END {printf "%.0f %.3f %.3f %d", rps, p50, p99, errors}')" >> "$WORK/results"
