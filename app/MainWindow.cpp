@@ -360,11 +360,8 @@ void MainWindow::openNightEditor() {
 }
 
 void MainWindow::updateTitle() {
-  if (current_ == Week && editor_) {
-    title_->setText(QStringLiteral("Edit night"));
-  } else {
-    title_->setText(QString::fromUtf8(kTabs[current_].title));
-  }
+  platform::showValue(title_, current_ == Week && editor_ ? QStringLiteral("Edit night")
+                                                         : QString::fromUtf8(kTabs[current_].title));
 }
 
 

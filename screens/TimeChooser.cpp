@@ -1,9 +1,11 @@
 #include "screens/TimeChooser.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/Accessibility.h"
 #include "platform/SegmentedControl.h"
 #include "platform/TimePicker.h"
 
@@ -21,10 +23,6 @@ platform::TimePicker* makePicker(QWidget* parent, const char* name, const char* 
   picker->setTime(start);
   picker->hide();
   return picker;
-}
-
-bool isPrompt(const QString& title) {
-  return title == QLatin1String(TimeChooser::kSetBedPrompt) || title == QLatin1String(TimeChooser::kSetWakePrompt);
 }
 
 }  // namespace
@@ -49,6 +47,8 @@ TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
   timeButton_ = new QPushButton(QString::fromLatin1(kSetWakePrompt), this);
   timeButton_->setObjectName(QStringLiteral("timeButton"));
   timeButton_->setMinimumHeight(48);
+  // The name says what the button is and stays; the time or prompt it shows is its description.
+  timeButton_->setAccessibleName(QStringLiteral("Chosen time"));
   column->addWidget(timeButton_);
 
   sleepTimePicker_ = makePicker(this, "sleepTimePicker", "Bedtime picker", QTime(23, 0));
@@ -75,11 +75,22 @@ void TimeChooser::setChosenText(std::function<std::optional<QString>(int)> chose
   chosenText_ = std::move(chosenText);
 }
 
-void TimeChooser::closePickers() {
+bool TimeChooser::closePickers(bool focusTimeButton) {
+  const bool wasOpen = !sleepTimePicker_->isHidden() || !wakeTimePicker_->isHidden();
+  // The time button takes the focus before the set button hides, so it never passes on to the
+  // controls below (on the home screen SLEEP NOW, where a second Space would start sleep mode).
   timeButton_->show();
+  if (wasOpen && focusTimeButton) timeButton_->setFocus(Qt::OtherFocusReason);
   sleepTimePicker_->hide();
   wakeTimePicker_->hide();
   setButton_->hide();
+  return wasOpen;
+}
+
+void TimeChooser::keyPressEvent(QKeyEvent* event) {
+  // Escape closes an open picker without confirming; with none open the key is the screen's.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && closePickers(true)) return;
+  QWidget::keyPressEvent(event);
 }
 
 void TimeChooser::sleepWakeControllerPushed() {
@@ -100,11 +111,11 @@ void TimeChooser::timeButtonPushed() {
   setButton_->show();
   platform::TimePicker* picker = selectedSegment() == kBedtime ? sleepTimePicker_ : wakeTimePicker_;
   picker->show();
-  picker->setFocus();
+  picker->setFocus(Qt::OtherFocusReason);  // the keyboard goes on where the time is picked
 }
 
 void TimeChooser::setButtonPushed() {
-  closePickers();
+  closePickers(true);
   const int segment = selectedSegment();
   QTime picked;
   if (segment == kBedtime) picked = sleepTimePicker_->time();
@@ -124,11 +135,7 @@ void TimeChooser::timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen)
 }
 
 void TimeChooser::titleTimeButton(const QString& title) {
-  timeButton_->setText(title);
-  // A time such as '1045 ' means little read out alone: the name says what it is.
-  timeButton_->setAccessibleName(isPrompt(title) ? title
-                                                 : QStringLiteral("Chosen time %1, change it").arg(title.trimmed()));
-  timeButton_->setAccessibleDescription(title);
+  platform::showValue(timeButton_, title);
 }
 
 }  // namespace bedwise::screens

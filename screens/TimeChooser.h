@@ -49,12 +49,16 @@ class TimeChooser : public QWidget {
   void timeButtonPushed();
   // Closes the pickers and sends timeConfirmed with the selected segment and its picked time.
   void setButtonPushed();
-  // Pickers closed, the time button shown.
-  void closePickers();
+  // Pickers closed, the time button shown (with focusTimeButton it takes the focus when a picker
+  // was open). False when none was open.
+  bool closePickers(bool focusTimeButton = false);
   // Selects the segment still to be chosen and prompts for it; the wake time's prompt wins when
   // neither is chosen. With both chosen the selection and the title stay.
   void timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen);
   void titleTimeButton(const QString& title);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;  // Escape closes an open picker
 
  signals:
   // segment is kBedtime, kWakeTime or SegmentedControl::kNoSegment (then time is null).

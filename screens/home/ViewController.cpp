@@ -71,6 +71,8 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   setStyleSheet(homeStyleSheet());
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
+  ui_->sleepBedImageView->setAccessibleDescription(QStringLiteral("The Bedwise logo, moving while you sleep"));
+  ui_->timeChooser->timeButton()->setAccessibleName(QStringLiteral("Tonight's time"));
   // The steppers start at the layout's values; their labels say so from the start.
   wantStepperPushed();
   getStepperPushed();
@@ -178,9 +180,9 @@ void ViewController::displaySetUpView() {
   ui_->setUpView->show();
 }
 
-void ViewController::wantStepperPushed() { ui_->wantLabel->setText(qs(record::stepperText(ui_->wantStepper->value()))); }
+void ViewController::wantStepperPushed() { showValue(ui_->wantLabel, qs(record::stepperText(ui_->wantStepper->value()))); }
 
-void ViewController::getStepperPushed() { ui_->getLabel->setText(qs(record::stepperText(ui_->getStepper->value()))); }
+void ViewController::getStepperPushed() { showValue(ui_->getLabel, qs(record::stepperText(ui_->getStepper->value()))); }
 
 void ViewController::calculatePushed() {
   const float want = static_cast<float>(ui_->wantStepper->value());
@@ -270,6 +272,7 @@ void ViewController::animateBedGraphic(std::int32_t newPercentage, std::int32_t 
   const std::int32_t to = std::clamp(newPercentage, 0, 100);
   const std::int32_t from = std::clamp(previousPercentage, 0, 100);
   auto* view = ui_->bedImageView;
+  view->setAccessibleDescription(QStringLiteral("A bed filled to %1 percent").arg(to));
   if (to == from) {
     view->stopAnimating();
     view->setImageName(graphicName(to));
@@ -328,10 +331,10 @@ void ViewController::timerRun() {
   const std::int32_t m = getMinutesFromTotalSeconds(countdownSeconds);
   const std::int32_t s = getSecondsFromTotalSeconds(countdownSeconds);
   if (!ui_->homeView->isHidden()) {
-    ui_->countDownLabel->setText(QString::asprintf("Bedtime in %d hrs %d mins %d secs", h, m, s));
+    showValue(ui_->countDownLabel, QString::asprintf("Bedtime in %d hrs %d mins %d secs", h, m, s));
   } else if (!ui_->sleepView->isHidden()) {
-    ui_->countdownToWake->setText(QString::asprintf("%d hrs %d mins %d secs", h, m, s));
-    ui_->sleepTimeDisplay->setText(getStringFromTime(context_.clock->now()));
+    showValue(ui_->countdownToWake, QString::asprintf("%d hrs %d mins %d secs", h, m, s));
+    showValue(ui_->sleepTimeDisplay, getStringFromTime(context_.clock->now()));
   }
   if (countdownSeconds == 0) stopCountdown();
 }

@@ -43,6 +43,12 @@ inline QString spokenValue(QAccessibleInterface* e) {
   return e->text(QAccessible::Description);
 }
 
+// What a screen reader announces as the widget's name.
+inline QString spokenName(QWidget* w) {
+  QAccessibleInterface* e = QAccessible::queryAccessibleInterface(w);
+  return e ? e->text(QAccessible::Name) : QString();
+}
+
 inline bool hasAction(QAccessibleInterface* e, const QString& action) {
   return e && e->actionInterface() && e->actionInterface()->actionNames().contains(action);
 }

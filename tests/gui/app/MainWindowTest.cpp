@@ -12,6 +12,7 @@
 #include "LocalTime.h"
 #include "ScreenFixture.h"
 #include "app/MainWindow.h"
+#include "record/SleepRecord.h"
 #include "screens/alarms/AlarmsEditViewController.h"
 #include "screens/alarms/AlarmsTableViewController.h"
 #include "screens/goals/GoalsViewController.h"
@@ -234,6 +235,83 @@ TEST_F(MainWindowKeys, ControlWClosesControlQQuitsF1OpensTheArticle) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(hidden.count(), 1);
   EXPECT_FALSE(window->isVisible());
+}
+
+// A whole evening by keyboard alone: set-up, tonight's wake time and bedtime, sleep, wake. After each
+// confirmation the keyboard stays on the time button, so the next Space cannot start sleep mode.
+TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
+  auto focusName = [] {
+    QWidget* f = QApplication::focusWidget();
+    return f ? testing::spokenName(f) : QString();
+  };
+  // Tab on until the named control has the focus, as a person listening to a screen reader does.
+  auto tabTo = [&](const QString& name) {
+    for (int i = 0; i < 40 && focusName() != name; ++i) key(Qt::Key_Tab);
+    return focusName() == name;
+  };
+  auto home = qobject_cast<screens::ViewController*>(window->homeScreen());
+  ASSERT_NE(home, nullptr);
+  auto stored = [&](const char* k) {
+    if (home->userRecord()) home->userRecord()->waitForSaves();
+    auto r = fixture.fetch();
+    return r ? r->readKey(k) : store::Value();
+  };
+
+  key(Qt::Key_1, Qt::ControlModifier);
+  ASSERT_TRUE(tabTo("Wanted sleep"));
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);  // 8 h 30 min
+  ASSERT_TRUE(tabTo("Usual sleep"));
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);  // 6 h
+  ASSERT_TRUE(tabTo("CALCULATE"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(stored(record::key::isSetUp), store::Value(1));
+  QAccessibleInterface* debt = testing::findAccessible(home, "Sleep debt");
+  ASSERT_NE(debt, nullptr);
+  EXPECT_TRUE(debt->text(QAccessible::Description).startsWith("Sleep Debt = ")) << debt->text(QAccessible::Description).toStdString();
+
+  // The wake time is asked first: open its picker, set the hour, confirm.
+  ASSERT_TRUE(tabTo("Tonight's time"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(focusName(), "Wake time picker") << "opening a picker puts the keyboard in it";
+  key(Qt::Key_Up);
+  ASSERT_TRUE(tabTo("Set"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(focusName(), "Tonight's time") << "focus after confirming";
+  EXPECT_EQ(stored(record::key::waketimeSet), store::Value(1));
+
+  // The bedtime is asked next. Escape first closes its picker without confirming anything.
+  key(Qt::Key_Space);
+  EXPECT_EQ(focusName(), "Bedtime picker");
+  key(Qt::Key_Escape);
+  EXPECT_EQ(focusName(), "Tonight's time");
+  EXPECT_EQ(stored(record::key::bedtimeSet), store::Value(0));
+  key(Qt::Key_Space);
+  key(Qt::Key_Up);
+  ASSERT_TRUE(tabTo("Set"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(focusName(), "Tonight's time");
+  key(Qt::Key_Space);  // a second Space opens the picker again; it does not start sleep mode
+  EXPECT_EQ(stored(record::key::isSleeping), store::Value(0));
+  key(Qt::Key_Escape);
+  QAccessibleInterface* amount = testing::findAccessible(home, "Amount of sleep");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_TRUE(amount->text(QAccessible::Description).endsWith(" mins")) << amount->text(QAccessible::Description).toStdString();
+
+  // Sleep, then wake.
+  ASSERT_TRUE(tabTo("SLEEP NOW"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(stored(record::key::isSleeping), store::Value(1));
+  QAccessibleInterface* now = testing::findAccessible(home, "Current time");
+  ASSERT_NE(now, nullptr);
+  EXPECT_FALSE(now->text(QAccessible::Description).isEmpty());
+  ASSERT_TRUE(tabTo("I'M AWAKE"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(stored(record::key::isSleeping), store::Value(0));
+  EXPECT_NE(testing::findAccessible(home, "Sleep debt"), nullptr) << "the home view is back";
 }
 
 }  // namespace
