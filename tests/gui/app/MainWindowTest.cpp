@@ -20,6 +20,7 @@
 #include "screens/home/ViewController.h"
 #include "screens/learn_more/LearnMoreViewController.h"
 #include "screens/settings/SettingsViewController.h"
+#include "ui_AlarmsEditViewController.h"
 
 namespace bedwise::app {
 namespace {
@@ -210,6 +211,16 @@ TEST_F(MainWindowKeys, EscapeLeavesTheNightEditorForAFreshTable) {
   key(Qt::Key_2, Qt::ControlModifier);
   emit qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen())->segueRequested("editSundayMonday");
   ASSERT_TRUE(window->isEditingNight());
+  // With a picker open, Escape closes only the picker and the keyboard is back on the time button.
+  auto* editor = qobject_cast<screens::AlarmsEditViewController*>(window->currentScreen());
+  ASSERT_NE(editor, nullptr);
+  screens::TimeChooser* chooser = editor->ui().timeChooser;
+  chooser->timeButton()->click();
+  ASSERT_FALSE(chooser->setButton()->isHidden());
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(window->isEditingNight());
+  EXPECT_TRUE(chooser->setButton()->isHidden());
+  EXPECT_EQ(QApplication::focusWidget(), chooser->timeButton());
   window->currentScreen()->setFocus();
   key(Qt::Key_Escape);
   EXPECT_FALSE(window->isEditingNight());
