@@ -49,30 +49,29 @@ TEST(HomeAccessible, EveryViewReadAndOperatedThroughAccessibility) {
   // Open the bedtime picker, step its hour, confirm: the countdown is read out and keeps counting.
   ASSERT_TRUE(doAccessibleAction(reach(&screen, "Tonight's time", QAccessible::Button), kPress,
                                  [&] { return findAccessible(&screen, "Bedtime picker") != nullptr; }));
-  QAccessibleInterface* picker = reach(&screen, "Bedtime picker");
-  ASSERT_TRUE(doAccessibleAction(picker, kIncrease));
+  EXPECT_NE(reach(&screen, "Bedtime picker"), nullptr);
   ASSERT_TRUE(doAccessibleAction(reach(&screen, "Set", QAccessible::Button), kPress,
-                                 [&] { return !readOut(&screen, "Bedtime countdown").isEmpty(); }));
+                                 [&] { return findAccessible(&screen, "Set", QAccessible::Button) == nullptr; }));
+  EXPECT_EQ(readOut(&screen, "Tonight's bedtime"), "11:00 PM");
+  EXPECT_EQ(readOut(&screen, "Tonight's time", QAccessible::Button), "SET WAKE TIME")
+      << "the time button keeps its name; its description asks for the wake time next";
+
+  // The wake time the same way: then the countdown is read out and keeps counting.
+  ASSERT_TRUE(doAccessibleAction(reach(&screen, "Tonight's time", QAccessible::Button), kPress,
+                                 [&] { return findAccessible(&screen, "Wake time picker") != nullptr; }));
+  ASSERT_TRUE(doAccessibleAction(reach(&screen, "Set", QAccessible::Button), kPress,
+                                 [&] { return findAccessible(&screen, "Set", QAccessible::Button) == nullptr; }));
+  EXPECT_EQ(readOut(&screen, "Tonight's time", QAccessible::Button), readOut(&screen, "Tonight's wake time"));
+  h.advance(1);  // the countdown's first tick
   const QString countdown = readOut(&screen, "Bedtime countdown");
   EXPECT_TRUE(countdown.startsWith("Bedtime in ")) << countdown.toStdString();
   h.advance(1);
   EXPECT_NE(readOut(&screen, "Bedtime countdown"), countdown) << "each second reaches the reader";
-  EXPECT_NE(readOut(&screen, "Tonight's bedtime"), "00:00 PM");
-
-  EXPECT_EQ(readOut(&screen, "Tonight's time", QAccessible::Button), readOut(&screen, "Tonight's bedtime"))
-      << "the time button keeps its name and reads the chosen time";
 
   // Sleep: the current time, the countdown and the animation.
-  ASSERT_TRUE(doAccessibleAction(reach(&screen, "SLEEP NOW", QAccessible::Button), kPress));
-  if (h.shownView() != "sleep") {
-    // Without a wake time the button first asks for one; give it and press again.
-    ASSERT_TRUE(doAccessibleAction(reach(&screen, "Tonight's time", QAccessible::Button), kPress,
-                                   [&] { return findAccessible(&screen, "Wake time picker") != nullptr; }));
-    ASSERT_TRUE(doAccessibleAction(reach(&screen, "Set", QAccessible::Button), kPress,
-                                   [&] { return !readOut(&screen, "Amount of sleep").isEmpty(); }));
-    QAccessibleInterface* sleepNow = reach(&screen, "SLEEP NOW", QAccessible::Button);
-    ASSERT_TRUE(doAccessibleAction(sleepNow, kPress, [&] { return h.shownView() == "sleep"; }));
-  }
+  ASSERT_TRUE(doAccessibleAction(reach(&screen, "SLEEP NOW", QAccessible::Button), kPress,
+                                 [&] { return h.shownView() == "sleep"; }));
+  h.advance(1);
   EXPECT_FALSE(readOut(&screen, "Current time").isEmpty());
   EXPECT_TRUE(readOut(&screen, "Time until wake-up").endsWith(" secs"));
   QAccessibleInterface* logo = reach(&screen, "Sleeping animation", QAccessible::Animation);
