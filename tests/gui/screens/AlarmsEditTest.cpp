@@ -283,7 +283,8 @@ TEST_F(EditorTest, ControlsAndValueLabelsHaveAccessibleNames) {
   EXPECT_FALSE(ui().sleepAmountLabel->accessibleName().isEmpty());
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
-  EXPECT_TRUE(accessibleNameOf(ui().timeChooser->timeButton()).contains("1045")) << "the chosen time is read out";
+  EXPECT_EQ(accessibleNameOf(ui().timeChooser->timeButton()), "Chosen time") << "the name stays";
+  EXPECT_TRUE(ui().timeChooser->timeButton()->accessibleDescription().contains("1045")) << "the chosen time is read out";
   expectReadOut(ui().sleepTime, "10:45pm");
   expectReadOut(ui().wakeTime, "06:15am");
   expectReadOut(ui().sleepAmountLabel, "7 hrs and 30 mins");
