@@ -28,8 +28,8 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kGoToAppKey = QStringLiteral("go-to-app");
 const QString kStopKey = QStringLiteral("stop");
 const QString kSnoozeKey = QStringLiteral("snooze");
-// Not one of the specification's categories: they have none for alarms. "x-vendor.class" is the
-// form it leaves for such.
+// The freedesktop notification categories have none for alarms; "x-vendor.class" is the form
+// they leave for categories of one's own.
 const QString kAlarmCategory = QStringLiteral("x-bedwise.alarm");
 constexpr uchar kUrgencyNormal = 1;
 constexpr uchar kUrgencyCritical = 2;
