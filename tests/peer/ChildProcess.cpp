@@ -1,11 +1,8 @@
 #include "ChildProcess.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,20 +73,24 @@ void ChildProcess::stop() {
   }
 }
 
-bool waitForListener(int port, std::chrono::milliseconds timeout) {
+int announcedPort(const std::string& logFile, std::chrono::milliseconds timeout) {
+  const std::string mark = "listening on ";
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    if (fd >= 0) close(fd);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::istringstream log(readFile(logFile));
+    for (std::string line; std::getline(log, line);) {
+      auto at = line.find(mark);
+      auto colon = line.rfind(':');
+      if (at == std::string::npos || colon == std::string::npos || colon < at + mark.size()) continue;
+      try {
+        return std::stoi(line.substr(colon + 1));
+      } catch (const std::exception&) {
+        return 0;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+  return 0;
 }
 
 std::string readFile(const std::string& path) {

@@ -31,8 +31,9 @@ class ChildProcess {
   int status_ = -1;
 };
 
-// True once something accepts connections on 127.0.0.1:port, within the timeout.
-bool waitForListener(int port, std::chrono::milliseconds timeout);
+// The port a bedwise-server started on port 0 names in its log ("listening on http://HOST:PORT"),
+// or 0 when it names none within the timeout.
+int announcedPort(const std::string& logFile, std::chrono::milliseconds timeout);
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);

@@ -245,8 +245,9 @@ class BedwiseServer {
     target_.name = "bedwise-server";
     target_.appId = peer().appId;
     target_.clientKey = peer().clientKey;
-    target_.port = freeLoopbackPort();
-    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:" + std::to_string(target_.port),
+    // Port 0: the server takes a free port itself and names it, so no other process can take it
+    // between a choice made here and the server's bind.
+    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0",
                                      "--app-id", target_.appId, "--client-key", target_.clientKey};
     if (engine == Engine::Postgres) {
       target_.name = "bedwise-server on PostgreSQL";
@@ -255,7 +256,8 @@ class BedwiseServer {
       args.insert(args.end(), {"--data-dir", dir_ + "/data"});
     }
     process_ = std::make_unique<ChildProcess>(args, std::vector<std::string>{}, dir_ + "/server.log");
-    ready_ = process_->started() && waitForListener(target_.port, std::chrono::seconds(20));
+    target_.port = process_->started() ? announcedPort(dir_ + "/server.log", std::chrono::seconds(20)) : 0;
+    ready_ = target_.port > 0;
   }
   ~BedwiseServer() {
     process_.reset();

@@ -1,10 +1,5 @@
 #include "RawHttp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <httplib.h>
 
 namespace bedwise::peer {
@@ -39,23 +34,6 @@ RawHeaders protocolHeaders(const std::string& appId, const std::string& clientKe
           {"X-Parse-Client-Version", "i1.9.1"},
           {"X-Parse-Installation-Id", "5d1c7a64-6a2e-4d3f-9c1b-2f6f4f0e9a11"},
           {"Content-Type", "application/json; charset=utf-8"}};
-}
-
-int freeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-    port = ntohs(addr.sin_port);
-  }
-  close(fd);
-  return port;
 }
 
 }  // namespace bedwise::peer

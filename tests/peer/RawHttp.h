@@ -25,7 +25,4 @@ RawResponse rawRequest(const std::string& host, int port, const std::string& met
 // The headers our client sends, with these credentials and a JSON content type.
 RawHeaders protocolHeaders(const std::string& appId, const std::string& clientKey);
 
-// A loopback port that nobody held when asked.
-int freeLoopbackPort();
-
 }  // namespace bedwise::peer
