@@ -11,7 +11,8 @@
 # With the peer, bedwise-server runs on that PostgreSQL too (bedwise-pg), with one server process
 # and with two (bedwise-pg-x2: half the connections to each, counted together).
 #
-# DURATION (default 5s) is the length of each run; PEER=0 skips the peer and PostgreSQL, NGINX=0 the ceiling.
+# DURATION (default 5s) is the length of each run; KINDS (default "find count update mix") the kinds
+# measured; PEER=0 skips the peer and PostgreSQL, NGINX=0 the ceiling.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +26,7 @@ command -v wrk >/dev/null || { echo "service_bench: wrk is not installed (apt-ge
 
 DURATION=${DURATION:-5s}
 CONNECTIONS=16
-KINDS=(find count update mix)
+read -r -a KINDS <<< "${KINDS:-find count update mix}"
 LUA="$ROOT/bench/service_bench.lua"
 CLASS=zBENCH0A1B2C3D4E5F60718293A4B5C6D7E8F9
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -18,6 +20,10 @@ namespace {
 // the transaction locks on a request id and on a class's creations.
 constexpr std::int64_t kSchemaLock = 0x6265647769736531;  // "bedwise1"
 constexpr int kConflictAttempts = 5;
+// Most writes one transaction holds. Each write that changes something takes a subtransaction id,
+// and PostgreSQL keeps at most 64 of them per transaction in shared memory before other sessions'
+// snapshots get slower.
+constexpr std::size_t kMaxBatch = 48;
 
 // A rollback forced by another writer (serialisation failure, deadlock): nothing was written, so
 // the transaction may run again.
@@ -154,6 +160,8 @@ class Result {
   std::int64_t integer(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
   // Rows a write touched.
   long affected() const { return std::strtol(PQcmdTuples(r_), nullptr, 10); }
+  // The command tag: "COMMIT", or "ROLLBACK" for a COMMIT of a transaction that had failed.
+  std::string tag() const { return PQcmdStatus(r_); }
   StoredRow row(int i) const { return StoredRow{text(i, 0), integer(i, 1), integer(i, 2), text(i, 3)}; }
 
  private:
@@ -260,11 +268,29 @@ class Connection {
 
 }  // namespace
 
+// One write waiting for the transaction that will hold it.
+struct PendingWrite {
+  const std::function<bool(WriteTransaction&)>* body;
+  bool result = false;
+  std::exception_ptr error;
+  bool done = false;
+};
+
 struct PostgresStorage::Impl {
   PostgresSettings settings;
   std::mutex mutex;
   std::condition_variable freed;
   std::vector<std::unique_ptr<Connection>> idle;  // some may not be connected yet
+
+  // Group commit: writes queue here; one writer at a time runs a batch of them in one transaction.
+  std::mutex queueMutex;
+  std::condition_variable batchDone;
+  std::deque<PendingWrite*> queue;
+  bool committing = false;
+
+  // Runs the writes of one batch in one transaction, each in its own savepoint, and commits them
+  // with one flush. Sets every write's outcome; never throws.
+  void commitBatch(const std::vector<PendingWrite*>& batch);
 
   // A connection of the pool for the caller's scope; connected and ready when given out.
   class Lease {
@@ -454,37 +480,109 @@ PostgresStorage::PostgresStorage(PostgresSettings settings) : d_(std::make_uniqu
 
 PostgresStorage::~PostgresStorage() = default;
 
-bool PostgresStorage::write(const std::function<bool(WriteTransaction&)>& body) {
-  for (int attempt = 1;; ++attempt) {
-    Impl::Lease c(*d_);
-    try {
-      c->simple("BEGIN");
-    } catch (const StorageUnavailable&) {
-      if (c->open()) throw;
-      c.reconnect();  // lost while idle: nothing was sent yet
-      c->simple("BEGIN");
+void PostgresStorage::Impl::commitBatch(const std::vector<PendingWrite*>& batch) {
+  const auto failAll = [&](std::exception_ptr e) {
+    for (PendingWrite* p : batch) {
+      p->error = e;
+      p->result = false;
     }
+  };
+  for (int attempt = 1;; ++attempt) {
+    for (PendingWrite* p : batch) {
+      p->error = nullptr;
+      p->result = false;
+    }
+    std::optional<Lease> c;
     try {
-      Transaction t(*c);
-      const bool commit = body(t);
-      // A COMMIT cut off leaves the outcome unknown: StorageUnavailable, and a retry carrying the
-      // same request id is answered from what was committed.
-      c->simple(commit ? "COMMIT" : "ROLLBACK");
-      return commit;
-    } catch (const Conflict& e) {
-      if (c->open()) c->simple("ROLLBACK");
-      if (attempt >= kConflictAttempts) throw StorageUnavailable(e.what());
-    } catch (...) {
-      if (c->open()) {
+      c.emplace(*this);
+      // The savepoint stays set after ROLLBACK TO, ready for the next write; a COMMIT with a
+      // savepoint open commits it too.
+      const char* begin = "BEGIN; SAVEPOINT one_write";
+      try {
+        (*c)->simple(begin);
+      } catch (const StorageUnavailable&) {
+        if ((*c)->open()) throw;
+        c->reconnect();  // lost while idle: nothing was sent yet
+        (*c)->simple(begin);
+      }
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        PendingWrite* p = batch[i];
+        const bool last = i + 1 == batch.size();
         try {
-          c->simple("ROLLBACK");
+          Transaction t(**c);
+          p->result = (*p->body)(t);
+        } catch (const Conflict&) {
+          throw;  // the whole batch runs again
         } catch (...) {
-          c->close();
+          // Undone alone, unless the connection went with it: then so did the transaction.
+          if (!(*c)->open()) throw;
+          p->error = std::current_exception();
+          p->result = false;
+        }
+        if (!p->result) (*c)->simple("ROLLBACK TO SAVEPOINT one_write");
+        else if (!last) (*c)->simple("RELEASE SAVEPOINT one_write; SAVEPOINT one_write");
+      }
+      // A COMMIT cut off leaves the outcome unknown: StorageUnavailable for every write of the batch,
+      // and a retry carrying the same request id is answered from what was committed.
+      if ((*c)->simple("COMMIT").tag() != "COMMIT") throw std::runtime_error("PostgreSQL rolled the batch back");
+      return;
+    } catch (const Conflict& e) {
+      if (c && (*c)->open()) {
+        try {
+          (*c)->simple("ROLLBACK");
+        } catch (...) {
+          (*c)->close();
         }
       }
-      throw;
+      if (attempt >= kConflictAttempts) {
+        failAll(std::make_exception_ptr(StorageUnavailable(e.what())));
+        return;
+      }
+    } catch (...) {
+      if (c && (*c)->open()) {
+        try {
+          (*c)->simple("ROLLBACK");
+        } catch (...) {
+          (*c)->close();
+        }
+      }
+      failAll(std::current_exception());
+      return;
     }
   }
+}
+
+bool PostgresStorage::write(const std::function<bool(WriteTransaction&)>& body) {
+  // The first writer to find no batch under way takes the writes queued so far, its own included,
+  // and commits them together; writes arriving meanwhile queue for the next batch. Each write is
+  // answered only after the commit that holds it.
+  PendingWrite me{&body};
+  std::unique_lock lock(d_->queueMutex);
+  d_->queue.push_back(&me);
+  while (!me.done) {
+    if (d_->committing) {
+      d_->batchDone.wait(lock);
+      continue;
+    }
+    d_->committing = true;
+    const std::size_t n = std::min(kMaxBatch, d_->queue.size());
+    std::vector<PendingWrite*> batch(d_->queue.begin(), d_->queue.begin() + static_cast<std::ptrdiff_t>(n));
+    d_->queue.erase(d_->queue.begin(), d_->queue.begin() + static_cast<std::ptrdiff_t>(n));
+    lock.unlock();
+    d_->commitBatch(batch);
+    lock.lock();
+    for (PendingWrite* p : batch) p->done = true;
+    d_->committing = false;
+    d_->batchDone.notify_all();
+  }
+  lock.unlock();
+  if (me.error) std::rethrow_exception(me.error);
+  return me.result;
+}
+
+std::size_t PostgresStorage::queuedWrites() const {
+  std::lock_guard lock(d_->queueMutex);
+  return d_->queue.size();
 }
 
 void PostgresStorage::forgetAnswersBefore(std::int64_t cutoffMs) {

@@ -2,6 +2,8 @@
 // The storage engine on PostgreSQL: one database that any number of servers share. Objects live in
 // one table keyed by class and objectId with their keys as jsonb; an update merges its keys into
 // the stored ones in one statement, so writers on different servers never lose each other's keys.
+// Writes that arrive together share one transaction and one commit flush (group commit), each in
+// its own savepoint so a failing one is undone alone; each is answered only after that commit.
 // The schema is made and migrated at start under an advisory lock. Each process keeps a fixed pool
 // of connections with prepared statements; every wait is bounded, and a database out of reach gives
 // StorageUnavailable until it is back, with no restart needed.
@@ -42,6 +44,9 @@ class PostgresStorage final : public Storage {
   std::vector<StoredRow> find(const std::string& className, FindOrder order, std::int64_t limit,
                               std::int64_t skip) override;
   std::optional<StoredRow> get(const std::string& className, const std::string& objectId) override;
+
+  // Writes waiting for the next batch (one batch runs at a time in a process).
+  std::size_t queuedWrites() const;
 
  private:
   struct Impl;

@@ -2,10 +2,12 @@
 // two servers lose no acknowledged key of one object, a retry sent to the other server is answered
 // once, the schema is made once when servers start together, and a restart of the database under
 // load loses nothing acknowledged while the servers answer 503 and then recover by themselves.
+// Writes of one server that arrive together share one commit, each undone alone when it fails.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -133,6 +135,130 @@ TEST(TwoServers, AKeyGetsOneTypeWhenBothStoreItFirst) {
   EXPECT_EQ(statuses[201] + statuses[400], 40) << "other answers than 201 and 400";
   store::CurlTransport http;
   EXPECT_EQ(jsonOf(call(http, a.address(), "GET", "/1/classes/Race?count=1&limit=0"))["count"], statuses[201]);
+}
+
+// Writes queued behind a batch under way run together in the next one, in their order, each in a
+// savepoint: a write that is refused, throws or fails in PostgreSQL is undone alone, the others
+// are stored, and a later write sees what earlier ones of the same transaction wrote.
+TEST(GroupCommit, AFailingWriteInABatchFailsAlone) {
+  BEDWISE_REQUIRE_STORAGE();
+  TempDir dir;
+  const auto storage = openStorage(dir.path() + "/data");
+  auto& db = dynamic_cast<service::PostgresStorage&>(*storage);
+  using service::RememberedAnswer;
+  using service::StoredRow;
+  using service::WriteTransaction;
+  enum Outcome { Stored, Refused, Threw, NotStorable };
+  struct Case {
+    std::string id;
+    Outcome expected;
+    std::function<bool(WriteTransaction&)> body;
+  };
+  const auto insert = [](WriteTransaction& w, const std::string& id, const std::string& data = "{}") {
+    return w.insertObject("Batch", StoredRow{id, 1, 1, data});
+  };
+  const std::vector<Case> cases = {
+      {"a", Stored, [&](WriteTransaction& w) { return insert(w, "a", R"({"n":1})"); }},
+      {"b", Refused, [&](WriteTransaction& w) { return !insert(w, "b"); }},
+      {"c", Threw,
+       [&](WriteTransaction& w) -> bool {
+         insert(w, "c");
+         throw std::runtime_error("refused by the check");
+       }},
+      {"d", NotStorable, [&](WriteTransaction& w) { return insert(w, "d", R"({"t":"a\u0000b"})"); }},
+      // Stores an object, then fails in PostgreSQL on a merge: the object goes too.
+      {"e", NotStorable,
+       [&](WriteTransaction& w) {
+         insert(w, "e");
+         return w.mergeObject("Batch", "a", 2, Json{{"t", std::string("x\0y", 3)}}, {});
+       }},
+      // Merges into "a", stored earlier in this transaction.
+      {"f", Stored,
+       [&](WriteTransaction& w) { return insert(w, "f") && w.mergeObject("Batch", "a", 3, Json{{"f", 1}}, {}); }},
+      // A request id's answer is seen by a retry later in the same transaction.
+      {"g", Stored,
+       [&](WriteTransaction& w) {
+         if (w.answerFor("req-1", 0)) return false;
+         w.rememberAnswer("req-1", 5, RememberedAnswer{"POST", "/1/classes/Batch", 201, "{}", ""});
+         return insert(w, "g");
+       }},
+      {"h", Refused, [&](WriteTransaction& w) { return !w.answerFor("req-1", 0) && insert(w, "h"); }},
+  };
+
+  // The holder's write runs alone; the table's writes queue behind it.
+  std::atomic<bool> holding{false};
+  std::thread holder([&] {
+    db.write([&](WriteTransaction& w) {
+      holding = true;
+      while (db.queuedWrites() < cases.size()) std::this_thread::yield();
+      return insert(w, "holder");
+    });
+  });
+  while (!holding) std::this_thread::yield();
+  std::vector<Outcome> outcomes(cases.size());
+  std::vector<std::thread> writers;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    while (db.queuedWrites() < i) std::this_thread::yield();  // queued in the order of the table
+    writers.emplace_back([&, i] {
+      try {
+        outcomes[i] = db.write(cases[i].body) ? Stored : Refused;
+      } catch (const service::ValueNotStorable&) {
+        outcomes[i] = NotStorable;
+      } catch (const std::runtime_error&) {
+        outcomes[i] = Threw;
+      }
+    });
+  }
+  holder.join();
+  for (auto& t : writers) t.join();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(outcomes[i], cases[i].expected) << cases[i].id;
+    EXPECT_EQ(db.get("Batch", cases[i].id).has_value(), cases[i].expected == Stored) << cases[i].id;
+  }
+  EXPECT_EQ(Json::parse(db.get("Batch", "a")->data), Json::parse(R"({"n":1,"f":1})"));
+  EXPECT_EQ(db.count("Batch"), 4);  // holder, a, f, g
+}
+
+// Eight writers on two storages (two servers) update one object, each its own key with rising
+// values and a key they share. Every acknowledged value is already visible to the other server
+// when it is acknowledged, never overwritten by an older one, and none is lost.
+TEST(GroupCommit, ConcurrentUpdatesOfOneObjectLandInTheOrderAcknowledged) {
+  BEDWISE_REQUIRE_STORAGE();
+  TempDir dir;
+  const std::string data = dir.path() + "/data";
+  const auto one = openStorage(data), two = openStorage(data);
+  ASSERT_TRUE(one->write([](service::WriteTransaction& w) {
+    return w.insertObject("Shared", service::StoredRow{"obj", 1, 1, R"({"start":1})"});
+  }));
+  constexpr int kWriters = 8, kRounds = 25;
+  std::vector<std::string> failures(kWriters);
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kWriters; ++t)
+    writers.emplace_back([&, t] {
+      service::Storage& mine = t % 2 ? *two : *one;
+      service::Storage& other = t % 2 ? *one : *two;
+      const std::string key = "k" + std::to_string(t);
+      for (int i = 0; i < kRounds && failures[t].empty(); ++i) {
+        try {
+          if (!mine.write([&](service::WriteTransaction& w) {
+                return w.mergeObject("Shared", "obj", 2 + i, Json{{key, i}, {"shared", t}}, {});
+              }))
+            failures[t] = "no object";
+          const Json seen = Json::parse(other.get("Shared", "obj")->data);
+          if (seen.value(key, -1) != i) failures[t] = "acknowledged " + std::to_string(i) + ", seen " + seen.dump();
+        } catch (const std::exception& e) {
+          failures[t] = e.what();
+        }
+      }
+    });
+  for (auto& t : writers) t.join();
+  const Json o = Json::parse(one->get("Shared", "obj")->data);
+  EXPECT_EQ(o.value("start", 0), 1);
+  EXPECT_TRUE(o.contains("shared"));
+  for (int t = 0; t < kWriters; ++t) {
+    EXPECT_EQ(failures[t], "") << "writer " << t;
+    EXPECT_EQ(o.value("k" + std::to_string(t), -1), kRounds - 1) << "writer " << t << ": " << o.dump();
+  }
 }
 
 TEST(Schema, IsMadeOnceWhenServersStartTogetherAndANewerOneIsRefused) {
