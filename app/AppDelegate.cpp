@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "platform/Alert.h"
@@ -24,13 +25,24 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunching() {
   store_.configureStore(applicationId_, clientKey_);
-  const std::string className = getUnique();
-  if (store_.countRecords(className) != 0) return true;
-  auto record = store_.makeRecord(className);
-  for (auto& [key, value] : record::firstLaunchValues()) record->writeKey(key, std::move(value));
-  record->queueSave();
-  created_ = std::move(record);
+  QPointer<AppDelegate> self(this);
+  store_.countRecordsInBackground(getUnique(), [self](std::int64_t count) {
+    // Back on the UI thread, through the application object, which outlives the request.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [self, count] { if (self) self->countArrived(count); }, Qt::QueuedConnection);
+  });
   return true;
+}
+
+void AppDelegate::countArrived(std::int64_t count) {
+  if (count == 0) {
+    auto record = store_.makeRecord(getUnique());
+    for (auto& [key, value] : record::firstLaunchValues()) record->writeKey(key, std::move(value));
+    record->queueSave();
+    created_ = std::move(record);
+  }
+  launchFinished_ = true;
+  emit launchFinished();
 }
 
 std::string AppDelegate::getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier_); }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,10 +33,12 @@ class AppDelegate : public QObject {
   QWidget* window() const { return window_; }
   void setWindow(QWidget* window) { window_ = window; }
 
-  // Configures the store and, when the device's class holds no record, makes it with the
-  // first-launch values and queues its save without waiting. A failed count (-1) makes nothing:
-  // the class may already hold the record, and it must never get a second one. Always true.
+  // Configures the store and counts the device's records off the UI thread, returning at once.
+  // When the count arrives: a class with no record gets one, made with the first-launch values and
+  // its save queued without waiting; then launchFinished(). A failed count (-1) makes nothing: the
+  // class may already hold the record, and it must never get a second one. Always true.
   bool didFinishLaunching();
+  bool launchHasFinished() const { return launchFinished_; }
 
   // "z" and the vendor identifier's 32 upper-case hex digits.
   std::string getUnique() const;
@@ -58,6 +61,9 @@ class AppDelegate : public QObject {
 
  signals:
   void alertClosed();
+  // The count has been answered (or has failed) and, on a first launch, the record's save is
+  // queued: a fetch of the record from now on is answered after that save.
+  void launchFinished();
 
  private:
   store::RecordStore& store_;
@@ -67,6 +73,9 @@ class AppDelegate : public QObject {
   QPointer<QWidget> window_;
   QPointer<QMessageBox> alert_;
   std::shared_ptr<store::StoredObject> created_;
+  bool launchFinished_ = false;
+
+  void countArrived(std::int64_t count);
 };
 
 }  // namespace bedwise::app

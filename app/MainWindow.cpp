@@ -325,9 +325,9 @@ void MainWindow::showTab(Tab tab) {
 }
 
 void MainWindow::replaceWeekScreen(QWidget* screen) {
-  // The old screen may be the sender of the signal that brought us here: let it finish first.
+  // The old screen may be the sender of the signal that brought us here: let it finish first. Its
+  // saves need no waiting for: the screen made next fetches the record after them.
   if (weekScreen_) {
-    waitForScreenSaves(weekScreen_);
     weekScreen_->hide();
     weekLayout_->removeWidget(weekScreen_);
     weekScreen_->deleteLater();
@@ -365,6 +365,15 @@ void MainWindow::updateTitle() {
 }
 
 
+void MainWindow::setServiceBanner(QWidget* banner) {
+  auto* margin = new QHBoxLayout;
+  margin->setContentsMargins(10, 8, 10, 0);
+  margin->addWidget(banner);
+  // Right under the status area, above the missed notifications.
+  static_cast<QVBoxLayout*>(layout())->insertLayout(1, margin);
+  serviceBanner_ = banner;
+}
+
 void MainWindow::addMissedNotification(const QString& text) {
   auto* label = new QLabel(text, missed_);
   label->setWordWrap(true);
@@ -394,7 +403,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == home_ && event->type() == QEvent::Paint && homeLoaded_ && !homePainted_) {
+  // The first frame has the screen's layout; its record may still be on its way.
+  if (watched == home_ && event->type() == QEvent::Paint && !homePainted_) {
     homePainted_ = true;
     // Queued: runs once this paint has reached the window, not before it.
     QMetaObject::invokeMethod(this, &MainWindow::homeFirstPainted, Qt::QueuedConnection);

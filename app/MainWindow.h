@@ -37,7 +37,8 @@ class MainWindow : public QWidget {
   explicit MainWindow(screens::ScreenContext& context, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The home screen's viewDidLoad(): called once, after the launch has returned.
+  // The home screen's viewDidLoad(): called once, after the launch has found out whether the
+  // device's record had to be made.
   void loadHomeScreen();
 
   void showTab(Tab tab);
@@ -57,6 +58,10 @@ class MainWindow : public QWidget {
 
   // The network activity indicator in the status area.
   platform::ActivityIndicator* activityIndicator() const { return activity_; }
+
+  // The notice about the record service (not owned until placed): right under the status area.
+  void setServiceBanner(QWidget* banner);
+  QWidget* serviceBanner() const { return serviceBanner_; }
 
   // A notification whose time passed while Bedwise was not running, listed above the screens
   // until dismissed.
@@ -111,6 +116,7 @@ class MainWindow : public QWidget {
   QPushButton* back_ = nullptr;
   platform::ActivityIndicator* activity_ = nullptr;
   QWidget* missed_ = nullptr;
+  QWidget* serviceBanner_ = nullptr;
   QVBoxLayout* missedList_ = nullptr;
   QButtonGroup* tabs_ = nullptr;
   std::array<QAbstractButton*, kTabCount> tabButtons_{};

@@ -1,6 +1,7 @@
 #include "app/Shell.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <map>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "app/Modules.h"
 #include "app/NotificationPresenter.h"
 #include "app/RecordConnection.h"
+#include "app/ServiceBanner.h"
 #include "app/StartupTrace.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Alert.h"
@@ -67,7 +70,8 @@ QIcon applicationIcon() {
 
 }  // namespace
 
-Shell::Shell(DeploymentSettings settings, QObject* parent) : QObject(parent), settings_(std::move(settings)) {}
+Shell::Shell(DeploymentSettings settings, QObject* parent, platform::Clock* clock)
+    : QObject(parent), settings_(std::move(settings)), clock_(clock ? *clock : systemClock_) {}
 
 Shell::~Shell() {
   // The window's screens hold the context; they go before the store and the scheduler.
@@ -95,6 +99,9 @@ bool Shell::start(QString* error) {
   context_.recordReplaced = [this] {
     if (window_) window_->reloadHomeScreen();
   };
+  context_.fetchRecord = [this](QObject* screen, screens::ScreenContext::RecordHandler show) {
+    fetchInBackground(screen, std::move(show));
+  };
 
   // The window and its home screen exist before the launch; the home screen loads after it.
   window_ = std::make_unique<MainWindow>(context_);
@@ -111,7 +118,9 @@ bool Shell::start(QString* error) {
   connect(window_.get(), &MainWindow::hiddenToTray, this, &Shell::tellKeepsRunning);
   connect(window_.get(), &MainWindow::quitRequested, this, &Shell::requestQuit);
 
-  window_->activityIndicator()->connectTo(client_->activity());
+  banner_ = new ServiceBanner(serviceDisplayName(settings_.serverAddress), clock_, window_.get());
+  window_->setServiceBanner(banner_);
+  connectToService();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
@@ -126,15 +135,17 @@ bool Shell::start(QString* error) {
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delegate_->applicationWillTerminate(); });
 
   startupTrace("tray and wiring");
+  // The window comes up at once with the home screen's layout, held until its record is known.
+  // The home screen loads when the launch has counted the records: on a first launch the new
+  // record's save is queued by then, and the home screen's fetch is answered after it, so the
+  // person's set-up is made on the stored record.
+  window_->homeScreen()->setEnabled(false);
+  connect(delegate_.get(), &AppDelegate::launchFinished, this, [this] {
+    window_->loadHomeScreen();
+    startupTrace("home screen loading");
+  });
   delegate_->didFinishLaunching();
-  startupTrace("launch");
-  // The home screen fetches the record as it loads. On a first launch the record's save is still
-  // on its way, and a fetch that overtakes it finds nothing: the person's set-up would then be
-  // shown but never stored. The count has just reached the service, so this wait is short.
-  if (auto created = delegate_->createdRecord()) created->waitForSaves();
-  startupTrace("first record stored");
-  window_->loadHomeScreen();
-  startupTrace("home screen loaded");
+  startupTrace("launch under way");
   if (!background_) window_->show();
   startupTrace("window shown");
 
@@ -223,6 +234,67 @@ void Shell::requestQuit() {
       /*answerIsDefault=*/false);
 }
 
+void Shell::fetchInBackground(QObject* screen, screens::ScreenContext::RecordHandler show) {
+  // While its record is on the way the screen shows its layout but takes no taps: a choice made on
+  // it now would be overwritten when the record arrives.
+  QPointer<QObject> guard(screen);
+  QPointer<QWidget> widget(qobject_cast<QWidget*>(screen));
+  if (widget) widget->setEnabled(false);
+  store_->fetchFirstRecordInBackground(context_.getUnique(), [guard, widget, show](std::shared_ptr<store::StoredObject> record) {
+    // From a store thread to the UI thread, through the application object, which outlives it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard, widget, show, record] {
+          if (!guard) return;
+          if (widget) widget->setEnabled(true);
+          show(record);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void Shell::connectToService() {
+  QPointer<ServiceBanner> banner(banner_);
+  QPointer<platform::ActivityIndicator> indicator(window_->activityIndicator());
+  const auto onUiThread = [](std::function<void()> call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+  };
+  client_->activity().setObserver([banner, indicator, onUiThread](bool visible) {
+    onUiThread([banner, indicator, visible] {
+      if (indicator) indicator->setActive(visible);
+      if (banner) banner->activityChanged(visible);
+    });
+  });
+  client_->setServiceObserver([banner, onUiThread](const store::ServiceNotice& notice) {
+    onUiThread([banner, notice] {
+      if (banner) banner->notice(notice);
+    });
+  });
+}
+
+QString Shell::unsavedChangesText() const {
+  if (!store_) return {};
+  // The record's keys in the words of the screens that set them.
+  static const std::map<std::string, QString> names{
+      {"wantHrs", QStringLiteral("wanted sleep")},      {"wantMins", QStringLiteral("wanted sleep")},
+      {"sleepDebt", QStringLiteral("sleep debt")},      {"bedtimes", QStringLiteral("sleep history")},
+      {"waketimes", QStringLiteral("sleep history")},   {"bedtimeSet", QStringLiteral("tonight's times")},
+      {"waketimeSet", QStringLiteral("tonight's times")}, {"isSleeping", QStringLiteral("sleep mode")},
+      {"isSetUp", QStringLiteral("set-up")},            {"alarms", QStringLiteral("week alarms")},
+      {"alarmNo", QStringLiteral("week alarms")},       {"autoSleep", QStringLiteral("settings")},
+      {"bedtimeAlerts", QStringLiteral("settings")},    {"snooze", QStringLiteral("settings")},
+  };
+  QStringList what;
+  for (const std::string& key : store_->unsavedKeys()) {
+    auto it = names.find(key);
+    const QString name = it == names.end() ? QString::fromStdString(key) : it->second;
+    if (!what.contains(name)) what << name;
+  }
+  if (what.isEmpty()) return {};
+  return QStringLiteral("Bedwise quit before these changes reached %1, so they are lost: %2.")
+      .arg(serviceDisplayName(settings_.serverAddress), what.join(QStringLiteral(", ")));
+}
+
 bool Shell::finishSaves(int limitMs) {
   if (!store_) return true;
   auto done = std::make_shared<std::promise<void>>();
@@ -234,7 +306,9 @@ bool Shell::finishSaves(int limitMs) {
   }).detach();
   if (finished.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) return true;
   // A save is stuck (a slow network): the waiting thread still uses the store, which must outlive it.
-  std::fprintf(stderr, "bedwise: a save had not finished after %d ms; quitting without it\n", limitMs);
+  lostChanges_ = unsavedChangesText();
+  std::fprintf(stderr, "bedwise: a save had not finished after %d ms. %s\n", limitMs,
+               qPrintable(lostChanges_.isEmpty() ? QStringLiteral("Quitting without it.") : lostChanges_));
   (void)store_.release();
   (void)service_.release();
   return false;

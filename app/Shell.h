@@ -26,12 +26,14 @@ namespace bedwise::app {
 class AppDelegate;
 class MainWindow;
 class NotificationPresenter;
+class ServiceBanner;
 
 class Shell : public QObject {
   Q_OBJECT
 
  public:
-  explicit Shell(DeploymentSettings settings, QObject* parent = nullptr);
+  // `clock`: every timer and "now" of the application; the system clock when none is given.
+  explicit Shell(DeploymentSettings settings, QObject* parent = nullptr, platform::Clock* clock = nullptr);
   ~Shell() override;
 
   // Builds everything, runs the launch, loads the home screen and shows the window (unless started
@@ -50,25 +52,35 @@ class Shell : public QObject {
   QMessageBox* quitQuestion() const { return quitQuestion_; }
 
   // Waits up to `limitMs` for the saves still running, so the last change reaches the service.
-  // False when some were still running at the limit.
+  // False when some were still running at the limit; lostChanges() then says what is lost.
   bool finishSaves(int limitMs);
+  const QString& lostChanges() const { return lostChanges_; }
+  // What the saves still queued or under way would have stored, in the person's words; empty when
+  // nothing is pending.
+  QString unsavedChangesText() const;
 
   MainWindow* window() const { return window_.get(); }
   AppDelegate* delegate() const { return delegate_.get(); }
   NotificationPresenter* presenter() const { return presenter_; }
+  ServiceBanner* serviceBanner() const { return banner_; }
   screens::ScreenContext& context() { return context_; }
   const DeploymentSettings& settings() const { return settings_; }
 
  private:
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
+  // The screens' fetches: off the UI thread, the answer handed back to it.
+  void fetchInBackground(QObject* screen, screens::ScreenContext::RecordHandler show);
+  // The activity indicator and the banner follow the client's activity and notices.
+  void connectToService();
   void setUpTray();
   bool keepRunningOnClose();
   // Once per data directory: the window closed, Bedwise keeps running, and how to quit it.
   void tellKeepsRunning();
 
   DeploymentSettings settings_;
-  platform::SystemClock clock_;
+  platform::SystemClock systemClock_;
+  platform::Clock& clock_;
   std::unique_ptr<service::EmbeddedService> service_;
   std::shared_ptr<store::BackendClient> client_;
   std::unique_ptr<store::RecordStore> store_;
@@ -77,6 +89,8 @@ class Shell : public QObject {
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<MainWindow> window_;
   NotificationPresenter* presenter_ = nullptr;
+  ServiceBanner* banner_ = nullptr;
+  QString lostChanges_;
   QPointer<QSystemTrayIcon> tray_;
   QPointer<QMessageBox> quitQuestion_;
   bool background_ = false;

@@ -1,6 +1,7 @@
 // bedwise: the sleep-schedule application. See --help for its settings.
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr int kQuitSaveLimitMs = 5000;
 // How long a later start waits for the running Bedwise to answer.
 constexpr int kAskRunningLimitMs = 5000;
+// How long the notice of changes lost at quitting stays up when nobody closes it.
+constexpr int kLostChangesShownMs = 20000;
 
 QStringList argumentsOf(int argc, char** argv) {
   QStringList out;
@@ -142,7 +145,14 @@ int main(int argc, char** argv) {
   }
 
   const int status = QApplication::exec();
-  shell.finishSaves(kQuitSaveLimitMs);
+  if (!shell.finishSaves(kQuitSaveLimitMs) && !shell.lostChanges().isEmpty() &&
+      !qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
+    // Said where the person looks, not only on stderr; it closes by itself so quitting never hangs.
+    QMessageBox lost(QMessageBox::Warning, QStringLiteral("Bedwise"), shell.lostChanges(), QMessageBox::Ok);
+    lost.setAccessibleName(QStringLiteral("Changes not saved"));
+    QTimer::singleShot(kLostChangesShownMs, &lost, &QMessageBox::accept);
+    lost.exec();
+  }
   // Everything is stored. Qt Multimedia 6.4's sample cache can deadlock in its static destructor
   // while a sound is still being decoded, so leave without running destructors.
   std::fflush(nullptr);

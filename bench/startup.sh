@@ -5,6 +5,9 @@
 # peak resident memory of the bare window.
 #   bench/startup.sh [BUILD_DIR]      (default: build-app, then build)   RUNS=N (default 15)
 #   STRICT=1 makes a missed target the exit status.
+#   SERVICE=failing   bedwise talks to a local service that answers every request with 500
+#   SERVICE=hanging   ... to one that accepts connections and never answers (both need python3);
+#                     the window must still come up at once.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-}
@@ -27,6 +30,41 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 unset BEDWISE_SERVER BEDWISE_APP_ID BEDWISE_CLIENT_KEY BEDWISE_TRACE_STARTUP
 export BEDWISE_DATA_DIR=$DATA/bedwise BEDWISE_EXIT_AT_FIRST_PAINT=1  # the bare window ignores them
 "$SEED" --data-dir "$BEDWISE_DATA_DIR"
+
+case "${SERVICE:-healthy}" in
+  healthy) ;;
+  failing | hanging)
+    PORT_FILE=$DATA/port
+    python3 - "$SERVICE" "$PORT_FILE" <<'PY' &
+import socket, sys, threading, time
+mode, port_file = sys.argv[1], sys.argv[2]
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 0))
+server.listen(64)
+open(port_file, "w").write(str(server.getsockname()[1]))
+held = []
+def serve(conn):
+    conn.recv(65536)
+    if mode == "failing":
+        body = b'{"code":1,"error":"internal error"}'
+        conn.sendall(b"HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\n"
+                     b"Content-Length: %d\r\nConnection: close\r\n\r\n%s" % (len(body), body))
+        conn.close()
+    else:
+        held.append(conn)  # accepted, never answered
+while True:
+    c, _ = server.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+PY
+    SERVICE_PID=$!
+    trap 'kill $SERVICE_PID 2>/dev/null; rm -rf "$DATA"' EXIT
+    for _ in $(seq 50); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
+    export BEDWISE_SERVER=http://127.0.0.1:$(cat "$PORT_FILE")
+    export BEDWISE_APP_ID=BenchAppId0123456789012345678901234567890 BEDWISE_CLIENT_KEY=BenchKey012345678901234567890123456789012
+    ;;
+  *) echo "SERVICE is healthy, failing or hanging" >&2; exit 2 ;;
+esac
 
 # One run: prints "<ms from exec to first paint> <wall s> <peak RSS KiB> <ms from main() to first paint>".
 measure() {
@@ -54,8 +92,8 @@ bw=$(col 2 "${bare[@]}" | median); aw=$(col 2 "${app[@]}" | median)
 br=$(col 3 "${bare[@]}" | median); ar=$(col 3 "${app[@]}" | median)
 bm=$(col 4 "${bare[@]}" | median); am=$(col 4 "${app[@]}" | median)
 
-awk -v bm="$bm" -v am="$am" -v bp="$bp" -v ap="$ap" -v bw="$bw" -v aw="$aw" -v br="$br" -v ar="$ar" -v runs="$RUNS" 'BEGIN {
-  printf "start-up, median of %d interleaved runs (QT_QPA_PLATFORM=offscreen)\n", runs
+awk -v service="${SERVICE:-healthy}" -v bm="$bm" -v am="$am" -v bp="$bp" -v ap="$ap" -v bw="$bw" -v aw="$aw" -v br="$br" -v ar="$ar" -v runs="$RUNS" 'BEGIN {
+  printf "start-up, median of %d interleaved runs (QT_QPA_PLATFORM=offscreen), %s record service\n", runs, service
   printf "%-34s %12s %12s %8s %8s\n", "", "bare window", "bedwise", "ratio", "target"
   printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "exec to first painted frame (ms)", bp, ap, ap / bp, "1.5x"
   printf "%-34s %12.1f %12.1f %7.2fx %7s\n", "  of which main() to first frame", bm, am, am / bm, "-"

@@ -2,6 +2,7 @@
 // What every screen is given: the record store, the clock, the notification scheduler and the
 // device's vendor identifier (the record class name is derived from it).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QString>
@@ -9,8 +10,9 @@
 
 #include "record/AlarmSettings.h"
 #include "record/SleepRecord.h"
+#include "store/RecordStore.h"
 
-namespace bedwise::store { class RecordStore; }
+class QObject;
 namespace bedwise::platform {
 class Clock;
 class NotificationScheduler;
@@ -36,6 +38,19 @@ struct ScreenContext {
 
   // The record class name: "z" and the vendor identifier's 32 digits.
   std::string getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier); }
+
+  // How a screen gets the device's record: `show` is called on the UI thread with the record, or
+  // nullptr when there is none, unless `screen` is gone by then. The application fetches off the
+  // UI thread and calls back when the answer arrives, so the window never waits on the network;
+  // left unset, the record is fetched at once on the calling thread, which only tests that drive
+  // one screen step by step want.
+  using RecordHandler = std::function<void(std::shared_ptr<store::StoredObject>)>;
+  std::function<void(QObject* screen, RecordHandler show)> fetchRecord;
+
+  void fetchUser(QObject* screen, RecordHandler show) const {
+    if (fetchRecord) return fetchRecord(screen, std::move(show));
+    show(store ? store->fetchFirstRecord(getUnique()) : nullptr);
+  }
 };
 
 }  // namespace bedwise::screens

@@ -42,8 +42,10 @@ AlarmsEditViewController::AlarmsEditViewController(ScreenContext& context, QWidg
 AlarmsEditViewController::~AlarmsEditViewController() = default;
 
 void AlarmsEditViewController::viewDidLoad() {
-  user = context_.store ? context_.store->fetchFirstRecord(context_.getUnique()) : nullptr;
-  displayHomeView();
+  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+    user = std::move(record);
+    displayHomeView();
+  });
 }
 
 void AlarmsEditViewController::displayHomeView() {
@@ -146,7 +148,7 @@ void AlarmsEditViewController::timeSettingNextAction() { ui_->timeChooser->timeS
 void AlarmsEditViewController::setTimeButtonTitle(const QString& title) { ui_->timeChooser->titleTimeButton(title); }
 
 void AlarmsEditViewController::goBack() {
-  waitForSaves();
+  // Nothing to wait for: the week table made next fetches the record after this screen's saves.
   emit backRequested();
 }
 

@@ -61,7 +61,13 @@ AlarmsTableViewController::~AlarmsTableViewController() = default;
 void AlarmsTableViewController::viewDidLoad() {
   sundayMonday = mondayTuesday = tuesdayWednesday = wednesdayThursday = true;
   thursdayFriday = fridaySaturday = saturdaySunday = true;
-  user = context_.store ? context_.store->fetchFirstRecord(context_.getUnique()) : nullptr;
+  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+    user = std::move(record);
+    recordDidLoad();
+  });
+}
+
+void AlarmsTableViewController::recordDidLoad() {
   alarms = user ? user->readKey(record::key::alarms).asArray() : nullptr;
   displayFirstNight();
 }

@@ -32,6 +32,8 @@ class AlarmsTableViewController : public QWidget {
   ~AlarmsTableViewController() override;
 
   void viewDidLoad();
+  // The rest of the load, once the record (or none) has arrived.
+  void recordDidLoad();
 
   int numberOfSectionsInTableView() const;
   int numberOfRowsInSection(int section) const;

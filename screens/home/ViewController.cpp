@@ -129,9 +129,11 @@ bool ViewController::countdownTicking() const {
 void ViewController::viewDidLoad() {
   // Notification permission: the desktop scheduler needs none, so there is nothing to register.
   timerRunning = false;
-  user = context_.store ? context_.store->fetchFirstRecord(getUnique()) : nullptr;
-  context_.alarmSettings = record::readAlarmSettings(user.get());
-  displayRecord();
+  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+    user = std::move(record);
+    context_.alarmSettings = record::readAlarmSettings(user.get());
+    displayRecord();
+  });
 }
 
 void ViewController::displayRecord() {

@@ -55,9 +55,10 @@ SettingsViewController::~SettingsViewController() = default;
 void SettingsViewController::viewDidLoad() {
   uniqueID = context_.getUnique();
   // Used only here; a save reads the record again.
-  const std::shared_ptr<store::StoredObject> record =
-      context_.store ? context_.store->fetchFirstRecord(uniqueID) : nullptr;
-  const store::StoredObject* r = record.get();
+  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) { recordDidLoad(record.get()); });
+}
+
+void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
 
   autoSleepInt = record::readInt(r, record::key::autoSleep);
   showFlag(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
@@ -223,20 +224,20 @@ void SettingsViewController::displayWanted() {
 }
 
 void SettingsViewController::saveSettings() {
-  // Each save goes out on its own fresh copy, and copies save independently: let the previous one
-  // land first, or a quick second save could be overtaken by the first and lose the newer values.
-  waitForSaves();
-  const std::shared_ptr<store::StoredObject> record =
-      context_.store ? context_.store->fetchFirstRecord(uniqueID) : nullptr;
-  if (!record) return;
-  writeNumber(*record, record::key::autoSleep, autoSleepInt);
-  writeNumber(*record, record::key::bedtimeAlerts, bedtimeAlertsInt);
-  writeNumber(*record, record::key::snooze, snoozeInt);
-  writeNumber(*record, record::key::wantHrs, wantedHrs);
-  writeNumber(*record, record::key::wantMins, wantedMins);
-  record->queueSave();
-  saved_ = record;
-  context_.alarmSettings = record::readAlarmSettings(record.get());
+  // Each save goes out on its own fresh copy. The fetch is answered only after the saves queued
+  // before it, so a quick second save is never overtaken by the first; the values written are the
+  // screen's when the copy arrives.
+  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+    if (!record) return;
+    writeNumber(*record, record::key::autoSleep, autoSleepInt);
+    writeNumber(*record, record::key::bedtimeAlerts, bedtimeAlertsInt);
+    writeNumber(*record, record::key::snooze, snoozeInt);
+    writeNumber(*record, record::key::wantHrs, wantedHrs);
+    writeNumber(*record, record::key::wantMins, wantedMins);
+    record->queueSave();
+    saved_ = record;
+    context_.alarmSettings = record::readAlarmSettings(record.get());
+  });
 }
 
 void SettingsViewController::waitForSaves() {

@@ -29,6 +29,8 @@ class SettingsViewController : public QWidget {
   ~SettingsViewController() override;
 
   void viewDidLoad();
+  // The rest of the load, once the record (or none) has arrived.
+  void recordDidLoad(const store::StoredObject* record);
 
   const Ui::SettingsViewController& ui() const { return *ui_; }
   // Blocks until the last save has reached the store.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -69,7 +70,11 @@ class AppAgainstPeer : public ::testing::Test {
       ADD_FAILURE() << "the shell did not start: " << error.toStdString();
       return nullptr;
     }
-    QApplication::processEvents();
+    // The window comes up at once; the home screen takes taps once its record has arrived.
+    QWidget* home = shell->window()->homeScreen();
+    for (QDeadlineTimer loaded(30000); !home->isEnabled() && !loaded.hasExpired();)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!home->isEnabled()) ADD_FAILURE() << "the home screen's record did not arrive";
     return shell;
   }
 

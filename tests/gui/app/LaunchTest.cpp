@@ -6,6 +6,8 @@
 #include <future>
 #include <set>
 
+#include <QSignalSpy>
+
 #include "AppStoreFixture.h"
 #include "app/AppDelegate.h"
 #include "record/SleepRecord.h"
@@ -32,20 +34,26 @@ std::set<std::string> recordKeys(const store::Json& object) {
   return keys;
 }
 
+// Starts the launch and runs the event loop until it has finished (the count answered and, on a
+// first launch, the record's save queued).
+bool launch(AppDelegate& delegate) {
+  QSignalSpy finished(&delegate, &AppDelegate::launchFinished);
+  EXPECT_TRUE(delegate.didFinishLaunching());
+  return delegate.launchHasFinished() || finished.wait(10000);
+}
+
 TEST(Launch, FirstLaunchMakesOneRecordWithTheFirstLaunchValuesAndDoesNotWaitForItsSave) {
   F f;
   auto store = f.makeStore();
   AppDelegate delegate(*store, F::kVendorId, F::kAppId, F::kClientKey);
   f.transport->holdSaves(true);
 
-  // Run where a launch that waited for its save cannot hang the test.
-  auto launched = std::async(std::launch::async, [&] { return delegate.didFinishLaunching(); });
-  const bool returned = launched.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // The save is held: a launch that waited for it would never finish.
+  const bool finished = launch(delegate);
   auto reader = f.makeReader();
   const auto countWhileHeld = reader->countRecords(F::kClassName);
   f.transport->holdSaves(false);
-  ASSERT_TRUE(returned) << "the launch waited for the save of the new record";
-  EXPECT_TRUE(launched.get());
+  ASSERT_TRUE(finished) << "the launch waited for the save of the new record";
   EXPECT_EQ(countWhileHeld, 0);
   ASSERT_NE(delegate.createdRecord(), nullptr);
   delegate.createdRecord()->waitForSaves();
@@ -69,7 +77,7 @@ TEST(Launch, SecondLaunchOnlyCountsAndWritesNothing) {
   F f;
   auto first = f.makeStore();
   AppDelegate firstLaunch(*first, F::kVendorId, F::kAppId, F::kClientKey);
-  firstLaunch.didFinishLaunching();
+  ASSERT_TRUE(launch(firstLaunch));
   ASSERT_NE(firstLaunch.createdRecord(), nullptr);
   firstLaunch.createdRecord()->waitForSaves();
   auto reader = f.makeReader();
@@ -79,7 +87,7 @@ TEST(Launch, SecondLaunchOnlyCountsAndWritesNothing) {
   f.transport->clear();
   auto second = f.makeStore("client-second");
   AppDelegate secondLaunch(*second, F::kVendorId, F::kAppId, F::kClientKey);
-  EXPECT_TRUE(secondLaunch.didFinishLaunching());
+  ASSERT_TRUE(launch(secondLaunch));
   EXPECT_EQ(secondLaunch.createdRecord(), nullptr);
   second->waitForAllSaves();
 
@@ -95,7 +103,7 @@ TEST(Launch, ACountThatFailsMakesNoRecord) {
   F f;
   auto store = f.makeStore();
   AppDelegate delegate(*store, F::kVendorId, F::kAppId, "WrongKey0123456789012345678901234567890");
-  EXPECT_TRUE(delegate.didFinishLaunching());
+  ASSERT_TRUE(launch(delegate));
   EXPECT_EQ(delegate.createdRecord(), nullptr);
   store->waitForAllSaves();
   for (const auto& r : f.transport->requests()) EXPECT_TRUE(testing::isRead(r)) << r.method << " " << r.body;

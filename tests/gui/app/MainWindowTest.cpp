@@ -136,16 +136,14 @@ TEST_F(MainWindowTest, ClosingKeepsRunningOnlyWhenAskedTo) {
   EXPECT_EQ(hidden.count(), 1);
 }
 
-TEST_F(MainWindowTest, HomeFirstPaintIsSignalledOnce) {
-  // The fixture's window has usually been painted by now; a new one shows the signal's rule.
+TEST_F(MainWindowTest, HomeFirstPaintIsSignalledOnceWithoutWaitingForTheRecord) {
+  // The fixture's window has usually been painted by now; a new one shows the signal's rule. The
+  // first frame has the home screen's layout, before its record is asked for.
   MainWindow fresh(fixture.context);
   QSignalSpy painted(&fresh, &MainWindow::homeFirstPainted);
   fresh.show();
-  QTest::qWait(50);
-  EXPECT_EQ(painted.count(), 0) << "signalled before the home screen was loaded";
-  fresh.loadHomeScreen();
-  fresh.homeScreen()->update();
   ASSERT_TRUE(painted.wait(3000));
+  fresh.loadHomeScreen();
   fresh.homeScreen()->repaint();
   QTest::qWait(50);
   EXPECT_EQ(painted.count(), 1);

@@ -144,11 +144,12 @@ TEST(StartTest, ANotificationDueWhileBedwiseWasNotRunningIsListedAsMissedWithout
   EXPECT_TRUE(openAlerts().empty());
   EXPECT_TRUE(shell.presenter()->playingSound().isEmpty());
 
-  // The launch of that start made the device's record, and it was stored before the home screen
-  // fetched it, so what the person sets up on this first start is kept.
+  // The launch of that start made the device's record, and the home screen's fetch was answered
+  // after its save, so what the person sets up on this first start is kept.
   auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
   ASSERT_NE(homeScreen, nullptr);
-  EXPECT_NE(homeScreen->userRecord(), nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(homeScreen->userRecord() != nullptr, 5000);
+  EXPECT_TRUE(homeScreen->isEnabled());
   EXPECT_TRUE(shell.finishSaves(5000));
   EXPECT_EQ(shell.context().store->countRecords(shell.context().getUnique()), 1);
 }

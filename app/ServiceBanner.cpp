@@ -1,0 +1,93 @@
+#include "app/ServiceBanner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+
+#include "store/BackendClient.h"
+
+namespace bedwise::app {
+
+QString serviceProblemText(ServiceProblem problem, const QString& service, const QString& detail) {
+  switch (problem) {
+    case ServiceProblem::None: return {};
+    case ServiceProblem::Unreachable:
+      return QStringLiteral("Can't reach %1. Changes are kept on this screen and saved when it answers.").arg(service);
+    case ServiceProblem::NotAnswering:
+      return QStringLiteral("%1 is not answering. Changes are kept on this screen and saved when it answers.")
+          .arg(service.left(1).toUpper() + service.mid(1));
+    case ServiceProblem::SaveFailed:
+      return QStringLiteral("A change could not be saved to %1%2. It is kept on this screen and sent with the next "
+                            "change.")
+          .arg(service, detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail.left(120)));
+  }
+  return {};
+}
+
+QString serviceDisplayName(const QString& serverAddress) {
+  if (serverAddress.isEmpty()) return QStringLiteral("the built-in record service");
+  const QUrl url(serverAddress);
+  const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+  return QStringLiteral("the record service at %1").arg(host.isEmpty() ? serverAddress : host);
+}
+
+ServiceBanner::ServiceBanner(QString service, platform::Clock& clock, QWidget* parent)
+    : QFrame(parent), service_(std::move(service)), clock_(clock) {
+  setObjectName(QStringLiteral("serviceBanner"));
+  setAccessibleName(QStringLiteral("Record service"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 8, 12, 8);
+  label_ = new QLabel(this);
+  label_->setWordWrap(true);
+  label_->setAccessibleName(QStringLiteral("Record service problem"));
+  row->addWidget(label_);
+  hide();
+}
+
+ServiceBanner::~ServiceBanner() {
+  if (waiting_) clock_.cancel(waiting_);
+}
+
+QString ServiceBanner::text() const { return label_->text(); }
+
+void ServiceBanner::show(ServiceProblem problem, const QString& detail) {
+  problem_ = problem;
+  const QString text = serviceProblemText(problem, service_, detail);
+  label_->setText(text);
+  label_->setAccessibleDescription(text);
+  setAccessibleDescription(text);
+  setVisible(problem != ServiceProblem::None);
+}
+
+void ServiceBanner::notice(const store::ServiceNotice& notice) {
+  using Kind = store::ServiceNotice::Kind;
+  switch (notice.kind) {
+    case Kind::Answered:
+      if (waiting_) clock_.cancel(waiting_);
+      waiting_ = 0;
+      show(ServiceProblem::None);
+      break;
+    case Kind::Unreachable:
+      // A refused save says more than a retry does; keep it until something succeeds.
+      if (problem_ != ServiceProblem::SaveFailed) show(ServiceProblem::Unreachable);
+      break;
+    case Kind::SaveFailed:
+      show(ServiceProblem::SaveFailed, QString::fromStdString(notice.detail));
+      break;
+  }
+}
+
+void ServiceBanner::activityChanged(bool requestsUnderWay) {
+  if (!requestsUnderWay) {
+    if (waiting_) clock_.cancel(waiting_);
+    waiting_ = 0;
+    return;
+  }
+  if (waiting_) return;
+  waiting_ = clock_.callLater(kNotAnsweringAfter, [this] {
+    waiting_ = 0;
+    if (problem_ == ServiceProblem::None) show(ServiceProblem::NotAnswering);
+  });
+}
+
+}  // namespace bedwise::app
