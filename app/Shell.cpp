@@ -237,16 +237,26 @@ void Shell::requestQuit() {
 void Shell::fetchInBackground(QObject* screen, screens::ScreenContext::RecordHandler show) {
   // While its record is on the way the screen shows its layout but takes no taps: a choice made on
   // it now would be overwritten when the record arrives.
+  // A screen may ask again before an earlier answer is in (a save's fresh copy, a switch of
+  // device): it takes taps again when the last of its fetches has been answered.
+  static constexpr char kPending[] = "bedwiseFetchesUnderWay";
   QPointer<QObject> guard(screen);
   QPointer<QWidget> widget(qobject_cast<QWidget*>(screen));
-  if (widget) widget->setEnabled(false);
+  if (widget) {
+    widget->setProperty(kPending, widget->property(kPending).toInt() + 1);
+    widget->setEnabled(false);
+  }
   store_->fetchFirstRecordInBackground(context_.getUnique(), [guard, widget, show](std::shared_ptr<store::StoredObject> record) {
     // From a store thread to the UI thread, through the application object, which outlives it.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [guard, widget, show, record] {
           if (!guard) return;
-          if (widget) widget->setEnabled(true);
+          if (widget) {
+            const int pending = widget->property(kPending).toInt() - 1;
+            widget->setProperty(kPending, pending);
+            if (pending <= 0) widget->setEnabled(true);
+          }
           show(record);
         },
         Qt::QueuedConnection);

@@ -58,8 +58,7 @@ HistoryViewController::HistoryViewController(ScreenContext& context, QWidget* pa
 HistoryViewController::~HistoryViewController() = default;
 
 void HistoryViewController::viewDidLoad() {
-  const auto record = context_.store ? context_.store->fetchFirstRecord(context_.getUnique()) : nullptr;
-  displayHistory(record.get());
+  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) { displayHistory(record.get()); });
 }
 
 void HistoryViewController::displayHistory(const store::StoredObject* record) {

@@ -2,15 +2,29 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+
+#include "tests/support/CommaLocale.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
 #ifdef BEDWISE_TEST_MODULE_DIR
   if (qgetenv("BEDWISE_MODULE_DIR").isEmpty()) qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
 #endif
+  // With BEDWISE_TEST_DECIMAL_COMMA set, the tests run where the decimal separator is a comma: the
+  // environment names the locale and QApplication takes it from there, as on such a desktop.
+  const bool comma = std::getenv("BEDWISE_TEST_DECIMAL_COMMA") != nullptr;
+  if (comma && !bedwise::testing::useCommaLocale(/*apply=*/false)) {
+    std::fprintf(stderr, "could not make a comma-decimal locale with localedef\n");
+    return 1;
+  }
   QApplication app(argc, argv);
+  if (comma && std::localeconv()->decimal_point[0] != ',') {
+    std::fprintf(stderr, "the application did not take the comma-decimal locale\n");
+    return 1;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Qt Multimedia 6.4's sample cache can deadlock in its static destructor while a sound is still

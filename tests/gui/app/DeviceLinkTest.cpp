@@ -19,6 +19,7 @@
 #include "tests/unit/service/ServiceTestSupport.h"
 #include "ui_SettingsViewController.h"
 #include "ui_ViewController.h"
+#include "WaitFor.h"
 
 namespace bedwise::app {
 namespace {
@@ -42,11 +43,21 @@ class DeviceLinkTest : public ::testing::Test {
     s.dataDirectory = QString::fromStdString(dir.path()) + QLatin1Char('/') + QLatin1String(device);
     return s;
   }
+  // A screen fetches its record off the UI thread and takes taps once it has arrived.
+  static bool loaded(QWidget* screen) {
+    return screen && testing::waitFor([screen] { return screen->isEnabled(); }, 20000);
+  }
   static SettingsViewController* openSettings(Shell& shell) {
     shell.window()->showTab(MainWindow::Settings);
-    return qobject_cast<SettingsViewController*>(shell.window()->currentScreen());
+    auto* screen = qobject_cast<SettingsViewController*>(shell.window()->currentScreen());
+    EXPECT_TRUE(loaded(screen));
+    return screen;
   }
-  static ViewController* home(Shell& shell) { return qobject_cast<ViewController*>(shell.window()->homeScreen()); }
+  static ViewController* home(Shell& shell) {
+    auto* screen = qobject_cast<ViewController*>(shell.window()->homeScreen());
+    EXPECT_TRUE(loaded(screen));
+    return screen;
+  }
 
   servicetest::TempDir dir;
   servicetest::ServerProcess server{dir.path() + "/server"};
@@ -103,9 +114,11 @@ TEST_F(DeviceLinkTest, TwoInstancesLinkedByCodeSeeEachOthersSetUp) {
   EXPECT_EQ(record::readInt(homeB->userRecord().get(), record::key::isSetUp), 1);
 
   // And what B saves, A sees.
+  ASSERT_TRUE(loaded(settingsB));  // the switched schedule's record is shown
   settingsB->ui().snoozeStepper->setValue(12);
   settingsB->snoozeStepperPressed();
   settingsB->saveSettings();
+  ASSERT_TRUE(loaded(settingsB));  // the fresh copy has arrived and its save is queued
   settingsB->waitForSaves();
   a.window()->showTab(MainWindow::Home);
   SettingsViewController* againA = openSettings(a);

@@ -3,6 +3,7 @@
 // everything carries on once the service answers.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
