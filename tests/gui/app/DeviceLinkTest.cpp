@@ -144,7 +144,9 @@ TEST_F(DeviceLinkTest, CodesThatFindNothingLeaveTheDeviceAsItIs) {
     settings->ui().codeEdit->setText(c.typed);
     QSignalSpy checked(settings, &SettingsViewController::deviceCheckFinished);
     settings->ui().checkButton->click();
-    if (checked.isEmpty()) ASSERT_TRUE(checked.wait(20000));
+    if (checked.isEmpty()) {
+      ASSERT_TRUE(checked.wait(20000));
+    }
     EXPECT_TRUE(settings->ui().linkStatusLabel->text().contains(QString::fromUtf8(c.says)))
         << settings->ui().linkStatusLabel->text().toStdString();
     EXPECT_EQ(settings->confirmation(), nullptr);
