@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QIcon>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <future>
@@ -307,6 +310,18 @@ QString Shell::unsavedChangesText() const {
 
 bool Shell::finishSaves(int limitMs) {
   if (!store_) return true;
+  QElapsedTimer waited;
+  waited.start();
+  if (delegate_ && !delegate_->launchHasFinished()) {
+    // A quit right after the start (or at the first frame): the count may still be on its way, and
+    // on a first launch the device's record is made when it arrives. Let it, within the limit; a
+    // launch that does not finish in time makes the record at the next start instead.
+    QEventLoop loop;
+    connect(delegate_.get(), &AppDelegate::launchFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    if (!delegate_->launchHasFinished()) loop.exec();
+    limitMs = std::max(0, limitMs - static_cast<int>(waited.elapsed()));
+  }
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
   store::RecordStore* store = store_.get();
