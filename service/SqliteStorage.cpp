@@ -103,11 +103,20 @@ CREATE INDEX IF NOT EXISTS answers_by_time ON answers(at_ms);
 
 // SQLite's failures, with those of the storage itself told apart so the client hears what it is.
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  const int callErrno = errno;  // what the failing system call said, taken before anything else runs
   const std::string detail = what + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
   switch (db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM) {
     case SQLITE_FULL: throw StorageFault("Storage is full; nothing was stored.", detail);
     case SQLITE_READONLY: throw StorageFault("Storage is read-only; nothing was stored.", detail);
-    case SQLITE_IOERR:
+    case SQLITE_IOERR: {
+      // SQLite says "full" only for a short write; a write refused outright because the disk, the
+      // user's quota or the process's file-size limit is exhausted comes as an I/O error. SQLite
+      // does not record the system error of a failed commit, so errno as the call returned counts.
+      const auto full = [](int e) { return e == ENOSPC || e == EDQUOT || e == EFBIG; };
+      if (full(callErrno) || full(sqlite3_system_errno(db)))
+        throw StorageFault("Storage is full; nothing was stored.", detail);
+      throw StorageFault("Storage cannot be read or written.", detail);
+    }
     case SQLITE_CANTOPEN:
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: throw StorageFault("Storage cannot be read or written.", detail);

@@ -88,6 +88,7 @@ class ServerProcess {
 
   std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::string& logFile() const { return log_; }
+  pid_t pid() const { return pid_; }
 
   // Sends the signal and reaps the child; its exit status, or -signal when a signal ended it.
   int stop(int sig) {

@@ -1,8 +1,10 @@
 // The SQLite engine under concurrent writers and failing storage: writes that share a commit keep
-// their own outcome, a file that cannot be opened leaks nothing, and a database file removed under
-// the engine makes it refuse writes and report the fault.
+// their own outcome, a file that cannot be opened leaks nothing, a database file removed under
+// the engine makes it refuse writes and report the fault, and a full disk refuses writes without
+// losing anything until there is room again.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,12 +13,14 @@
 
 #include "service/RequestHandler.h"
 #include "service/SqliteStorage.h"
+#include "store/CurlTransport.h"
 #include "tests/unit/service/ServiceTestSupport.h"
 
 namespace bedwise::servicetest {
 namespace {
 
 using service::SqliteStorage;
+using store::Json;
 using service::StoredRow;
 using service::WriteTransaction;
 
@@ -119,6 +123,68 @@ TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
   const auto health = send("GET", "/1/health");
   EXPECT_EQ(health.status, 503);
   EXPECT_NE(health.body.find("gone"), std::string::npos) << health.body;
+}
+
+// A full disk, made by lowering the running server's file-size limit to nothing (with SIGXFSZ
+// ignored, as for a process started under `ulimit -f`, writes then fail with EFBIG instead of
+// killing it): writes are refused with 503, code 2 and Retry-After, what was stored stays readable,
+// health reports the fault, and once the limit is lifted the same server stores again; after a
+// restart everything acknowledged is there and nothing refused.
+TEST(SqliteStorageTest, AFullDiskRefusesWritesKeepsWhatIsStoredAndRecovers) {
+  TempDir dir;
+  const std::string data = dir.path() + "/data";
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);  // inherited by the server across exec
+  auto server = std::make_unique<ServerProcess>(data);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  store::CurlTransport http;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) {
+    const auto r = call(http, server->address(), "POST", "/1/classes/Full", "{\"n\":" + std::to_string(i) + "}");
+    ASSERT_EQ(r.status, 201) << r.body;
+    ids.push_back(jsonOf(r)["objectId"]);
+  }
+  const auto setFileSizeLimit = [&](rlim_t soft) {
+    const rlimit limit{soft, RLIM_INFINITY};
+    return prlimit(server->pid(), RLIMIT_FSIZE, &limit, nullptr) == 0;
+  };
+  ASSERT_TRUE(setFileSizeLimit(0));
+
+  const struct {
+    const char* method;
+    std::string path, body;
+  } writes[] = {
+      {"POST", "/1/classes/Full", R"({"n":100})"},
+      {"PUT", "/1/classes/Full/" + ids[0], R"({"n":-1})"},
+      {"DELETE", "/1/classes/Full/" + ids[1], ""},
+  };
+  for (const auto& w : writes) {
+    const auto r = call(http, server->address(), w.method, w.path, w.body);
+    EXPECT_EQ(r.status, 503) << w.method << " " << r.body;
+    EXPECT_EQ(jsonOf(r).value("code", 0), service::kCodeServiceUnavailable) << r.body;
+    EXPECT_EQ(jsonOf(r).value("error", ""), "Storage is full; nothing was stored.") << r.body;
+    EXPECT_NE(store::findHeader(r.headers, "Retry-After"), nullptr) << w.method;
+  }
+  const auto health = call(http, server->address(), "GET", "/1/health");
+  EXPECT_EQ(health.status, 503) << health.body;
+  EXPECT_EQ(jsonOf(call(http, server->address(), "GET", "/1/classes/Full?count=1&limit=0"))["count"], 20);
+  EXPECT_EQ(jsonOf(call(http, server->address(), "GET", "/1/classes/Full/" + ids[0]))["n"], 0);
+
+  ASSERT_TRUE(setFileSizeLimit(RLIM_INFINITY));
+  const auto stored = call(http, server->address(), "POST", "/1/classes/Full", R"({"n":20})");
+  EXPECT_EQ(stored.status, 201) << stored.body;
+  EXPECT_EQ(call(http, server->address(), "GET", "/1/health").status, 200);
+  EXPECT_EQ(call(http, server->address(), "PUT", "/1/classes/Full/" + ids[0], R"({"n":-1})").status, 200);
+
+  EXPECT_EQ(server->stop(SIGTERM), 0);
+  server = std::make_unique<ServerProcess>(data);
+  const Json found = jsonOf(call(http, server->address(), "GET", "/1/classes/Full?limit=100&order=createdAt"));
+  ASSERT_EQ(found["results"].size(), 21u) << found.dump();
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(found["results"][i]["n"], i == 0 ? -1 : i) << i;
+  server->stop(SIGTERM);
+  SqliteStorage db(data + "/" + service::EmbeddedService::kDatabaseFileName);
+  EXPECT_EQ(db.integrityCheck(), "ok");
 }
 
 }  // namespace
