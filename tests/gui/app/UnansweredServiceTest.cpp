@@ -11,6 +11,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "LocalTime.h"
 #include "TestHttpServer.h"
@@ -18,6 +21,8 @@
 #include "app/ServiceBanner.h"
 #include "app/Shell.h"
 #include "platform/ActivityIndicator.h"
+#include "screens/home/ViewController.h"
+#include "store/BackendClient.h"
 
 namespace bedwise::app {
 namespace {
@@ -90,6 +95,106 @@ TEST(UnansweredService, TheWindowStaysResponsiveAndTheBannerNamesTheService) {
   QTest::mouseClick(window->tabButton(MainWindow::Home), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(window->homeScreen()->isEnabled(), 10000);
   EXPECT_LT(worstGap, 1000);
+}
+
+// What the banner says after a run of notices and activity, and whether it shows.
+struct BannerCase {
+  const char* name;
+  std::vector<std::function<void(ServiceBanner&, platform::ManualClock&)>> steps;
+  const char* text;  // empty: hidden
+};
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
+
+using Kind = store::ServiceNotice::Kind;
+auto notice(Kind kind, std::string detail = {}) {
+  return [kind, detail](ServiceBanner& b, platform::ManualClock&) { b.notice({kind, detail}); };
+}
+auto busy(bool underWay) {
+  return [underWay](ServiceBanner& b, platform::ManualClock&) { b.activityChanged(underWay); };
+}
+auto later(int ms) { return [ms](ServiceBanner&, platform::ManualClock& c) { c.advance(platform::Millis(ms)); }; }
+
+constexpr const char* kCantReach =
+    "Can't reach the record service at 127.0.0.1:8080. Changes are kept on this screen and saved when it answers.";
+constexpr const char* kNotAnswering =
+    "The record service at 127.0.0.1:8080 is not answering. Changes are kept on this screen and saved when it "
+    "answers.";
+constexpr const char* kSaveFailed =
+    "A change could not be saved to the record service at 127.0.0.1:8080 (The object is too large). It is kept on "
+    "this screen and sent with the next change.";
+
+class BannerTest : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(BannerTest, SaysWhatTheServiceLastDidAndGoesWhenItAnswers) {
+  platform::ManualClock clock;
+  ServiceBanner banner(serviceDisplayName(QStringLiteral("http://127.0.0.1:8080/parse")), clock);
+  for (const auto& step : GetParam().steps) step(banner, clock);
+  const QString expected = QString::fromUtf8(GetParam().text);
+  EXPECT_EQ(banner.isHidden(), expected.isEmpty());
+  if (!expected.isEmpty()) {
+    EXPECT_EQ(banner.text(), expected);
+    EXPECT_EQ(banner.accessibleDescription(), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, BannerTest,
+    ::testing::Values(
+        BannerCase{"nothingYet", {}, ""},
+        BannerCase{"unreachable", {notice(Kind::Unreachable, "Couldn't connect")}, kCantReach},
+        BannerCase{"unreachableThenAnswered", {notice(Kind::Unreachable), notice(Kind::Answered)}, ""},
+        BannerCase{"saveFailedStaysThroughRetries",
+                   {notice(Kind::SaveFailed, "The object is too large"), notice(Kind::Unreachable)}, kSaveFailed},
+        BannerCase{"saveFailedThenAnswered", {notice(Kind::SaveFailed, "x"), notice(Kind::Answered)}, ""},
+        BannerCase{"requestUnderWayTenSeconds", {busy(true), later(10001)}, kNotAnswering},
+        BannerCase{"requestUnderWayNineSeconds", {busy(true), later(9000)}, ""},
+        BannerCase{"requestAnsweredInTime", {busy(true), later(5000), busy(false), later(10000)}, ""},
+        BannerCase{"notAnsweringThenAnswered", {busy(true), later(10001), notice(Kind::Answered)}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServiceName, NamesTheHostAndPortOrTheBuiltInService) {
+  EXPECT_EQ(serviceDisplayName(QString()), "the built-in record service");
+  EXPECT_EQ(serviceDisplayName(QStringLiteral("https://records.example.org/parse")),
+            "the record service at records.example.org");
+  EXPECT_EQ(serviceDisplayName(QStringLiteral("http://10.0.0.2:1337/parse")), "the record service at 10.0.0.2:1337");
+}
+
+TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
+  testing::TestHttpServer service;
+  // The count finds the record, the find gives one not yet set up; then the service stops answering.
+  service.enqueue({200, R"({"results":[],"count":1})"});
+  service.setDefaultReply({200, R"({"results":[{"objectId":"Rec0000001","isSetUp":0,"wantHrs":8,"wantMins":0}]})"});
+  QTemporaryDir home;
+  DeploymentSettings settings;
+  settings.serverAddress = QString::fromStdString(service.address());
+  settings.applicationId = QStringLiteral("UnansweredAppId0123456789012345678901234");
+  settings.clientKey = QStringLiteral("UnansweredKey01234567890123456789012345");
+  settings.dataDirectory = home.path() + QStringLiteral("/data");
+  settings.articleAddress = QString::fromLatin1(kDefaultArticleAddress);
+  testing::pinTimeZone("America/New_York");
+  platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
+  Shell shell(settings, nullptr, &clock);
+  QString error;
+  ASSERT_TRUE(shell.start(&error)) << error.toStdString();
+  auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
+  ASSERT_NE(homeScreen, nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(homeScreen->isEnabled() && homeScreen->userRecord() != nullptr, 10000);
+  EXPECT_TRUE(shell.unsavedChangesText().isEmpty());
+
+  service.hold();
+  homeScreen->calculatePushed();  // the set-up: wanted sleep, history, debt, set-up flag
+  // What a quit now would report (finishSaves gives this text when its limit passes).
+  const QString lost = shell.unsavedChangesText();
+  const QString host = QStringLiteral("127.0.0.1:%1").arg(service.port());
+  EXPECT_TRUE(lost.startsWith(QStringLiteral("Bedwise quit before these changes reached the record service at ") + host))
+      << lost.toStdString();
+  for (const char* what : {"wanted sleep", "sleep history", "sleep debt", "set-up"})
+    EXPECT_TRUE(lost.contains(QString::fromLatin1(what))) << what << ": " << lost.toStdString();
+  EXPECT_FALSE(lost.contains(QStringLiteral("isSetUp"))) << "a key name reached the person";
+
+  service.release();
+  EXPECT_TRUE(shell.finishSaves(10000));
+  EXPECT_TRUE(shell.unsavedChangesText().isEmpty()) << "nothing is lost once the saves are in";
 }
 
 }  // namespace
