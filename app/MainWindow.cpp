@@ -1,7 +1,10 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -16,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/PageStack.h"
 #include "app/StartupTrace.h"
 #include "platform/Accessibility.h"
 #include "platform/ActivityIndicator.h"
@@ -30,13 +34,19 @@ struct TabInfo {
   const char* description;
 };
 constexpr TabInfo kTabs[MainWindow::kTabCount] = {
-    {"Home", "home", "Sleep debt, tonight's bedtime and wake time"},
-    {"Week", "week", "The bedtimes and wake times of each night of the week"},
-    {"Goals", "goals", "Sleep goals"},
-    {"Learn", "learn", "What too little sleep does"},
-    {"Settings", "settings", "Auto sleep, bedtime alerts, snooze and wanted sleep"},
-    {"History", "history", "The last fourteen nights, and backups of the record"},
+    {QT_TRANSLATE_NOOP("MainWindow", "Home"), "home",
+     QT_TRANSLATE_NOOP("MainWindow", "Sleep debt, tonight's bedtime and wake time")},
+    {QT_TRANSLATE_NOOP("MainWindow", "Week"), "week",
+     QT_TRANSLATE_NOOP("MainWindow", "The bedtimes and wake times of each night of the week")},
+    {QT_TRANSLATE_NOOP("MainWindow", "Goals"), "goals", QT_TRANSLATE_NOOP("MainWindow", "Sleep goals")},
+    {QT_TRANSLATE_NOOP("MainWindow", "Learn"), "learn", QT_TRANSLATE_NOOP("MainWindow", "What too little sleep does")},
+    {QT_TRANSLATE_NOOP("MainWindow", "Settings"), "settings",
+     QT_TRANSLATE_NOOP("MainWindow", "Auto sleep, bedtime alerts, snooze and wanted sleep")},
+    {QT_TRANSLATE_NOOP("MainWindow", "History"), "history",
+     QT_TRANSLATE_NOOP("MainWindow", "The last fourteen nights, and backups of the record")},
 };
+
+QString tabText(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
 QIcon tabIcon(const char* name) {
   QIcon icon;
@@ -53,7 +63,8 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
   setWindowTitle(QStringLiteral("Bedwise"));
   setAccessibleName(QStringLiteral("Bedwise"));
   resize(390, 844);
-  setMinimumSize(320, 560);
+  // No fixed minimum: the layouts give the least width at which every text shows whole, and a
+  // screen taller than the window scrolls.
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -62,14 +73,14 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
 
   missed_ = new QFrame(this);
   missed_->setObjectName(QStringLiteral("missedBanner"));
-  missed_->setAccessibleName(QStringLiteral("Missed notifications"));
+  missed_->setAccessibleName(tr("Missed notifications"));
   auto* missedLayout = new QVBoxLayout(missed_);
   missedLayout->setContentsMargins(12, 8, 12, 8);
   auto* missedHeader = new QHBoxLayout;
-  auto* missedTitle = new QLabel(QStringLiteral("Missed"), missed_);
+  auto* missedTitle = new QLabel(tr("Missed"), missed_);
   missedTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-  auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), missed_);
-  dismiss->setAccessibleName(QStringLiteral("Dismiss missed notifications"));
+  auto* dismiss = new QPushButton(tr("Dismiss"), missed_);
+  dismiss->setAccessibleName(tr("Dismiss missed notifications"));
   connect(dismiss, &QPushButton::clicked, this, [this] {
     missed_->hide();
     while (auto* item = missedList_->takeAt(0)) {
@@ -88,9 +99,9 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidg
   missedMargin->addWidget(missed_);
   root->addLayout(missedMargin);
 
-  stack_ = new QStackedWidget(this);
+  stack_ = new PageStack(this);
   stack_->setObjectName(QStringLiteral("screens"));
-  root->addWidget(stack_, 1);
+  root->addWidget(new VerticalScroller(stack_, this), 1);
   root->addWidget(buildTabBar());
 
   startupTrace("window frame and tab bar");
@@ -163,18 +174,18 @@ QWidget* MainWindow::buildStatusArea() {
   auto* area = new QWidget(this);
   area->setObjectName(QStringLiteral("statusArea"));
   area->setAttribute(Qt::WA_StyledBackground);
-  area->setFixedHeight(44);
+  area->setMinimumHeight(44);
   auto* row = new QHBoxLayout(area);
   row->setContentsMargins(8, 4, 12, 4);
 
   // Equal side boxes keep the title centred whether or not the back button shows.
   auto* left = new QWidget(area);
-  left->setFixedWidth(88);
+
   auto* leftRow = new QHBoxLayout(left);
   leftRow->setContentsMargins(0, 0, 0, 0);
-  back_ = new QPushButton(QStringLiteral("‹ Week"), left);
+  back_ = new QPushButton(tr("‹ Week"), left);
   back_->setFlat(true);
-  back_->setAccessibleName(QStringLiteral("Back to the week table"));
+  back_->setAccessibleName(tr("Back to the week table"));
   back_->hide();
   connect(back_, &QPushButton::clicked, this, [this] {
     if (!requestBack(editor_)) showWeekTable();
@@ -185,17 +196,20 @@ QWidget* MainWindow::buildStatusArea() {
   title_ = new QLabel(area);
   title_->setObjectName(QStringLiteral("screenTitle"));
   title_->setAlignment(Qt::AlignCenter);
-  title_->setAccessibleName(QStringLiteral("Screen title"));
+  title_->setAccessibleName(tr("Screen title"));
 
   auto* right = new QWidget(area);
-  right->setFixedWidth(88);
   auto* rightRow = new QHBoxLayout(right);
   rightRow->setContentsMargins(0, 0, 0, 0);
   rightRow->addStretch();
   activity_ = new platform::ActivityIndicator(right);
-  activity_->setAccessibleName(QStringLiteral("Network activity"));
+  activity_->setAccessibleName(tr("Network activity"));
   rightRow->addWidget(activity_);
 
+  // As wide as the back button in the desktop's font and language, on both sides.
+  const int side = std::max(88, back_->sizeHint().width());
+  left->setFixedWidth(side);
+  right->setFixedWidth(side);
   row->addWidget(left);
   row->addWidget(title_, 1);
   row->addWidget(right);
@@ -206,7 +220,7 @@ QWidget* MainWindow::buildTabBar() {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("tabBar"));
   bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setAccessibleName(QStringLiteral("Tab bar"));
+  bar->setAccessibleName(tr("Tab bar"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(6, 4, 6, 6);
   row->setSpacing(2);
@@ -217,10 +231,10 @@ QWidget* MainWindow::buildTabBar() {
     // Read as a page tab whose press switches the screen, exactly as a tap does.
     platform::setAccessibleRole(b, QAccessible::PageTab);
     b->setObjectName(QStringLiteral("tab%1").arg(QString::fromUtf8(kTabs[i].title)));
-    b->setText(QString::fromUtf8(kTabs[i].title));
-    b->setAccessibleName(QString::fromUtf8(kTabs[i].title));
-    b->setAccessibleDescription(QString::fromUtf8(kTabs[i].description));
-    b->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(QString::fromUtf8(kTabs[i].description)).arg(i + 1));
+    b->setText(tabText(kTabs[i].title));
+    b->setAccessibleName(tabText(kTabs[i].title));
+    b->setAccessibleDescription(tabText(kTabs[i].description));
+    b->setToolTip(QStringLiteral("%1 (Ctrl+%2)").arg(tabText(kTabs[i].description)).arg(i + 1));
     b->setIcon(tabIcon(kTabs[i].icon));
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -360,8 +374,7 @@ void MainWindow::openNightEditor() {
 }
 
 void MainWindow::updateTitle() {
-  platform::showValue(title_, current_ == Week && editor_ ? QStringLiteral("Edit night")
-                                                         : QString::fromUtf8(kTabs[current_].title));
+  platform::showValue(title_, current_ == Week && editor_ ? tr("Edit night") : tabText(kTabs[current_].title));
 }
 
 
@@ -377,7 +390,7 @@ void MainWindow::setServiceBanner(QWidget* banner) {
 void MainWindow::addMissedNotification(const QString& text) {
   auto* label = new QLabel(text, missed_);
   label->setWordWrap(true);
-  label->setAccessibleName(QStringLiteral("Missed notification"));
+  label->setAccessibleName(tr("Missed notification"));
   label->setAccessibleDescription(text);
   missedList_->addWidget(label);
   missed_->show();

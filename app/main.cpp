@@ -16,6 +16,8 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
+#include "platform/Theme.h"
+#include "platform/Translations.h"
 
 namespace {
 
@@ -30,11 +32,6 @@ QStringList argumentsOf(int argc, char** argv) {
   QStringList out;
   for (int i = 1; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
   return out;
-}
-
-void applyTheme(QApplication& app) {
-  QFile theme(QStringLiteral(":/theme/theme.qss"));
-  if (theme.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(theme.readAll()));
 }
 
 }  // namespace
@@ -113,7 +110,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));
   QApplication::setApplicationVersion(QStringLiteral(BEDWISE_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(BEDWISE_DESKTOP_ID));
-  applyTheme(app);
+  bedwise::platform::installTranslations(app, QLocale::system());
+  // The night design on a dark desktop, the day design on a light one, in the desktop's font size.
+  auto* themes = new bedwise::platform::ThemeManager(bedwise::platform::bundledStyleSheet(), &app);
+  themes->start();
   bedwise::app::startupTrace("theme");
 
   bedwise::app::Shell shell(settings);

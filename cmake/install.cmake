@@ -86,7 +86,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_BEDWISE_PACKAGE_NAME bedwise)
 set(CPACK_DEBIAN_BEDWISE_PACKAGE_SECTION utils)
 # Plugins Qt loads by name, which the libraries' own dependencies do not name.
-set(CPACK_DEBIAN_BEDWISE_PACKAGE_RECOMMENDS "qt6-wayland, xdg-desktop-portal")
+set(CPACK_DEBIAN_BEDWISE_PACKAGE_RECOMMENDS "qt6-wayland, xdg-desktop-portal, qt6-translations-l10n")
 set(CPACK_DEBIAN_BEDWISE_PACKAGE_SUGGESTS "bedwise-server")
 set(CPACK_DEBIAN_BEDWISE_DESCRIPTION "keep a consistent sleep schedule
 Bedwise keeps the last fourteen nights of bedtimes and wake times and shows

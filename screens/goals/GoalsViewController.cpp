@@ -3,6 +3,7 @@
 #include "screens/AccessibleText.h"
 #include "screens/goals/RingButton.h"
 #include "ui_GoalsViewController.h"
+#include "platform/TimeTexts.h"
 
 namespace bedwise::screens {
 
@@ -31,7 +32,7 @@ void GoalsViewController::computeAverages() {
   // The streak names its ring with the extension and the debt difference without; both find the
   // same image.
   ui_->sleepDisplay->setBackgroundImage(QString::asprintf("ring%ld", sleepRing));
-  showValue(ui_->sleepDisplay, QString::asprintf("%ld hrs", sleepHours));
+  showValue(ui_->sleepDisplay, platform::hoursText(static_cast<int>(sleepHours)));
   ui_->sleepDisplay->raise();
   ui_->streakDisplay->setBackgroundImage(QStringLiteral("ring5.png"));
   showValue(ui_->streakDisplay, QString::asprintf("%ld", streak));

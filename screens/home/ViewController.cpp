@@ -19,6 +19,7 @@
 #include "store/Value.h"
 #include "time/TimeOfDay.h"
 #include "ui_ViewController.h"
+#include "platform/TimeTexts.h"
 
 namespace bedwise::screens {
 
@@ -301,19 +302,25 @@ void ViewController::displayBedtimeCountdown() {
   if (!left) return;
   ui_->countDownLabel->show();
   countdownSeconds = *left;
-  showCountdown(ui_->countDownLabel, "Bedtime in %d hrs %d mins %d secs");
+  showCountdown(ui_->countDownLabel, true);
 }
 
 // Starts the one-second countdown; one that has nothing left to count (its time has passed) shows
 // zero at once instead of ticking below it.
-void ViewController::showCountdown(QLabel* label, const char* format) {
+void ViewController::showCountdown(QLabel* label, bool toBedtime) {
   if (countdownSeconds > 0) {
     setTimer();
     return;
   }
   stopCountdown();
   countdownSeconds = 0;
-  showValue(label, QString::asprintf(format, 0, 0, 0));
+  showValue(label, countdownText(toBedtime, 0, 0, 0));
+}
+
+// "Bedtime in %d hrs %d mins %d secs" on the home view, "%d hrs %d mins %d secs" in sleep mode.
+QString ViewController::countdownText(bool toBedtime, int h, int m, int s) {
+  const QString left = tr("%1 %2 %3").arg(platform::hoursText(h), platform::minutesText(m), platform::secondsText(s));
+  return toBedtime ? tr("Bedtime in %1").arg(left) : left;
 }
 
 void ViewController::stopCountdown() {
@@ -333,9 +340,9 @@ void ViewController::timerRun() {
   const std::int32_t m = getMinutesFromTotalSeconds(countdownSeconds);
   const std::int32_t s = getSecondsFromTotalSeconds(countdownSeconds);
   if (!ui_->homeView->isHidden()) {
-    showValue(ui_->countDownLabel, QString::asprintf("Bedtime in %d hrs %d mins %d secs", h, m, s));
+    showValue(ui_->countDownLabel, countdownText(true, h, m, s));
   } else if (!ui_->sleepView->isHidden()) {
-    showValue(ui_->countdownToWake, QString::asprintf("%d hrs %d mins %d secs", h, m, s));
+    showValue(ui_->countdownToWake, countdownText(false, h, m, s));
     showValue(ui_->sleepTimeDisplay, getStringFromTime(context_.clock->now()));
   }
   if (countdownSeconds == 0) stopCountdown();
@@ -456,7 +463,7 @@ void ViewController::displaySleepView() {
     return;
   }
   countdownSeconds = *left;
-  showCountdown(ui_->countdownToWake, "%d hrs %d mins %d secs");
+  showCountdown(ui_->countdownToWake, false);
 }
 
 void ViewController::animateSleepBed() {

@@ -106,7 +106,8 @@ class ViewController : public QWidget {
   void writeHistories(bool bedtimes, bool waketimes);
   void confirmTime(int segment, QTime picked);
   void scheduleNotifications(const record::Confirmation& confirmation);
-  void showCountdown(QLabel* label, const char* format);
+  void showCountdown(QLabel* label, bool toBedtime);
+  static QString countdownText(bool toBedtime, int h, int m, int s);
   void stopCountdown();
   // At tonight's bedtime, with auto sleep on and the screen still awake: sleep mode starts.
   void armAutoSleep();

@@ -30,18 +30,18 @@ LearnMoreViewController::~LearnMoreViewController() = default;
 void LearnMoreViewController::viewDidLoad() {
   // The layout starts the slider at 50; its picture is the one for 50, like its texts.
   ui_->bedImage->setImageName(QStringLiteral("graphic25.png"));
-  ui_->bedImage->setAccessibleDescription(QStringLiteral("Picture for 50 percent"));
+  ui_->bedImage->setAccessibleDescription(tr("Picture for %1 percent").arg(50));
 }
 
 QStringList LearnMoreViewController::makeSymptomArray() {
   QStringList list;
-  for (int i = 0; i < kEntries; ++i) list << QStringLiteral("Symptom %1").arg(i);
+  for (int i = 0; i < kEntries; ++i) list << tr("Symptom %1").arg(i);
   return list;
 }
 
 QStringList LearnMoreViewController::makeExplanationArray() {
   QStringList list;
-  for (int i = 0; i < kEntries; ++i) list << QStringLiteral("Explanation %1").arg(i);
+  for (int i = 0; i < kEntries; ++i) list << tr("Explanation %1").arg(i);
   return list;
 }
 
@@ -59,7 +59,7 @@ void LearnMoreViewController::showPercentage(float sliderValue) {
   std::fprintf(stderr, "count = %i, percent = %d, index = %d\n", count - 1, percent, index);
   showValue(ui_->percentLabel, QString::asprintf("%d%%", percent));
   ui_->bedImage->setImageName(QString::asprintf("graphic%d.png", percent / 2));
-  ui_->bedImage->setAccessibleDescription(QStringLiteral("Picture for %1 percent").arg(percent));
+  ui_->bedImage->setAccessibleDescription(tr("Picture for %1 percent").arg(percent));
   // The slider keeps the value within 0 to 100, so the index stays within the lists.
   if (index < 0 || index >= count) return;
   showValue(ui_->symptomLabel, symptoms[index]);

@@ -19,6 +19,7 @@
 #include "ui_SettingsViewController.h"
 
 #include "screens/AccessibleText.h"
+#include "platform/TimeTexts.h"
 
 namespace bedwise::screens {
 
@@ -217,10 +218,10 @@ void SettingsViewController::wantedStepperPressed() {
   displayWanted();
 }
 
-void SettingsViewController::displaySnooze() { showValue(ui_->snoozeTimeLabel, QString::asprintf("%d mins", snoozeInt)); }
+void SettingsViewController::displaySnooze() { showValue(ui_->snoozeTimeLabel, platform::minutesText(snoozeInt)); }
 
 void SettingsViewController::displayWanted() {
-  showValue(ui_->wantedLabel, QString::asprintf("%d hrs %d mins", wantedHrs, wantedMins));
+  showValue(ui_->wantedLabel, tr("%1 %2").arg(platform::hoursText(wantedHrs), platform::minutesText(wantedMins)));
 }
 
 void SettingsViewController::saveSettings() {
