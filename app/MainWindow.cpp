@@ -255,6 +255,7 @@ void MainWindow::loadHomeScreen() {
   if (homeLoaded_) return;
   homeLoaded_ = true;
   loadScreen(ScreenKind::Home, home_);
+  keepScrollersWide(home_);
 }
 
 void MainWindow::reloadHomeScreen() {
@@ -267,6 +268,7 @@ void MainWindow::reloadHomeScreen() {
   // It may hold a save still on its way; deleting it later lets that finish.
   old->deleteLater();
   loadScreen(ScreenKind::Home, home_);
+  keepScrollersWide(home_);
 }
 
 QAbstractButton* MainWindow::tabButton(Tab tab) const { return tabButtons_.at(static_cast<std::size_t>(tab)); }
@@ -303,6 +305,7 @@ void MainWindow::showTab(Tab tab) {
         goals_ = buildScreen(ScreenKind::Goals, context_, stack_).widget;
         stack_->addWidget(goals_);
         loadScreen(ScreenKind::Goals, goals_);
+        keepScrollersWide(goals_);
       }
       stack_->setCurrentWidget(goals_);
       break;
@@ -311,6 +314,7 @@ void MainWindow::showTab(Tab tab) {
         learn_ = buildScreen(ScreenKind::LearnMore, context_, stack_).widget;
         stack_->addWidget(learn_);
         loadScreen(ScreenKind::LearnMore, learn_);
+        keepScrollersWide(learn_);
       }
       stack_->setCurrentWidget(learn_);
       break;
@@ -320,6 +324,7 @@ void MainWindow::showTab(Tab tab) {
         settings_ = buildScreen(ScreenKind::Settings, context_, settingsPage_).widget;
         settingsLayout_->addWidget(settings_);
         loadScreen(ScreenKind::Settings, settings_);
+        keepScrollersWide(settings_);
       }
       stack_->setCurrentWidget(settingsPage_);
       break;
@@ -329,6 +334,7 @@ void MainWindow::showTab(Tab tab) {
         history_ = buildScreen(ScreenKind::History, context_, historyPage_).widget;
         historyLayout_->addWidget(history_);
         loadScreen(ScreenKind::History, history_);
+        keepScrollersWide(history_);
       }
       stack_->setCurrentWidget(historyPage_);
       break;
@@ -355,6 +361,7 @@ void MainWindow::showWeekTable() {
   QWidget* table = buildScreen(ScreenKind::WeekTable, context_, weekPage_).widget;
   replaceWeekScreen(table);
   loadScreen(ScreenKind::WeekTable, table);
+  keepScrollersWide(table);
   onSegueRequested(table, this, [this](const QString& identifier) {
     if (identifier == QLatin1String("editSundayMonday")) openNightEditor();
   });
@@ -368,6 +375,7 @@ void MainWindow::openNightEditor() {
   replaceWeekScreen(editor);
   editor_ = editor;
   loadScreen(ScreenKind::WeekEditor, editor);
+  keepScrollersWide(editor);
   onBackRequested(editor, this, [this] { showWeekTable(); });
   back_->show();
   updateTitle();

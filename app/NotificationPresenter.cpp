@@ -90,7 +90,7 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
   if (missed) {
     const QString text = missedNotificationText(notification);
     window_.addMissedNotification(text);
-    if (!isActive()) showDesktopNotification(QStringLiteral("Bedwise: missed"), text, QString());
+    if (!isActive()) showDesktopNotification(tr("Bedwise: missed"), text, QString());
     return;
   }
   // A notification with a sound is the wake alarm: it rings until answered.
@@ -101,7 +101,7 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
   const bool active = isActive();
   delegate_.didReceiveLocalNotification(notification, active);
   if (!active) {
-    const QString action = notification.alertAction.empty() ? QStringLiteral("Go To App")
+    const QString action = notification.alertAction.empty() ? tr("Go To App")
                                                             : QString::fromStdString(notification.alertAction);
     showDesktopNotification(QStringLiteral("Bedwise"), QString::fromStdString(notification.alertBody), action);
   }
@@ -114,7 +114,7 @@ int NotificationPresenter::snoozeMinutes() const {
   return record::usableSnoozeMinutes(snoozeMinutes_ ? snoozeMinutes_() : record::AlarmSettings::kFirstLaunchSnooze);
 }
 
-QString NotificationPresenter::snoozeLabel() const { return QStringLiteral("Snooze %1 mins").arg(snoozeMinutes()); }
+QString NotificationPresenter::snoozeLabel() const { return tr("Snooze %n mins", nullptr, snoozeMinutes()); }
 
 void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
   // A second alarm while one rings takes its place; the first has been heard.
@@ -168,9 +168,9 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
   const QString body = QString::fromStdString(ringing_->alertBody);
   QStringList actions;
   if (withActions) {
-    const QString goTo = ringing_->alertAction.empty() ? QStringLiteral("Go To App")
+    const QString goTo = ringing_->alertAction.empty() ? tr("Go To App")
                                                        : QString::fromStdString(ringing_->alertAction);
-    actions << QStringLiteral("default") << goTo << kStopKey << QStringLiteral("Stop") << kSnoozeKey << snoozeLabel();
+    actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
   QVariantMap hints = commonHints(kUrgencyCritical);
   hints.insert(QStringLiteral("category"), kAlarmCategory);
@@ -203,8 +203,8 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
 
 void NotificationPresenter::showAlarmAlert() {
   if (!ringing_ || alarmAlert_) return;
-  alarmAlert_ = platform::showAlert(&window_, QStringLiteral("Alert"), QString::fromStdString(ringing_->alertBody),
-                                    QStringLiteral("Stop"), snoozeLabel(), [this](bool snooze) {
+  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), QString::fromStdString(ringing_->alertBody),
+                                    tr("Stop"), snoozeLabel(), [this](bool snooze) {
                                       if (snooze) {
                                         snoozeAlarm();
                                       } else {
@@ -246,7 +246,7 @@ void NotificationPresenter::endAlarm(AlarmEnd how) {
     case AlarmEnd::Missed: {
       const QString text = missedNotificationText(alarm);
       window_.addMissedNotification(text);
-      showDesktopNotification(QStringLiteral("Bedwise: missed"), text, QString());
+      showDesktopNotification(tr("Bedwise: missed"), text, QString());
       break;
     }
   }

@@ -14,7 +14,39 @@ QSize minimumOf(const QWidget* w) {
   return hint.expandedTo(w->minimumSize());
 }
 
+class ScrollWidthKeeper : public QObject {
+ public:
+  explicit ScrollWidthKeeper(QScrollArea* area) : QObject(area), area_(area) {}
+
+  void update() const {
+    const QWidget* content = area_->widget();
+    if (!content) return;
+    const int width = minimumOf(content).width() + area_->verticalScrollBar()->sizeHint().width() + 2 * area_->frameWidth();
+    if (area_->minimumWidth() != width) area_->setMinimumWidth(width);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_->widget() && event->type() == QEvent::LayoutRequest) update();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QScrollArea* area_;
+};
+
 }  // namespace
+
+void keepScrollersWide(QWidget* screen) {
+  for (QScrollArea* area : screen->findChildren<QScrollArea*>()) {
+    if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || !area->widget()) continue;
+    if (area->property("bedwiseKeptWide").toBool()) continue;
+    area->setProperty("bedwiseKeptWide", true);
+    auto* keeper = new ScrollWidthKeeper(area);
+    area->widget()->installEventFilter(keeper);
+    keeper->update();
+  }
+}
 
 PageStack::PageStack(QWidget* parent) : QStackedWidget(parent) {
   // Only the screen on show counts: the others must not hold the stack at their size.

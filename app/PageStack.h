@@ -34,4 +34,9 @@ class VerticalScroller : public QScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// A screen's own scroller that never scrolls sideways asks for its content's least width (and room
+// for its scroll bar), kept up to date as the content changes: the window then grows to show the
+// content whole instead of cutting it at the side.
+void keepScrollersWide(QWidget* screen);
+
 }  // namespace bedwise::app

@@ -16,7 +16,7 @@ namespace {
 platform::TimePicker* makePicker(QWidget* parent, const char* name, const char* accessibleName, QTime start) {
   auto* picker = new platform::TimePicker(parent);
   picker->setObjectName(QString::fromLatin1(name));
-  picker->setAccessibleName(QString::fromLatin1(accessibleName));
+  picker->setAccessibleName(TimeChooser::tr(accessibleName));
   picker->setDisplayFormat(QStringLiteral("h:mm AP"));
   picker->setAlignment(Qt::AlignCenter);
   picker->setMinimumHeight(48);
@@ -37,33 +37,33 @@ TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
   segmentRow_->setSpacing(8);
   sleepWakeController_ = new platform::SegmentedControl(this);
   sleepWakeController_->setObjectName(QStringLiteral("sleepWakeController"));
-  sleepWakeController_->setSegments({QStringLiteral("BED TIME"), QStringLiteral("WAKE TIME")});
-  sleepWakeController_->setAccessibleName(QStringLiteral("Time to set"));
+  sleepWakeController_->setSegments({tr("BED TIME"), tr("WAKE TIME")});
+  sleepWakeController_->setAccessibleName(tr("Time to set"));
   sleepWakeController_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   sleepWakeController_->setSelectedSegmentIndex(kBedtime);
   segmentRow_->addWidget(sleepWakeController_, 1);
   column->addLayout(segmentRow_);
 
-  timeButton_ = new QPushButton(QString::fromLatin1(kSetWakePrompt), this);
+  timeButton_ = new QPushButton(prompt(kSetWakePrompt), this);
   timeButton_->setObjectName(QStringLiteral("timeButton"));
   timeButton_->setMinimumHeight(48);
   // The name says what the button is and stays; the time or prompt it shows is its description.
-  timeButton_->setAccessibleName(QStringLiteral("Chosen time"));
+  timeButton_->setAccessibleName(tr("Chosen time"));
   column->addWidget(timeButton_);
 
-  sleepTimePicker_ = makePicker(this, "sleepTimePicker", "Bedtime picker", QTime(23, 0));
-  wakeTimePicker_ = makePicker(this, "wakeTimePicker", "Wake time picker", QTime(7, 0));
+  sleepTimePicker_ = makePicker(this, "sleepTimePicker", QT_TR_NOOP("Bedtime picker"), QTime(23, 0));
+  wakeTimePicker_ = makePicker(this, "wakeTimePicker", QT_TR_NOOP("Wake time picker"), QTime(7, 0));
   column->addWidget(sleepTimePicker_);
   column->addWidget(wakeTimePicker_);
 
-  setButton_ = new QPushButton(QStringLiteral("SET"), this);
+  setButton_ = new QPushButton(tr("SET"), this);
   setButton_->setObjectName(QStringLiteral("setButton"));
-  setButton_->setAccessibleName(QStringLiteral("Set"));
-  setButton_->setAccessibleDescription(QStringLiteral("Confirms the picked time"));
+  setButton_->setAccessibleName(tr("Set"));
+  setButton_->setAccessibleDescription(tr("Confirms the picked time"));
   setButton_->hide();
   column->addWidget(setButton_);
 
-  titleTimeButton(QString::fromLatin1(kSetWakePrompt));
+  titleTimeButton(prompt(kSetWakePrompt));
   connect(sleepWakeController_, &platform::SegmentedControl::segmentPushed, this, [this] { sleepWakeControllerPushed(); });
   connect(timeButton_, &QPushButton::clicked, this, [this] { timeButtonPushed(); });
   connect(setButton_, &QPushButton::clicked, this, [this] { setButtonPushed(); });
@@ -98,7 +98,7 @@ void TimeChooser::sleepWakeControllerPushed() {
   const int segment = selectedSegment();
   if (segment != kBedtime && segment != kWakeTime) return;
   const std::optional<QString> chosen = chosenText_ ? chosenText_(segment) : std::nullopt;
-  titleTimeButton(chosen ? *chosen : QString::fromLatin1(segment == kWakeTime ? kSetWakePrompt : kSetBedPrompt));
+  titleTimeButton(chosen ? *chosen : prompt(segment == kWakeTime ? kSetWakePrompt : kSetBedPrompt));
 }
 
 void TimeChooser::selectSegment(int segment) {
@@ -126,11 +126,11 @@ void TimeChooser::setButtonPushed() {
 void TimeChooser::timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen) {
   if (!bedtimeChosen) {
     sleepWakeController_->setSelectedSegmentIndex(kBedtime);
-    titleTimeButton(QString::fromLatin1(kSetBedPrompt));
+    titleTimeButton(prompt(kSetBedPrompt));
   }
   if (!wakeTimeChosen) {
     sleepWakeController_->setSelectedSegmentIndex(kWakeTime);
-    titleTimeButton(QString::fromLatin1(kSetWakePrompt));
+    titleTimeButton(prompt(kSetWakePrompt));
   }
 }
 

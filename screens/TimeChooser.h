@@ -24,8 +24,11 @@ class TimeChooser : public QWidget {
  public:
   static constexpr int kBedtime = 0;
   static constexpr int kWakeTime = 1;
-  static constexpr const char* kSetBedPrompt = "SET BED TIME";
-  static constexpr const char* kSetWakePrompt = "SET WAKE TIME";
+  // Translated where shown (prompt()).
+  static constexpr const char* kSetBedPrompt = QT_TRANSLATE_NOOP("bedwise::screens::TimeChooser", "SET BED TIME");
+  static constexpr const char* kSetWakePrompt = QT_TRANSLATE_NOOP("bedwise::screens::TimeChooser", "SET WAKE TIME");
+  // A prompt in the person's language.
+  static QString prompt(const char* text) { return tr(text); }
 
   explicit TimeChooser(QWidget* parent = nullptr);
 

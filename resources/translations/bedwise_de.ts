@@ -1,20 +1,6 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de">
-<context>
-    <name>ActivityIndicator</name>
-    <message>
-        <source>Network activity</source>
-        <translation>Netzwerkaktivität</translation>
-    </message>
-    <message>
-        <source>idle</source>
-        <translation>ruhend</translation>
-    </message>
-    <message>
-        <source>busy</source>
-        <translation>beschäftigt</translation>
-    </message>
-</context>
 <context>
     <name>AlarmsEditViewController</name>
     <message>
@@ -62,34 +48,6 @@
         <translation>Gespeicherte Weckzeit</translation>
     </message>
     <message>
-        <source>Bedtime or wake time</source>
-        <translation>Schlafenszeit oder Weckzeit</translation>
-    </message>
-    <message>
-        <source>SET WAKE TIME</source>
-        <translation>WECKZEIT STELLEN</translation>
-    </message>
-    <message>
-        <source>Bedtime picker</source>
-        <translation>Schlafenszeit-Auswahl</translation>
-    </message>
-    <message>
-        <source>h:mm AP</source>
-        <translation>h:mm AP</translation>
-    </message>
-    <message>
-        <source>Wake time picker</source>
-        <translation>Weckzeit-Auswahl</translation>
-    </message>
-    <message>
-        <source>Set</source>
-        <translation>Stellen</translation>
-    </message>
-    <message>
-        <source>Confirm time</source>
-        <translation>Zeit bestätigen</translation>
-    </message>
-    <message>
         <source>Amount of sleep</source>
         <translation>Schlafdauer</translation>
     </message>
@@ -100,14 +58,6 @@
     <message>
         <source>Done, back to the week</source>
         <translation>Fertig, zurück zur Woche</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 und %2</translation>
-    </message>
-    <message>
-        <source>Chosen time %1, change it</source>
-        <translation>Gewählte Zeit %1, ändern</translation>
     </message>
 </context>
 <context>
@@ -312,18 +262,6 @@
         <source>Saturday to Sunday wake time</source>
         <translation>Weckzeit Samstag auf Sonntag</translation>
     </message>
-    <message>
-        <source>bedtime %1</source>
-        <translation>Schlafenszeit %1</translation>
-    </message>
-    <message>
-        <source>wake time %1</source>
-        <translation>Weckzeit %1</translation>
-    </message>
-    <message>
-        <source>%1 hrs</source>
-        <translation>%1 Std.</translation>
-    </message>
 </context>
 <context>
     <name>GoalsViewController</name>
@@ -366,6 +304,73 @@
     <message>
         <source>Wake time</source>
         <translation>Weckzeit</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryViewController</name>
+    <message>
+        <source>History</source>
+        <translation>Verlauf</translation>
+    </message>
+    <message>
+        <source>Tap a night to see its times.</source>
+        <translation>Tippen Sie auf eine Nacht, um ihre Zeiten zu sehen.</translation>
+    </message>
+    <message>
+        <source>Selected night</source>
+        <translation>Gewählte Nacht</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <source>Show the nights as a chart</source>
+        <translation>Die Nächte als Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Tabelle</translation>
+    </message>
+    <message>
+        <source>Show the nights as a table</source>
+        <translation>Die Nächte als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>The last fourteen nights</source>
+        <translation>Die letzten vierzehn Nächte</translation>
+    </message>
+    <message>
+        <source>Backup</source>
+        <translation>Sicherung</translation>
+    </message>
+    <message>
+        <source>Export backup</source>
+        <translation>Sicherung exportieren</translation>
+    </message>
+    <message>
+        <source>Export the whole record to a JSON backup file</source>
+        <translation>Die ganze Aufzeichnung in eine JSON-Sicherungsdatei exportieren</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>CSV exportieren</translation>
+    </message>
+    <message>
+        <source>Export the history to a CSV file</source>
+        <translation>Den Verlauf in eine CSV-Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Import backup</source>
+        <translation>Sicherung importieren</translation>
+    </message>
+    <message>
+        <source>Import a JSON backup in place of the record</source>
+        <translation>Eine JSON-Sicherung anstelle der Aufzeichnung importieren</translation>
+    </message>
+    <message>
+        <source>Backup status</source>
+        <translation>Stand der Sicherung</translation>
     </message>
 </context>
 <context>
@@ -418,18 +423,6 @@
         <source>Open the article on why sleep matters</source>
         <translation>Den Artikel öffnen, warum Schlaf wichtig ist</translation>
     </message>
-    <message>
-        <source>Picture for %1 percent</source>
-        <translation>Bild für %1 Prozent</translation>
-    </message>
-    <message>
-        <source>Symptom %1</source>
-        <translation>Symptom %1</translation>
-    </message>
-    <message>
-        <source>Explanation %1</source>
-        <translation>Erklärung %1</translation>
-    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -438,7 +431,7 @@
         <translation>Start</translation>
     </message>
     <message>
-        <source>Sleep debt, tonight's bedtime and wake time</source>
+        <source>Sleep debt, tonight&apos;s bedtime and wake time</source>
         <translation>Schlafdefizit, heutige Schlafens- und Weckzeit</translation>
     </message>
     <message>
@@ -474,48 +467,12 @@
         <translation>Automatischer Schlaf, Schlafenszeit-Hinweise, Schlummern und gewünschter Schlaf</translation>
     </message>
     <message>
-        <source>Missed notifications</source>
-        <translation>Verpasste Benachrichtigungen</translation>
+        <source>History</source>
+        <translation>Verlauf</translation>
     </message>
     <message>
-        <source>Missed while Bedwise was closed</source>
-        <translation>Verpasst, während Bedwise geschlossen war</translation>
-    </message>
-    <message>
-        <source>Dismiss</source>
-        <translation>Verwerfen</translation>
-    </message>
-    <message>
-        <source>Dismiss missed notifications</source>
-        <translation>Verpasste Benachrichtigungen verwerfen</translation>
-    </message>
-    <message>
-        <source>‹ Week</source>
-        <translation>‹ Woche</translation>
-    </message>
-    <message>
-        <source>Back to the week table</source>
-        <translation>Zurück zur Wochentabelle</translation>
-    </message>
-    <message>
-        <source>Screen title</source>
-        <translation>Bildschirmtitel</translation>
-    </message>
-    <message>
-        <source>Network activity</source>
-        <translation>Netzwerkaktivität</translation>
-    </message>
-    <message>
-        <source>Tab bar</source>
-        <translation>Reiterleiste</translation>
-    </message>
-    <message>
-        <source>Edit night</source>
-        <translation>Nacht bearbeiten</translation>
-    </message>
-    <message>
-        <source>Missed notification</source>
-        <translation>Verpasste Benachrichtigung</translation>
+        <source>The last fourteen nights, and backups of the record</source>
+        <translation>Die letzten vierzehn Nächte und Sicherungen der Aufzeichnung</translation>
     </message>
 </context>
 <context>
@@ -585,34 +542,52 @@
         <translation>Einstellungen speichern</translation>
     </message>
     <message>
-        <source>%1 %2</source>
-        <translation>%1 %2</translation>
-    </message>
-</context>
-<context>
-    <name>Stepper</name>
-    <message>
-        <source>Decrease</source>
-        <translation>Verringern</translation>
+        <source>Other devices</source>
+        <translation>Andere Geräte</translation>
     </message>
     <message>
-        <source>Decrease %1</source>
-        <translation>%1 verringern</translation>
+        <source>About other devices</source>
+        <translation>Über andere Geräte</translation>
     </message>
     <message>
-        <source>Increase</source>
-        <translation>Erhöhen</translation>
+        <source>Use this schedule on another device</source>
+        <translation>Diesen Schlafplan auf einem anderen Gerät nutzen</translation>
     </message>
     <message>
-        <source>Increase %1</source>
-        <translation>%1 erhöhen</translation>
+        <source>On the other device, open Settings, choose “Use another device&apos;s schedule” and type this device&apos;s code:</source>
+        <translation>Öffnen Sie auf dem anderen Gerät die Einstellungen, wählen Sie „Schlafplan eines anderen Geräts nutzen“ und geben Sie den Code dieses Geräts ein:</translation>
     </message>
-</context>
-<context>
-    <name>TimePicker</name>
     <message>
-        <source>Time picker</source>
-        <translation>Zeitauswahl</translation>
+        <source>This device&apos;s code</source>
+        <translation>Code dieses Geräts</translation>
+    </message>
+    <message>
+        <source>Copy code</source>
+        <translation>Code kopieren</translation>
+    </message>
+    <message>
+        <source>Copy this device&apos;s code</source>
+        <translation>Den Code dieses Geräts kopieren</translation>
+    </message>
+    <message>
+        <source>Use another device&apos;s schedule</source>
+        <translation>Schlafplan eines anderen Geräts nutzen</translation>
+    </message>
+    <message>
+        <source>The other device&apos;s code</source>
+        <translation>Code des anderen Geräts</translation>
+    </message>
+    <message>
+        <source>Check code</source>
+        <translation>Code prüfen</translation>
+    </message>
+    <message>
+        <source>Check the other device&apos;s code</source>
+        <translation>Den Code des anderen Geräts prüfen</translation>
+    </message>
+    <message>
+        <source>Other device&apos;s schedule</source>
+        <translation>Schlafplan des anderen Geräts</translation>
     </message>
 </context>
 <context>
@@ -620,22 +595,30 @@
     <message numerus="yes">
         <source>%n hrs</source>
         <translation>
-            <numerusform>%n Std.</numerusform><numerusform>%n Std.</numerusform></translation>
+            <numerusform>%n Std.</numerusform>
+            <numerusform>%n Std.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n mins</source>
         <translation>
-            <numerusform>%n Min.</numerusform><numerusform>%n Min.</numerusform></translation>
+            <numerusform>%n Min.</numerusform>
+            <numerusform>%n Min.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n min</source>
         <translation>
-            <numerusform>%n Min.</numerusform><numerusform>%n Min.</numerusform></translation>
+            <numerusform>%n Min.</numerusform>
+            <numerusform>%n Min.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n secs</source>
         <translation>
-            <numerusform>%n Sek.</numerusform><numerusform>%n Sek.</numerusform></translation>
+            <numerusform>%n Sek.</numerusform>
+            <numerusform>%n Sek.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -737,52 +720,12 @@
         <translation>Schlafenszeit</translation>
     </message>
     <message>
-        <source>BED TIME</source>
-        <translation>SCHLAFENSZEIT</translation>
-    </message>
-    <message>
-        <source>WAKE TIME</source>
-        <translation>WECKZEIT</translation>
-    </message>
-    <message>
-        <source>Time to set</source>
-        <translation>Einzustellende Zeit</translation>
-    </message>
-    <message>
         <source>Choose wake time</source>
         <translation>Weckzeit wählen</translation>
     </message>
     <message>
         <source>Wake time</source>
         <translation>Weckzeit</translation>
-    </message>
-    <message>
-        <source>SET WAKE TIME</source>
-        <translation>WECKZEIT STELLEN</translation>
-    </message>
-    <message>
-        <source>Tonight's time</source>
-        <translation>Heutige Zeit</translation>
-    </message>
-    <message>
-        <source>h:mm AP</source>
-        <translation>h:mm AP</translation>
-    </message>
-    <message>
-        <source>Bedtime picker</source>
-        <translation>Schlafenszeit-Auswahl</translation>
-    </message>
-    <message>
-        <source>Wake time picker</source>
-        <translation>Weckzeit-Auswahl</translation>
-    </message>
-    <message>
-        <source>SET</source>
-        <translation>STELLEN</translation>
-    </message>
-    <message>
-        <source>Confirms the picked time</source>
-        <translation>Bestätigt die gewählte Zeit</translation>
     </message>
     <message>
         <source>Bed</source>
@@ -797,7 +740,7 @@
         <translation>00:00 PM</translation>
     </message>
     <message>
-        <source>Tonight's bedtime</source>
+        <source>Tonight&apos;s bedtime</source>
         <translation>Heutige Schlafenszeit</translation>
     </message>
     <message>
@@ -809,7 +752,7 @@
         <translation>00:00 AM</translation>
     </message>
     <message>
-        <source>Tonight's wake time</source>
+        <source>Tonight&apos;s wake time</source>
         <translation>Heutige Weckzeit</translation>
     </message>
     <message>
@@ -821,7 +764,7 @@
         <translation>JETZT SCHLAFEN</translation>
     </message>
     <message>
-        <source>Starts sleep mode; needs tonight's wake time</source>
+        <source>Starts sleep mode; needs tonight&apos;s wake time</source>
         <translation>Startet den Schlafmodus; braucht die heutige Weckzeit</translation>
     </message>
     <message>
@@ -845,12 +788,393 @@
         <translation>bis zu Ihrem Wecker</translation>
     </message>
     <message>
-        <source>I'M AWAKE</source>
+        <source>I&apos;M AWAKE</source>
         <translation>ICH BIN WACH</translation>
     </message>
     <message>
         <source>Ends sleep mode</source>
         <translation>Beendet den Schlafmodus</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::AppDelegate</name>
+    <message>
+        <source>Alert</source>
+        <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::MainWindow</name>
+    <message>
+        <source>Missed notifications</source>
+        <translation>Verpasste Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Verpasst</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Dismiss missed notifications</source>
+        <translation>Verpasste Benachrichtigungen verwerfen</translation>
+    </message>
+    <message>
+        <source>‹ Week</source>
+        <translation>‹ Woche</translation>
+    </message>
+    <message>
+        <source>Back to the week table</source>
+        <translation>Zurück zur Wochentabelle</translation>
+    </message>
+    <message>
+        <source>Screen title</source>
+        <translation>Bildschirmtitel</translation>
+    </message>
+    <message>
+        <source>Network activity</source>
+        <translation>Netzwerkaktivität</translation>
+    </message>
+    <message>
+        <source>Tab bar</source>
+        <translation>Reiterleiste</translation>
+    </message>
+    <message>
+        <source>Edit night</source>
+        <translation>Nacht bearbeiten</translation>
+    </message>
+    <message>
+        <source>Missed notification</source>
+        <translation>Verpasste Benachrichtigung</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::NotificationPresenter</name>
+    <message>
+        <source>Bedwise: missed</source>
+        <translation>Bedwise: verpasst</translation>
+    </message>
+    <message>
+        <source>Go To App</source>
+        <translation>Zur App</translation>
+    </message>
+    <message numerus="yes">
+        <source>Snooze %n mins</source>
+        <translation>
+            <numerusform>%n Min. schlummern</numerusform>
+            <numerusform>%n Min. schlummern</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Alert</source>
+        <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::history::HistoryChartView</name>
+    <message>
+        <source>Chart of the last fourteen nights</source>
+        <translation>Diagramm der letzten vierzehn Nächte</translation>
+    </message>
+    <message>
+        <source>Use the left and right arrow keys to hear each night.</source>
+        <translation>Mit den Pfeiltasten links und rechts hören Sie jede Nacht.</translation>
+    </message>
+    <message>
+        <source>- - wanted</source>
+        <translation>- - gewünscht</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::platform::ActivityIndicator</name>
+    <message>
+        <source>Network activity</source>
+        <translation>Netzwerkaktivität</translation>
+    </message>
+    <message>
+        <source>idle</source>
+        <translation>ruhend</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>beschäftigt</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::platform::Stepper</name>
+    <message>
+        <source>Decrease</source>
+        <translation>Verringern</translation>
+    </message>
+    <message>
+        <source>Decrease %1</source>
+        <translation>%1 verringern</translation>
+    </message>
+    <message>
+        <source>Increase</source>
+        <translation>Erhöhen</translation>
+    </message>
+    <message>
+        <source>Increase %1</source>
+        <translation>%1 erhöhen</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::platform::TimePicker</name>
+    <message>
+        <source>Time picker</source>
+        <translation>Zeitauswahl</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::AlarmsEditViewController</name>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::AlarmsTableViewController</name>
+    <message>
+        <source>bedtime %1</source>
+        <translation>Schlafenszeit %1</translation>
+    </message>
+    <message>
+        <source>wake time %1</source>
+        <translation>Weckzeit %1</translation>
+    </message>
+    <message>
+        <source>%1 hrs</source>
+        <translation>%1 Std.</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::HistoryViewController</name>
+    <message>
+        <source>Night</source>
+        <translation>Nacht</translation>
+    </message>
+    <message>
+        <source>Bedtime</source>
+        <translation>Schlafenszeit</translation>
+    </message>
+    <message>
+        <source>Wake time</source>
+        <translation>Weckzeit</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>Counted</source>
+        <translation>Gezählt</translation>
+    </message>
+    <message>
+        <source>Debt</source>
+        <translation>Defizit</translation>
+    </message>
+    <message>
+        <source>The record could not be read.</source>
+        <translation>Die Aufzeichnung konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>No nights yet: they appear once the set-up on the Home screen is done.</source>
+        <translation>Noch keine Nächte: Sie erscheinen, sobald die Einrichtung auf dem Start-Bildschirm abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>Tap a night to see its times.</source>
+        <translation>Tippen Sie auf eine Nacht, um ihre Zeiten zu sehen.</translation>
+    </message>
+    <message>
+        <source>Export backup</source>
+        <translation>Sicherung exportieren</translation>
+    </message>
+    <message>
+        <source>Bedwise backups (*.json)</source>
+        <translation>Bedwise-Sicherungen (*.json)</translation>
+    </message>
+    <message>
+        <source>Export history as CSV</source>
+        <translation>Verlauf als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Import backup</source>
+        <translation>Sicherung importieren</translation>
+    </message>
+    <message>
+        <source>Replace the whole record with this backup?
+
+%1
+
+The record as it is now is kept in a backup file first, so this can be undone.</source>
+        <translation>Die ganze Aufzeichnung durch diese Sicherung ersetzen?
+
+%1
+
+Die Aufzeichnung, wie sie jetzt ist, wird zuerst in einer Sicherungsdatei aufbewahrt; das lässt sich also rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Working…</source>
+        <translation>Wird ausgeführt …</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::LearnMoreViewController</name>
+    <message>
+        <source>Picture for %1 percent</source>
+        <translation>Bild für %1 Prozent</translation>
+    </message>
+    <message>
+        <source>Symptom %1</source>
+        <translation>Symptom %1</translation>
+    </message>
+    <message>
+        <source>Explanation %1</source>
+        <translation>Erklärung %1</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::SettingsViewController</name>
+    <message>
+        <source>Each device keeps its own schedule on the record server. To use one schedule on two devices, show this device&apos;s code on one and type it on the other.</source>
+        <translation>Jedes Gerät hat seinen eigenen Schlafplan auf dem Aufzeichnungsserver. Um einen Schlafplan auf zwei Geräten zu nutzen, zeigen Sie auf dem einen den Code dieses Geräts und geben ihn auf dem anderen ein.</translation>
+    </message>
+    <message>
+        <source>This schedule is kept by the record service inside Bedwise on this device, which other devices cannot reach. To use one schedule on several devices, run Bedwise on each with the same record server (--server).</source>
+        <translation>Dieser Schlafplan liegt im Aufzeichnungsdienst in Bedwise auf diesem Gerät, den andere Geräte nicht erreichen. Um einen Schlafplan auf mehreren Geräten zu nutzen, starten Sie Bedwise auf jedem mit demselben Aufzeichnungsserver (--server).</translation>
+    </message>
+    <message>
+        <source>A code is 32 letters and digits (0 to 9, A to F), as the other device shows it.</source>
+        <translation>Ein Code besteht aus 32 Buchstaben und Ziffern (0 bis 9, A bis F), wie das andere Gerät ihn zeigt.</translation>
+    </message>
+    <message>
+        <source>That is this device&apos;s own code.</source>
+        <translation>Das ist der eigene Code dieses Geräts.</translation>
+    </message>
+    <message>
+        <source>Looking for that schedule…</source>
+        <translation>Schlafplan wird gesucht …</translation>
+    </message>
+    <message>
+        <source>The record server could not be reached; try again.</source>
+        <translation>Der Aufzeichnungsserver war nicht erreichbar; bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>No schedule was found for that code. Check the code on the other device.</source>
+        <translation>Zu diesem Code wurde kein Schlafplan gefunden. Prüfen Sie den Code auf dem anderen Gerät.</translation>
+    </message>
+    <message>
+        <source>A schedule was found for that code.</source>
+        <translation>Zu diesem Code wurde ein Schlafplan gefunden.</translation>
+    </message>
+    <message>
+        <source>Use another device&apos;s schedule</source>
+        <translation>Schlafplan eines anderen Geräts nutzen</translation>
+    </message>
+    <message>
+        <source>From now on this device shows and changes the schedule of the device with the code
+
+%1
+
+This device&apos;s own schedule stays on the server, and its code is kept in a file, so you can come back to it.</source>
+        <translation>Ab jetzt zeigt und ändert dieses Gerät den Schlafplan des Geräts mit dem Code
+
+%1
+
+Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird in einer Datei aufbewahrt, sodass Sie zu ihm zurückkehren können.</translation>
+    </message>
+    <message>
+        <source>Use this schedule</source>
+        <translation>Diesen Schlafplan nutzen</translation>
+    </message>
+    <message>
+        <source>This device could not switch: %1.</source>
+        <translation>Dieses Gerät konnte nicht wechseln: %1.</translation>
+    </message>
+    <message>
+        <source>This device now uses that schedule. Its own code was %1 (kept in %2); type it here to go back.</source>
+        <translation>Dieses Gerät nutzt jetzt diesen Schlafplan. Sein eigener Code war %1 (aufbewahrt in %2); geben Sie ihn hier ein, um zurückzukehren.</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::TimeChooser</name>
+    <message>
+        <source>SET BED TIME</source>
+        <translation>SCHLAFENSZEIT STELLEN</translation>
+    </message>
+    <message>
+        <source>SET WAKE TIME</source>
+        <translation>WECKZEIT STELLEN</translation>
+    </message>
+    <message>
+        <source>BED TIME</source>
+        <translation>SCHLAFENSZEIT</translation>
+    </message>
+    <message>
+        <source>WAKE TIME</source>
+        <translation>WECKZEIT</translation>
+    </message>
+    <message>
+        <source>Time to set</source>
+        <translation>Einzustellende Zeit</translation>
+    </message>
+    <message>
+        <source>Chosen time</source>
+        <translation>Gewählte Zeit</translation>
+    </message>
+    <message>
+        <source>Bedtime picker</source>
+        <translation>Schlafenszeit-Auswahl</translation>
+    </message>
+    <message>
+        <source>Wake time picker</source>
+        <translation>Weckzeit-Auswahl</translation>
+    </message>
+    <message>
+        <source>SET</source>
+        <translation>STELLEN</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>Stellen</translation>
+    </message>
+    <message>
+        <source>Confirms the picked time</source>
+        <translation>Bestätigt die gewählte Zeit</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::ViewController</name>
+    <message>
+        <source>The Bedwise logo, moving while you sleep</source>
+        <translation>Das Bedwise-Logo, das sich bewegt, während Sie schlafen</translation>
+    </message>
+    <message>
+        <source>Tonight&apos;s time</source>
+        <translation>Heutige Zeit</translation>
+    </message>
+    <message>
+        <source>A bed filled to %1 percent</source>
+        <translation>Ein Bett, zu %1 Prozent gefüllt</translation>
     </message>
     <message>
         <source>%1 %2 %3</source>
@@ -859,6 +1183,14 @@
     <message>
         <source>Bedtime in %1</source>
         <translation>Schlafenszeit in %1</translation>
+    </message>
+    <message>
+        <source>SET WAKE TIME</source>
+        <translation>WECKZEIT STELLEN</translation>
+    </message>
+    <message>
+        <source>SLEEP NOW</source>
+        <translation>JETZT SCHLAFEN</translation>
     </message>
 </context>
 </TS>

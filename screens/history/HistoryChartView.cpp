@@ -42,8 +42,8 @@ QRectF toQt(const RectF& r) { return QRectF(r.x, r.y, r.w, r.h); }
 HistoryChartView::HistoryChartView(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setAccessibleName(QStringLiteral("Chart of the last fourteen nights"));
-  setAccessibleDescription(QStringLiteral("Use the left and right arrow keys to hear each night."));
+  setAccessibleName(tr("Chart of the last fourteen nights"));
+  setAccessibleDescription(tr("Use the left and right arrow keys to hear each night."));
 }
 
 QSize HistoryChartView::sizeHint() const { return {360, 460}; }
@@ -169,7 +169,7 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
   p.setFont(small);
   p.setPen(c.text);
   p.drawText(QRectF(g.hours.area.x, g.hours.area.y - 28, g.hours.area.w, 18), Qt::AlignRight | Qt::AlignVCenter,
-             QStringLiteral("- - wanted"));
+             tr("- - wanted"));
 
   // Running sleep debt: zero, the line, a dot on each counted night.
   p.setPen(QPen(c.secondary, 1));

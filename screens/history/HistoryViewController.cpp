@@ -23,7 +23,13 @@
 namespace bedwise::screens {
 namespace {
 
-const char* const kTableColumns[] = {"Night", "Bedtime", "Wake time", "Hours", "Counted", "Debt"};
+const char* const kTableColumns[] = {
+    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Night"),
+    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Bedtime"),
+    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Wake time"),
+    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Hours"),
+    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Counted"),
+    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Debt")};
 
 struct Outcome {
   bool ok = false;
@@ -39,7 +45,7 @@ HistoryViewController::HistoryViewController(ScreenContext& context, QWidget* pa
   QTableWidget* table = ui_->historyTable;
   table->setColumnCount(static_cast<int>(std::size(kTableColumns)));
   QStringList headers;
-  for (const char* h : kTableColumns) headers << QString::fromLatin1(h);
+  for (const char* h : kTableColumns) headers << tr(h);
   table->setHorizontalHeaderLabels(headers);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -67,9 +73,9 @@ void HistoryViewController::displayHistory(const store::StoredObject* record) {
   fillTable();
   const bool anyDate = std::any_of(nights_.begin(), nights_.end(), [](const record::Night& n) { return n.bedtime || n.waketime; });
   if (!record) {
-    showValue(ui_->nightLabel, QStringLiteral("The record could not be read."));
+    showValue(ui_->nightLabel, tr("The record could not be read."));
   } else if (!anyDate) {
-    showValue(ui_->nightLabel, QStringLiteral("No nights yet: they appear once the set-up on the Home screen is done."));
+    showValue(ui_->nightLabel, tr("No nights yet: they appear once the set-up on the Home screen is done."));
   } else {
     showNight(ui_->chartView->selectedNight());
   }
@@ -90,7 +96,7 @@ void HistoryViewController::fillTable() {
 
 void HistoryViewController::showNight(int index) {
   if (index < 0 || index >= static_cast<int>(nights_.size())) {
-    showValue(ui_->nightLabel, QStringLiteral("Tap a night to see its times."));
+    showValue(ui_->nightLabel, tr("Tap a night to see its times."));
     return;
   }
   const QString summary = QString::fromStdString(history::nightSummary(nights_[static_cast<std::size_t>(index)]));
@@ -107,30 +113,30 @@ QString HistoryViewController::defaultFolder() const {
 void HistoryViewController::exportButtonPushed() {
   const QString suggested = QDir(defaultFolder()).filePath(
       QStringLiteral("bedwise-backup-%1.json").arg(QDate::currentDate().toString(Qt::ISODate)));
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export backup"), suggested,
-                                                    QStringLiteral("Bedwise backups (*.json)"));
+  const QString path = QFileDialog::getSaveFileName(this, tr("Export backup"), suggested,
+                                                    tr("Bedwise backups (*.json)"));
   if (!path.isEmpty()) exportRecord(path);
 }
 
 void HistoryViewController::csvButtonPushed() {
   const QString suggested = QDir(defaultFolder()).filePath(
       QStringLiteral("bedwise-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export history as CSV"), suggested,
-                                                    QStringLiteral("CSV files (*.csv)"));
+  const QString path = QFileDialog::getSaveFileName(this, tr("Export history as CSV"), suggested,
+                                                    tr("CSV files (*.csv)"));
   if (!path.isEmpty()) exportHistoryCsv(path);
 }
 
 void HistoryViewController::importButtonPushed() {
-  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import backup"), defaultFolder(),
-                                                    QStringLiteral("Bedwise backups (*.json)"));
+  const QString path = QFileDialog::getOpenFileName(this, tr("Import backup"), defaultFolder(),
+                                                    tr("Bedwise backups (*.json)"));
   if (path.isEmpty()) return;
-  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Import backup"),
-                              QStringLiteral("Replace the whole record with this backup?\n\n%1\n\nThe record as it is "
+  auto* box = new QMessageBox(QMessageBox::Question, tr("Import backup"),
+                              tr("Replace the whole record with this backup?\n\n%1\n\nThe record as it is "
                                              "now is kept in a backup file first, so this can be undone.")
                                   .arg(path),
                               QMessageBox::Yes | QMessageBox::Cancel, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->button(QMessageBox::Yes)->setText(QStringLiteral("Import"));
+  box->button(QMessageBox::Yes)->setText(tr("Import"));
   connect(box, &QMessageBox::accepted, this, [this, path] { importBackup(path); });
   box->open();
 }
@@ -170,7 +176,7 @@ void HistoryViewController::runFileOperation(std::function<std::pair<bool, std::
   if (busy_ || !context_.store) return;
   busy_ = true;
   for (QPushButton* b : {ui_->exportButton, ui_->csvButton, ui_->importButton}) b->setEnabled(false);
-  showValue(ui_->statusLabel, QStringLiteral("Working…"));
+  showValue(ui_->statusLabel, tr("Working…"));
   QPointer<HistoryViewController> self(this);
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();

@@ -72,8 +72,8 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   setStyleSheet(homeStyleSheet());
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
-  ui_->sleepBedImageView->setAccessibleDescription(QStringLiteral("The Bedwise logo, moving while you sleep"));
-  ui_->timeChooser->timeButton()->setAccessibleName(QStringLiteral("Tonight's time"));
+  ui_->sleepBedImageView->setAccessibleDescription(tr("The Bedwise logo, moving while you sleep"));
+  ui_->timeChooser->timeButton()->setAccessibleName(tr("Tonight's time"));
   // The steppers start at the layout's values; their labels say so from the start.
   wantStepperPushed();
   getStepperPushed();
@@ -275,7 +275,7 @@ void ViewController::animateBedGraphic(std::int32_t newPercentage, std::int32_t 
   const std::int32_t to = std::clamp(newPercentage, 0, 100);
   const std::int32_t from = std::clamp(previousPercentage, 0, 100);
   auto* view = ui_->bedImageView;
-  view->setAccessibleDescription(QStringLiteral("A bed filled to %1 percent").arg(to));
+  view->setAccessibleDescription(tr("A bed filled to %1 percent").arg(to));
   if (to == from) {
     view->stopAnimating();
     view->setImageName(graphicName(to));
@@ -438,13 +438,13 @@ void ViewController::sleepNowButtonPushed() {
     displaySleepView();
     return;
   }
-  ui_->sleepNowButton->setText("SET WAKE TIME");
+  ui_->sleepNowButton->setText(tr("SET WAKE TIME"));
   const auto id = context_.clock->callLater(kSleepNowTitleHold, [this] { resetSleepNowText(); });
   pendingTitleResets_.push_back(id);
 }
 
 void ViewController::resetSleepNowText() {
-  ui_->sleepNowButton->setText("SLEEP NOW");
+  ui_->sleepNowButton->setText(tr("SLEEP NOW"));
   // Forget the resets that have run; the destructor cancels only those still pending.
   std::erase_if(pendingTitleResets_, [this](platform::Clock::TimerId id) { return !context_.clock->isActive(id); });
 }

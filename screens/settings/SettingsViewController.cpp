@@ -81,9 +81,9 @@ void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
 void SettingsViewController::displayDevices() {
   const bool shared = context_.sharedServer;
   showValue(ui_->devicesNote,
-            shared ? QStringLiteral("Each device keeps its own schedule on the record server. To use one schedule on "
+            shared ? tr("Each device keeps its own schedule on the record server. To use one schedule on "
                                     "two devices, show this device's code on one and type it on the other.")
-                   : QStringLiteral("This schedule is kept by the record service inside Bedwise on this device, which "
+                   : tr("This schedule is kept by the record service inside Bedwise on this device, which "
                                     "other devices cannot reach. To use one schedule on several devices, run Bedwise "
                                     "on each with the same record server (--server)."));
   ui_->shareButton->setVisible(shared);
@@ -110,19 +110,19 @@ void SettingsViewController::linkButtonPushed() {
 void SettingsViewController::checkButtonPushed() {
   const auto identifier = record::vendorIdentifierFromCode(ui_->codeEdit->text().toStdString());
   if (!identifier) {
-    showValue(ui_->linkStatusLabel, QStringLiteral("A code is 32 letters and digits (0 to 9, A to F), as the other "
+    showValue(ui_->linkStatusLabel, tr("A code is 32 letters and digits (0 to 9, A to F), as the other "
                                                    "device shows it."));
     emit deviceCheckFinished();
     return;
   }
   if (*identifier == context_.vendorIdentifier) {
-    showValue(ui_->linkStatusLabel, QStringLiteral("That is this device's own code."));
+    showValue(ui_->linkStatusLabel, tr("That is this device's own code."));
     emit deviceCheckFinished();
     return;
   }
   if (!context_.store) return;
   ui_->checkButton->setEnabled(false);
-  showValue(ui_->linkStatusLabel, QStringLiteral("Looking for that schedule…"));
+  showValue(ui_->linkStatusLabel, tr("Looking for that schedule…"));
   QPointer<SettingsViewController> self(this);
   store::RecordStore* store = context_.store;
   const std::string id = *identifier;
@@ -133,21 +133,21 @@ void SettingsViewController::checkButtonPushed() {
       self->ui_->checkButton->setEnabled(true);
       const QString identifier = QString::fromStdString(id);
       if (count < 0) {
-        showValue(self->ui_->linkStatusLabel, QStringLiteral("The record server could not be reached; try again."));
+        showValue(self->ui_->linkStatusLabel, tr("The record server could not be reached; try again."));
       } else if (count == 0) {
         showValue(self->ui_->linkStatusLabel,
-                  QStringLiteral("No schedule was found for that code. Check the code on the other device."));
+                  tr("No schedule was found for that code. Check the code on the other device."));
       } else {
-        showValue(self->ui_->linkStatusLabel, QStringLiteral("A schedule was found for that code."));
+        showValue(self->ui_->linkStatusLabel, tr("A schedule was found for that code."));
         auto* box = new QMessageBox(
-            QMessageBox::Question, QStringLiteral("Use another device's schedule"),
-            QStringLiteral("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
+            QMessageBox::Question, tr("Use another device's schedule"),
+            tr("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
                            "This device's own schedule stays on the server, and its code is kept in a file, so you "
                            "can come back to it.")
                 .arg(QString::fromStdString(record::groupedDeviceCode(id))),
             QMessageBox::Yes | QMessageBox::Cancel, self);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->button(QMessageBox::Yes)->setText(QStringLiteral("Use this schedule"));
+        box->button(QMessageBox::Yes)->setText(tr("Use this schedule"));
         connect(box, &QMessageBox::accepted, self, [self, identifier] {
           if (self) self->useDevice(identifier);
         });
@@ -171,14 +171,14 @@ void SettingsViewController::useDevice(const QString& identifier) {
   const std::string own = context_.vendorIdentifier;
   QString kept, error;
   if (!platform::replaceVendorIdentifier(context_.dataDirectory, identifier, QString::fromLatin1(stamp), &kept, &error)) {
-    showValue(ui_->linkStatusLabel, QStringLiteral("This device could not switch: %1.").arg(error));
+    showValue(ui_->linkStatusLabel, tr("This device could not switch: %1.").arg(error));
     return;
   }
   context_.vendorIdentifier = identifier.toStdString();
   ui_->codeEdit->clear();
   viewDidLoad();
   showValue(ui_->linkStatusLabel,
-            QStringLiteral("This device now uses that schedule. Its own code was %1 (kept in %2); type it here to go "
+            tr("This device now uses that schedule. Its own code was %1 (kept in %2); type it here to go "
                            "back.")
                 .arg(QString::fromStdString(record::groupedDeviceCode(own)), kept));
   if (context_.recordReplaced) context_.recordReplaced();

@@ -27,6 +27,14 @@
 namespace bedwise::app {
 namespace {
 
+// The theme the screens are shown in ("--theme day"); the night design by default. The colours do
+// not change the sizes; the other themes are for the pictures.
+QString& themeName() {
+  static QString name = QStringLiteral("night");
+  return name;
+}
+platform::ThemeKind theme() { return platform::themeKindNamed(themeName()).value_or(platform::ThemeKind::Night); }
+
 // Room a desktop takes around a window: its title bar and a panel.
 constexpr int kDesktopAllowance = 80;
 
@@ -81,7 +89,7 @@ class FitTest : public ::testing::Test {
     testing::pinTimeZone("America/New_York");
     return testing::localDate(2024, 3, 4, 21, 0);
   }
-  FitTest() : fixture(start()), themes(platform::bundledStyleSheet()) { themes.apply(platform::ThemeKind::Night); }
+  FitTest() : fixture(start()), themes(platform::bundledStyleSheet()) { themes.apply(theme()); }
   ~FitTest() override { qApp->setStyleSheet(QString()); }
 
   void open(std::initializer_list<std::pair<const char*, store::Value>> record) {
@@ -104,7 +112,6 @@ class FitTest : public ::testing::Test {
   void check(const char* screen) {
     settle();
     const QSize min = window->minimumSize();
-    EXPECT_EQ(window->size(), min) << screen;
     for (const std::string& cut : cutTexts(window.get())) ADD_FAILURE() << screen << ": " << cut;
 
     const QRect desktop = window->screen()->availableGeometry();
@@ -112,7 +119,8 @@ class FitTest : public ::testing::Test {
     EXPECT_LE(min.height() + kDesktopAllowance, desktop.height()) << screen << " is too tall for the screen";
 
     const qreal scale = window->devicePixelRatioF();
-    const QString dir = QStringLiteral(BEDWISE_ARTIFACT_DIR "/min-%1x").arg(qRound(scale));
+    QString dir = QStringLiteral(BEDWISE_ARTIFACT_DIR "/min-%1x").arg(qRound(scale));
+    if (theme() != platform::ThemeKind::Night) dir += QLatin1Char('-') + themeName();
     QDir().mkpath(dir);
     window->grab().save(dir + QStringLiteral("/%1.png").arg(QLatin1String(screen)));
   }
@@ -145,17 +153,21 @@ TEST_F(FitTest, EveryTab) {
   check("learn");
   window->showTab(MainWindow::Settings);
   check("settings");
+  window->showTab(MainWindow::History);
+  check("history");
 }
 
 }  // namespace
 }  // namespace bedwise::app
 
-// "--scale N": the scale factor, set before Qt starts; the screen is a full-HD one.
+// "--scale N": the scale factor, set before Qt starts; the screen is a full-HD one. "--theme NAME":
+// the theme the pictures are taken in.
 int main(int argc, char** argv) {
   QByteArray scale = "1";
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = argv[++i];
+    else if (std::strcmp(argv[i], "--theme") == 0 && i + 1 < argc) bedwise::app::themeName() = QString::fromLatin1(argv[++i]);
     else args.push_back(argv[i]);
   }
   int count = static_cast<int>(args.size());

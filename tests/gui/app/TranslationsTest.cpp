@@ -89,7 +89,9 @@ TEST(Translations, EveryMarkedTextHasItsGermanForm) {
   const QString ts = dir.filePath(QStringLiteral("bedwise_de.ts"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(BEDWISE_SOURCE_DIR "/resources/translations/bedwise_de.ts"), ts));
   QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner);
-  QStringList args{QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete"),
+  // -I: the classes' own headers give the texts their namespaced class as context, as tr() does.
+  QStringList args{QStringLiteral("-I"), QStringLiteral(BEDWISE_SOURCE_DIR), QStringLiteral("-locations"),
+                   QStringLiteral("none"), QStringLiteral("-no-obsolete"),
                    QStringLiteral("-silent")};
   for (const char* folder : {"app", "platform", "screens"}) args << QStringLiteral(BEDWISE_SOURCE_DIR "/%1").arg(QLatin1String(folder));
   args << QStringLiteral("-extensions") << QStringLiteral("cpp,h,ui") << QStringLiteral("-ts") << ts;
@@ -104,7 +106,7 @@ TEST(Translations, EveryMarkedTextHasItsGermanForm) {
   QString source;
   int messages = 0;
   while (!xml.atEnd()) {
-    if (!xml.readNextStartElement()) continue;
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     if (xml.name() == QLatin1String("source")) {
       source = xml.readElementText();
       ++messages;

@@ -245,7 +245,7 @@ class ThemePortalTest : public ::testing::Test {
 };
 
 // One test: Qt's session bus is set up once per process, from the environment at first use.
-TEST_F(ThemePortalTest, DISABLED_FollowsThePortalLiveAndThePaletteWithoutIt) {
+TEST_F(ThemePortalTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
   ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
   qunsetenv("BEDWISE_THEME");
