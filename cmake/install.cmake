@@ -1,5 +1,6 @@
 # What `cmake --install` puts beside the programs, and the Debian packages CPack builds from it:
-#   bedwise         the application, its modules, desktop file, icons, metainfo, manual
+#   bedwise         the application, its modules, desktop file, icons, metainfo, manual, and the
+#                   alarms' login autostart entry and systemd user unit
 #   bedwise-server  the record service, its manual and its systemd unit
 # The programs' install rules live beside their targets (app/, service/, resources/).
 
@@ -40,26 +41,48 @@ function(bedwise_package_docs package component)
           COMPONENT ${component})
 endfunction()
 
+# A systemd unit, made when it is installed: its ExecStart names the program where this install
+# puts it (the package's /usr/bin, not the prefix the build was configured with). Under
+# <prefix>/lib/systemd, which systemd reads for /usr and /usr/local alike.
+function(bedwise_install_unit template name destination component)
+  set(made ${PROJECT_BINARY_DIR}/systemd/${component}/${name})
+  install(CODE "
+    set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(\"${template}\" \"${made}\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE FILE FILES \"${made}\")
+  " COMPONENT ${component})
+endfunction()
+
 set(BEDWISE_PACKAGER "Bedwise developers <packages@bedwise.org>" CACHE STRING "Maintainer named in the packages")
 set(components "")
 if(TARGET bedwise)
   bedwise_manpage(bedwise bedwise "bedwise-server(1)")
   bedwise_package_docs(bedwise bedwise)
+  # The alarms with the window closed: the login autostart entry, in the system's configuration
+  # (/etc/xdg/autostart when installed to /usr or packaged, <prefix>/etc/xdg/autostart otherwise; a
+  # person turns it off in the desktop's start-up settings), and, as an alternative, the systemd
+  # user unit (systemctl --user enable --now bedwise.service).
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(autostart_dir /etc/xdg/autostart)
+    else()
+      set(autostart_dir \"\${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart\")
+    endif()
+    file(INSTALL DESTINATION \"\${autostart_dir}\" TYPE FILE
+         FILES \"${PROJECT_SOURCE_DIR}/resources/autostart/${BEDWISE_DESKTOP_ID}.desktop\")
+  " COMPONENT bedwise)
+  bedwise_install_unit(${PROJECT_SOURCE_DIR}/resources/systemd/bedwise.service.in bedwise.service lib/systemd/user
+                       bedwise)
+  # Files in /etc are the administrator's: dpkg keeps their changes on upgrades.
+  file(WRITE ${PROJECT_BINARY_DIR}/debian/bedwise/conffiles "/etc/xdg/autostart/${BEDWISE_DESKTOP_ID}.desktop\n")
+  set(CPACK_DEBIAN_BEDWISE_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/bedwise/conffiles)
   list(APPEND components bedwise)
 endif()
 if(TARGET bedwise-server)
   bedwise_manpage(bedwise-server server "bedwise(1), systemd.exec(5)")
   bedwise_package_docs(bedwise-server server)
-  configure_file(${PROJECT_SOURCE_DIR}/resources/bedwise-server.service.in
-                 ${PROJECT_BINARY_DIR}/systemd/bedwise-server.service @ONLY)
-  # Beside the system's own units when installed to /usr, under the prefix otherwise.
-  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(BEDWISE_SYSTEMD_UNIT_DIR /lib/systemd/system)
-  else()
-    set(BEDWISE_SYSTEMD_UNIT_DIR lib/systemd/system)
-  endif()
-  install(FILES ${PROJECT_BINARY_DIR}/systemd/bedwise-server.service DESTINATION ${BEDWISE_SYSTEMD_UNIT_DIR}
-          COMPONENT server)
+  bedwise_install_unit(${PROJECT_SOURCE_DIR}/resources/bedwise-server.service.in bedwise-server.service
+                       lib/systemd/system server)
   list(APPEND components server)
 endif()
 
@@ -73,6 +96,10 @@ set(CPACK_GENERATOR DEB)
 # Packages are made from a finished build: CPack does not build everything again first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed with DESTDIR and the prefix /usr, so the rules that place files by the prefix (the
+# autostart entry in /etc, the units' ExecStart) place them as on the system.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL ${components})
 set(CPACK_DEB_COMPONENT_INSTALL ON)

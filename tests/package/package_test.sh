@@ -81,11 +81,21 @@ while IFS= read -r -d '' f; do
   fi
 done < <(find "$ROOT" -type f -print0)
 
-echo "== desktop file and metainfo"
+echo "== desktop files and metainfo"
 desktop-file-validate "$ROOT/usr/share/applications/org.bedwise.Bedwise.desktop"
+desktop-file-validate "$ROOT/etc/xdg/autostart/org.bedwise.Bedwise.desktop"
+[ "$(dpkg-deb -I "$app_deb" conffiles)" = /etc/xdg/autostart/org.bedwise.Bedwise.desktop ] ||
+  fail "the autostart entry is not a conffile: '$(dpkg-deb -I "$app_deb" conffiles 2>&1)'"
 appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.bedwise.Bedwise.metainfo.xml"
 
-echo "== systemd unit"
+echo "== systemd units"
+for unit in "$ROOT/usr/lib/systemd/system/bedwise-server.service" "$ROOT/usr/lib/systemd/user/bedwise.service"; do
+  exec_start=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
+  case $exec_start in
+    /usr/bin/bedwise-server | /usr/bin/bedwise) [ -x "$ROOT$exec_start" ] || fail "$unit starts $exec_start, not in the package" ;;
+    *) fail "$unit starts '$exec_start', not the packaged program" ;;
+  esac
+done
 unit=$(find "$ROOT" -name bedwise-server.service)
 exposure=$(systemd-analyze security --offline=yes --root="$ROOT" "$unit" 2>&1 | tee "$TMP/security" |
            sed -n 's/.*Overall exposure level for .*: \([0-9.]*\).*/\1/p')
