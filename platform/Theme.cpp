@@ -36,11 +36,13 @@ constexpr Swatch kSwatches[] = {
     {"#16234a", {"#e3e8f5", "#262626", "#e0e0e0"}},  // hover, focus
     {"#22397a", {"#d2dcf4", "#262626", "#e0e0e0"}},  // hover on buttons, selection
     {"#3a2f12", {"#fff3cf", "#000000", "#ffffff"}},  // the missed-notifications banner
+    {"#3d1c22", {"#fde8eb", "#000000", "#ffffff"}},  // the record-service banner
     // lines
     {"#1f2f5f", {"#d3daec", "#ffffff", "#000000"}},
     {"#2a3d73", {"#c1cae4", "#ffffff", "#000000"}},
     {"#3d5499", {"#8e9dc9", "#ffffff", "#000000"}},
     {"#6b5720", {"#c9a23c", "#ffd700", "#000000"}},
+    {"#7a3440", {"#d98c99", "#ffffff", "#000000"}},
     // texts
     {"#e6ecff", {"#172140", "#ffffff", "#000000"}},
     {"#c5cfee", {"#2b375b", "#ffffff", "#000000"}},
@@ -49,6 +51,7 @@ constexpr Swatch kSwatches[] = {
     {"#6b7aa6", {"#6f7a9c", "#bfbfbf", "#404040"}},  // disabled
     {"#55648f", {"#7c86a4", "#bfbfbf", "#404040"}},  // disabled
     {"#ffffff", {"#ffffff", "#ffffff", "#ffffff"}},  // on accent fills
+    {"#ffc9d0", {"#7a1f2e", "#ffffff", "#000000"}},  // on the record-service banner
     // accents
     {"#7fb2ff", {"#2556c4", "#ffff00", "#0000c0"}},
     {"#5b8def", {"#2f63d8", "#ffff00", "#0000c0"}},

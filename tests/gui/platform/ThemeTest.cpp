@@ -77,7 +77,7 @@ TEST(ThemeColours, TextStaysReadableOnWhatItIsShownOnInEveryTheme) {
   const std::pair<const char*, const char*> pairs[] = {
       {"#e6ecff", "#0b1530"}, {"#e6ecff", "#13214a"}, {"#e6ecff", "#1b2d5e"}, {"#e6ecff", "#22397a"},
       {"#e6ecff", "#060c1f"}, {"#9aa8cf", "#0b1530"}, {"#9aa8cf", "#13214a"}, {"#9aa8cf", "#060c1f"},
-      {"#f5d67b", "#0b1530"}, {"#f5d67b", "#13214a"}, {"#f5d67b", "#060c1f"}, {"#f5d67b", "#3a2f12"},
+      {"#f5d67b", "#0b1530"}, {"#f5d67b", "#13214a"}, {"#f5d67b", "#060c1f"}, {"#f5d67b", "#3a2f12"}, {"#ffc9d0", "#3d1c22"},
       {"#7fb2ff", "#0b1530"}, {"#7fb2ff", "#13214a"}, {"#7fb2ff", "#0f1b3d"}, {"#0b1530", "#5b8def"},
       {"#0b1530", "#f5d67b"}, {"#ffffff", "#3d6fe0"}, {"#8c9bc8", "#0f1b3d"}, {"#7fe0a8", "#13214a"},
       {"#c5cfee", "#0b1530"}, {"#ffb25b", "#13214a"},
