@@ -5,7 +5,7 @@
 #include <QLibrary>
 #include <QStringList>
 
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace bedwise::app {
 namespace {
@@ -45,10 +45,10 @@ std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error) {
   return make ? std::unique_ptr<SoundPlayer>(make()) : nullptr;
 }
 
-std::shared_ptr<store::Transport> loadCurlTransport(QString* error) {
-  using Make = store::Transport* (*)();
+std::shared_ptr<wire::Transport> loadCurlTransport(QString* error) {
+  using Make = wire::Transport* (*)();
   auto make = reinterpret_cast<Make>(resolveFactory("bedwise-curl", "bedwise_make_curl_transport", error));
-  return make ? std::shared_ptr<store::Transport>(make()) : nullptr;
+  return make ? std::shared_ptr<wire::Transport>(make()) : nullptr;
 }
 
 }  // namespace bedwise::app

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace bedwise::store { class Transport; }
+namespace bedwise::wire { class Transport; }
 
 namespace bedwise::app {
 
@@ -25,6 +25,6 @@ class SoundPlayer {
 
 // Null with a reason when the module cannot be loaded.
 std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error);
-std::shared_ptr<store::Transport> loadCurlTransport(QString* error);
+std::shared_ptr<wire::Transport> loadCurlTransport(QString* error);
 
 }  // namespace bedwise::app

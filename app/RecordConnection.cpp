@@ -27,7 +27,7 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
     return false;
   }
 
-  std::shared_ptr<store::Transport> transport;
+  std::shared_ptr<wire::Transport> transport;
   store::ClientSettings clientSettings;
   if (settings.usesEmbeddedService()) {
     try {

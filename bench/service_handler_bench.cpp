@@ -33,7 +33,7 @@ struct Service {
     db.reset();
     std::filesystem::remove_all(dir);
   }
-  static store::HttpRequest request(const char* method, std::string path, std::string body) {
+  static wire::HttpRequest request(const char* method, std::string path, std::string body) {
     return {method, std::move(path), {{"X-Parse-Application-Id", "A"}, {"X-Parse-Client-Key", "K"}}, std::move(body)};
   }
   std::string dir, id;
@@ -41,7 +41,7 @@ struct Service {
   std::unique_ptr<service::RequestHandler> handler;
 };
 
-void run(benchmark::State& state, const store::HttpRequest& req, Service& s, int expected) {
+void run(benchmark::State& state, const wire::HttpRequest& req, Service& s, int expected) {
   for (auto _ : state) {
     const auto r = s.handler->handle(req);
     if (r.status != expected) state.SkipWithError(r.body.c_str());

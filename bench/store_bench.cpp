@@ -12,12 +12,12 @@
 #include "record/SleepRecord.h"
 #include "store/BackendClient.h"
 #include "store/CurlTransport.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 
 namespace {
 
 using namespace bedwise;
-using store::Json;
+using wire::Json;
 using store::Value;
 
 constexpr const char* kAppId = "AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId";
@@ -45,8 +45,8 @@ void EncodeDecodeSetUpRecord(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string text;
-    store::appendEncoded(text, record);
-    auto back = store::parseValue(text);
+    wire::appendEncoded(text, record);
+    auto back = wire::parseValue(text);
     if (!back || !back->asDictionary() || back->asDictionary()->size() != record.size())
       state.SkipWithError("the record did not come back");
     bytes = text.size();
@@ -87,7 +87,7 @@ LoopbackServer& server() {
 const Json& updateBody() {
   static const Json body = [] {
     Json b = Json::object();
-    b["alarms"] = store::encodeValue(setUpRecord()[record::key::alarms]);
+    b["alarms"] = wire::encodeValue(setUpRecord()[record::key::alarms]);
     b["snooze"] = 10;
     return b;
   }();
@@ -146,14 +146,14 @@ void UpdateClientVersusBareCurl(benchmark::State& state) {
   settings.appDisplayVersion = "1.0";
   store::BackendClient client(std::make_shared<store::CurlTransport>(), settings);
   client.configure(kAppId, kClientKey);
-  store::BackendRequest request{"PUT", "classes/zBench/obj1", std::nullopt};
-  request.encodedParameters = updateBody().dump();  // as a save hands its body over
+  // The body as text, as a save hands it over.
+  const store::BackendRequest request{"PUT", "classes/zBench/obj1", updateBody().dump()};
   BareCurlUpdate bare;
   using Clock = std::chrono::steady_clock;
   Clock::duration clientTime{}, bareTime{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    auto result = client.sendForValue(request);
+    auto result = client.send(request);
     const auto t1 = Clock::now();
     const bool bareOk = bare.send();
     const auto t2 = Clock::now();

@@ -7,12 +7,12 @@
 #include <set>
 
 #include "record/SleepRecord.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 
 namespace bedwise::record {
 namespace {
 
-using store::Json;
+using wire::Json;
 using store::Value;
 using OrderedJson = nlohmann::ordered_json;
 
@@ -48,7 +48,7 @@ bool isDate(const Json& j) {
   const auto type = j.find("__type");
   const auto iso = j.find("iso");
   return type != j.end() && *type == "Date" && iso != j.end() && iso->is_string() &&
-         store::parseIsoDate(iso->get_ref<const std::string&>()).has_value();
+         wire::parseIsoDate(iso->get_ref<const std::string&>()).has_value();
 }
 
 // Positions 0-1, 2-3, 5-6 and 7-8 are two digits each; 10 characters as made, 11 after an edit.
@@ -99,7 +99,7 @@ std::string backupJson(const store::StoredObject& record) {
   for (const KeyLayout& k : kLayout) {
     const Value v = record.readKey(k.name);
     if (v.isNull()) continue;
-    values[k.name] = OrderedJson::parse(store::encodeValue(v).dump());
+    values[k.name] = OrderedJson::parse(wire::encodeValue(v).dump());
   }
   OrderedJson root = OrderedJson::object();
   root["format"] = kBackupFormat;
@@ -111,7 +111,7 @@ std::string backupJson(const store::StoredObject& record) {
 ParsedBackup parseBackup(std::string_view text) {
   if (text.size() > kMaxBackupBytes) return refuse("the file is too large to be a Bedwise backup");
   std::string parseError;
-  const auto root = store::parseJson(text, store::kMaxJsonDepth, &parseError);
+  const auto root = wire::parseJson(text, wire::kMaxJsonDepth, &parseError);
   if (!root) {
     // nlohmann's messages start with their own tag: "[json.exception.parse_error.101] parse error at ..."
     if (const auto tag = parseError.find("] "); parseError.rfind("[json.", 0) == 0 && tag != std::string::npos)
@@ -139,7 +139,7 @@ ParsedBackup parseBackup(std::string_view text) {
     const auto v = record->find(k.name);
     if (v == record->end()) return refuse("the record lacks the key " + inQuotes(k.name));
     if (std::string why = checkValue(k, *v); !why.empty()) return refuse(std::move(why));
-    out.values.emplace_back(k.name, store::decodeValue(*v));
+    out.values.emplace_back(k.name, wire::parseValue(v->dump()).value_or(Value()));
   }
 
   // Relations between keys: the debt arithmetic divides by 24 - wanted, and the histories are
@@ -162,7 +162,7 @@ ParsedBackup parseBackup(std::string_view text) {
 void applyBackup(store::StoredObject& record, const ParsedBackup& backup) {
   for (const auto& [name, value] : backup.values) {
     // Fresh containers: the record must not share arrays with the parsed backup.
-    record.writeKey(name, store::decodeValue(store::encodeValue(value)));
+    record.writeKey(name, wire::parseValue(wire::encodeText(value)).value_or(Value()));
   }
 }
 

@@ -17,11 +17,11 @@ struct Core {
   RequestHandler handler;
 };
 
-class InProcessTransport final : public store::Transport {
+class InProcessTransport final : public wire::Transport {
  public:
   explicit InProcessTransport(std::shared_ptr<Core> core) : core_(std::move(core)) {}
-  store::TransportResult perform(const store::HttpRequest& request) override {
-    store::TransportResult result;
+  wire::TransportResult perform(const wire::HttpRequest& request) override {
+    wire::TransportResult result;
     result.response = core_->handler.handle(request);
     return result;
   }
@@ -60,7 +60,7 @@ EmbeddedService::EmbeddedService(std::unique_ptr<Storage> storage, const std::st
 
 EmbeddedService::~EmbeddedService() = default;
 
-std::shared_ptr<store::Transport> EmbeddedService::transport() {
+std::shared_ptr<wire::Transport> EmbeddedService::transport() {
   return std::make_shared<InProcessTransport>(d_->core);
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace bedwise::service {
 
@@ -28,7 +28,7 @@ class EmbeddedService {
   EmbeddedService& operator=(const EmbeddedService&) = delete;
 
   // A transport that hands each request to the handler directly. Thread-safe.
-  std::shared_ptr<store::Transport> transport();
+  std::shared_ptr<wire::Transport> transport();
 
  private:
   struct Impl;

@@ -32,8 +32,8 @@ struct Exchange {
   std::string method;
   std::string body;
   bool bodyTooLarge = false;
-  store::HttpRequest request;
-  store::HttpResponse response;
+  wire::HttpRequest request;
+  wire::HttpResponse response;
   bool closeAfter = false;
   int status = 0;
   Clock::time_point started = Clock::now();
@@ -41,8 +41,8 @@ struct Exchange {
 
 std::string jsonError(const char* text) { return std::string("{\"error\":\"") + text + "\"}"; }
 
-store::HttpResponse plainAnswer(int status, const char* text) {
-  store::HttpResponse r;
+wire::HttpResponse plainAnswer(int status, const char* text) {
+  wire::HttpResponse r;
   r.status = status;
   r.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
   r.body = jsonError(text);
@@ -72,7 +72,7 @@ MHD_Result collectFraming(void* cls, MHD_ValueKind, const char* key, const char*
 }
 
 MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
-  static_cast<store::Headers*>(cls)->emplace_back(key, value ? value : "");
+  static_cast<wire::Headers*>(cls)->emplace_back(key, value ? value : "");
   return MHD_YES;
 }
 

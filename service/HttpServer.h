@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace bedwise::service {
 
@@ -29,7 +29,7 @@ struct HttpServerSettings {
   unsigned idleTimeoutSeconds = 30;
   // Requests for which this says true are answered on the event loop that read them, without the
   // hand-over to a worker: meant for short reads. Empty: every request goes to a worker.
-  std::function<bool(const store::HttpRequest&)> answerInline;
+  std::function<bool(const wire::HttpRequest&)> answerInline;
   // How long a stop waits for requests under way before it closes every connection.
   unsigned stopGraceMs = 3000;
 };
@@ -44,7 +44,7 @@ struct ExchangeRecord {
 
 class HttpServer {
  public:
-  using Handler = std::function<store::HttpResponse(const store::HttpRequest&)>;
+  using Handler = std::function<wire::HttpResponse(const wire::HttpRequest&)>;
   using Logger = std::function<void(const ExchangeRecord&)>;
 
   // The handler is called on worker threads, several at once. request.url is the request target

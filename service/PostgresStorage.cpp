@@ -399,8 +399,8 @@ class Transaction final : public WriteTransaction {
                .affected() == 1;
   }
   bool mergeObject(const std::string& className, const std::string& objectId, std::int64_t updatedMs,
-                   const store::Json& set, const std::vector<std::string>& remove) override {
-    const std::string setText = set.dump(-1, ' ', false, store::Json::error_handler_t::replace);
+                   const wire::Json& set, const std::vector<std::string>& remove) override {
+    const std::string setText = set.dump(-1, ' ', false, wire::Json::error_handler_t::replace);
     return c_.run(kMergeObject, className, objectId, std::to_string(updatedMs), setText, textArray(remove))
                .affected() == 1;
   }

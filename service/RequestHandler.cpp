@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "service/Storage.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 
 namespace bedwise::service {
 
-using store::HttpRequest;
-using store::HttpResponse;
-using store::Json;
+using wire::HttpRequest;
+using wire::HttpResponse;
+using wire::Json;
 
 namespace {
 
@@ -116,7 +116,7 @@ Json queryOptions(std::string_view query) {
     const std::size_t eq = pair.find('=');
     const std::string key = percentDecode(pair.substr(0, eq), true);
     const std::string value = eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true);
-    auto parsed = store::parseJson(value);
+    auto parsed = wire::parseJson(value);
     out[key] = parsed ? std::move(*parsed) : Json(value);
   }
   return out;
@@ -234,9 +234,9 @@ std::optional<Refusal> normaliseValue(Json& v) {
     if (*type != "Date") return Refusal{kCodeIncorrectType, "Unsupported value type: " + echoed(dump(*type))};
     auto iso = v.find("iso");
     std::optional<Date> d;
-    if (iso != v.end() && iso->is_string()) d = store::parseIsoDate(iso->get_ref<const std::string&>());
+    if (iso != v.end() && iso->is_string()) d = wire::parseIsoDate(iso->get_ref<const std::string&>());
     if (!d || v.size() != 2) return Refusal{kCodeIncorrectType, "Invalid Date value"};
-    *iso = store::formatIsoDate(*d);
+    *iso = wire::formatIsoDate(*d);
     return std::nullopt;
   }
   if (v.contains("__op")) return Refusal{kCodeIncorrectType, "Operations are supported only on top-level keys"};
@@ -324,7 +324,7 @@ std::string randomObjectId() {
   return id;
 }
 
-std::string isoOf(std::int64_t ms) { return store::formatIsoDate(dateFromMillis(ms)); }
+std::string isoOf(std::int64_t ms) { return wire::formatIsoDate(dateFromMillis(ms)); }
 
 // The object as the protocol shows it; built around the stored text without parsing it.
 void appendObject(std::string& out, const StoredRow& row) {
@@ -401,7 +401,7 @@ bool isShortRead(const HttpRequest& r) {
   if (r.method == "GET") {
     options = queryOptions(query);
   } else if (r.method == "POST" && r.body.size() <= 4096) {
-    auto body = store::parseJson(r.body);
+    auto body = wire::parseJson(r.body);
     if (!body || !body->is_object() || body->value("_method", "") != "GET") return false;
     options = std::move(*body);
   } else {
@@ -443,17 +443,17 @@ class Exchange {
     }
     if (r_.body.size() > kMaxBodyBytes) return plainError(413, "request entity too large");
     // Only plain JSON bodies: a compressed one could unpack far past the size limit.
-    if (const std::string* enc = store::findHeader(r_.headers, "Content-Encoding"); enc && *enc != "identity")
+    if (const std::string* enc = wire::findHeader(r_.headers, "Content-Encoding"); enc && *enc != "identity")
       return plainError(415, "unsupported content encoding");
     if (!authorised()) return plainError(403, "unauthorized");
 
     Json body = Json::object();
     std::string method = r_.method;
-    const std::string* type = store::findHeader(r_.headers, "Content-Type");
+    const std::string* type = wire::findHeader(r_.headers, "Content-Type");
     if (hasBody(method) && type && type->rfind("multipart/", 0) == 0)
       return errorAnswer(kCodeInvalidJson, "invalid JSON");
     if (hasBody(method) && !r_.body.empty()) {
-      auto parsed = store::parseJson(r_.body);
+      auto parsed = wire::parseJson(r_.body);
       if (!parsed || !parsed->is_object()) return errorAnswer(kCodeInvalidJson, "invalid JSON");
       body = std::move(*parsed);
       if (method == "POST") {
@@ -501,8 +501,8 @@ class Exchange {
 
  private:
   bool authorised() const {
-    const std::string* app = store::findHeader(r_.headers, "X-Parse-Application-Id");
-    const std::string* key = store::findHeader(r_.headers, "X-Parse-Client-Key");
+    const std::string* app = wire::findHeader(r_.headers, "X-Parse-Application-Id");
+    const std::string* key = wire::findHeader(r_.headers, "X-Parse-Client-Key");
     // Both are compared every time so the answer's timing tells nothing about which one was wrong.
     const bool appOk = app && constantTimeEquals(*app, s_.applicationId);
     const bool keyOk = key && constantTimeEquals(*key, s_.clientKey);
@@ -590,7 +590,7 @@ class Exchange {
   // and writes nothing. The id is stored in the same transaction as the write it answers.
   template <class Body>
   HttpResponse idempotentWrite(Body&& body) {
-    const std::string* requestId = store::findHeader(r_.headers, "X-Parse-Request-Id");
+    const std::string* requestId = wire::findHeader(r_.headers, "X-Parse-Request-Id");
     if (requestId && requestId->empty()) requestId = nullptr;
     if (requestId && requestId->size() > kMaxRequestIdLength)
       return errorAnswer(kCodeInvalidJson, "X-Parse-Request-Id is too long");
@@ -619,7 +619,7 @@ class Exchange {
       }
       answer = std::move(std::get<HttpResponse>(outcome));
       if (requestId) {
-        const std::string* loc = store::findHeader(answer->headers, "Location");
+        const std::string* loc = wire::findHeader(answer->headers, "Location");
         t.rememberAnswer(*requestId, now,
                          RememberedAnswer{route_.method, route_.path, answer->status, answer->body, loc ? *loc : ""});
       }

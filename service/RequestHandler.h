@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace bedwise::service {
 
@@ -52,7 +52,7 @@ class RequestHandler {
 
   // request.url is either a path with its query ("/1/classes/A?limit=1") or an absolute address,
   // whose scheme and host are then ignored. Never throws.
-  store::HttpResponse handle(const store::HttpRequest& request) const;
+  wire::HttpResponse handle(const wire::HttpRequest& request) const;
 
  private:
   Storage& db_;
@@ -69,6 +69,6 @@ bool isValidClassName(std::string_view name);
 // True for a request that only reads one object, a count, or a find of at most 100 objects:
 // work short enough to do without handing the request to another thread. A guess from the method
 // and the options alone; the handler checks everything again.
-bool isShortRead(const store::HttpRequest& request);
+bool isShortRead(const wire::HttpRequest& request);
 
 }  // namespace bedwise::service

@@ -256,7 +256,7 @@ class Transaction final : public WriteTransaction {
     return q.changes() == 1;
   }
   bool mergeObject(const std::string& className, const std::string& objectId, std::int64_t updatedMs,
-                   const store::Json& set, const std::vector<std::string>& remove) override {
+                   const wire::Json& set, const std::vector<std::string>& remove) override {
     std::string stored;
     {
       Query q(c_, kGetObject);
@@ -264,11 +264,11 @@ class Transaction final : public WriteTransaction {
       if (!q.step()) return false;
       stored = q.text(3);
     }
-    auto data = store::parseJson(stored, store::kMaxJsonDepth + 1);
+    auto data = wire::parseJson(stored, wire::kMaxJsonDepth + 1);
     if (!data || !data->is_object()) throw std::runtime_error("stored object is not a JSON object");
     for (const auto& [key, value] : set.items()) (*data)[key] = value;
     for (const std::string& key : remove) data->erase(key);
-    const std::string text = data->dump(-1, ' ', false, store::Json::error_handler_t::replace);
+    const std::string text = data->dump(-1, ' ', false, wire::Json::error_handler_t::replace);
     Query(c_, kUpdateObject).bind(1, className).bind(2, objectId).bind(3, updatedMs).bind(4, text).run();
     return true;
   }

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/Json.h"
+#include "wire/Json.h"
 
 namespace bedwise::service {
 
@@ -79,7 +79,7 @@ class WriteTransaction {
   // leaving its other keys, and sets its update time; one step, so concurrent merges of different
   // keys never lose each other's. False when there is no such object.
   virtual bool mergeObject(const std::string& className, const std::string& objectId, std::int64_t updatedMs,
-                           const store::Json& set, const std::vector<std::string>& remove) = 0;
+                           const wire::Json& set, const std::vector<std::string>& remove) = 0;
   // False when there was no such object.
   virtual bool deleteObject(const std::string& className, const std::string& objectId) = 0;
 };

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   // The handler is made once the port is known, since the default public address holds it.
   std::unique_ptr<service::RequestHandler> handler;
   service::HttpServer server(
-      http, [&handler](const store::HttpRequest& request) { return handler->handle(request); },
+      http, [&handler](const wire::HttpRequest& request) { return handler->handle(request); },
       [](const service::ExchangeRecord& e) {
         // Never the query, a header or a body: keys and records stay out of the log.
         std::fprintf(stderr, "%s %s %d %.2f ms\n", loggable(e.method).c_str(), loggable(e.path).c_str(), e.status,

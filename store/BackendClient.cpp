@@ -10,6 +10,7 @@
 
 #include "store/ActivityCounter.h"
 #include "store/InstallationId.h"
+#include "wire/Json.h"
 
 namespace bedwise::store {
 
@@ -39,27 +40,7 @@ std::string excerpt(const std::string& text, std::size_t limit = 300) {
   return text.size() <= limit ? text : text.substr(0, limit) + "...";
 }
 
-// The two parsed forms of a body: the JSON tree (send) and Values (sendForValue).
-std::optional<Json> parseBody(const std::string& text, std::string* error, Json*) {
-  return parseJson(text, kMaxJsonDepth, error);
-}
-std::optional<Value> parseBody(const std::string& text, std::string* error, Value*) {
-  return parseValue(text, kMaxJsonDepth, error);
-}
-
 // The error fields of a body of status 400 or above, when it is an object holding `error`.
-std::optional<BackendError> errorFields(Json& body) {
-  if (!body.is_object() || !body.contains("error")) return std::nullopt;
-  BackendError e;
-  const Json& code = body["code"];
-  e.code = code.is_number_integer() ? code.get<int>() : 0;
-  const Json& message = body["error"];
-  e.message = message.is_string() ? message.get<std::string>() : message.dump(-1, ' ', false, Json::error_handler_t::replace);
-  body.erase("code");
-  body.erase("error");
-  e.details = std::move(body);
-  return e;
-}
 std::optional<BackendError> errorFields(Value& body) {
   auto dict = body.asDictionary();
   if (!dict || !dict->count("error")) return std::nullopt;
@@ -68,25 +49,24 @@ std::optional<BackendError> errorFields(Value& body) {
   const auto* codeValue = code == dict->end() ? nullptr : &code->second;
   e.code = codeValue && codeValue->kind() == Value::Kind::Integer ? static_cast<int>(*codeValue->asInteger()) : 0;
   const Value& message = dict->at("error");
-  e.message = message.asText() ? *message.asText() : encodeText(message);
+  e.message = message.asText() ? *message.asText() : wire::encodeText(message);
   dict->erase("code");
   dict->erase("error");
-  e.details = encodeValue(body);
+  e.details = std::move(body);
   return e;
 }
 
 // One attempt's outcome: the parsed body on success, else the failure.
-template <class Body>
-std::variant<Body, BackendError> interpret(const TransportResult& t) {
-  if (t.bodyTooLarge || (t.response && t.response->body.size() > kMaxResponseBody))
+BackendResult interpret(const wire::TransportResult& t) {
+  if (t.bodyTooLarge || (t.response && t.response->body.size() > wire::kMaxResponseBody))
     return BackendError{kErrorUnexpectedResponse, "response body larger than 16 MiB", false, {}};
   if (!t.response) {
     const bool clientError = t.statusBeforeFailure >= 400 && t.statusBeforeFailure <= 499;
     return BackendError{kErrorConnectionFailed, t.error.empty() ? "connection failed" : t.error, !clientError, {}};
   }
-  const HttpResponse& r = *t.response;
+  const wire::HttpResponse& r = *t.response;
   std::string parseError;
-  auto body = parseBody(r.body, &parseError, static_cast<Body*>(nullptr));
+  auto body = wire::parseValue(r.body, wire::kMaxJsonDepth, &parseError);
   if (!body) return BackendError{kErrorInvalidJson, parseError, false, {}};
   if (r.status >= 200 && r.status <= 399) return std::move(*body);
   if (r.status >= 400) {
@@ -109,7 +89,7 @@ std::string systemOsVersion() {
 }
 
 struct BackendClient::Impl {
-  Impl(std::shared_ptr<Transport> t, ClientSettings s)
+  Impl(std::shared_ptr<wire::Transport> t, ClientSettings s)
       : transport(std::move(t)), settings(std::move(s)), installation(settings.dataDirectory),
         activity(settings.activityHideDelay) {
     if (!settings.sleep) settings.sleep = defaultSleep;
@@ -118,21 +98,21 @@ struct BackendClient::Impl {
     base = origin(settings.serverAddress);
   }
 
-  HttpRequest build(const BackendRequest& request, const std::string& requestId) {
-    HttpRequest out;
+  wire::HttpRequest build(const BackendRequest& request, const std::string& requestId) {
+    wire::HttpRequest out;
     out.url = base + "/1/" + request.path;
     out.method = request.method;
     const bool tunnel = out.method == "GET" || out.method == "HEAD" || out.method == "DELETE";
-    if (request.encodedParameters && !tunnel) {
-      out.body = *request.encodedParameters;
-    } else if (request.parameters || request.encodedParameters) {
-      Json params = request.parameters ? *request.parameters : parseJson(*request.encodedParameters).value_or(Json::object());
-      if (tunnel) {
-        params["_method"] = out.method;
-        out.method = "POST";
-      }
-      // Text from the record may hold broken UTF-8; it goes out replaced rather than failing.
-      out.body = params.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!request.parameters.empty() && tunnel) {
+      // The method goes in the body, beside the parameters, and the request is sent as a POST.
+      const auto parsed = wire::parseValue(request.parameters);
+      DictionaryRef params = parsed ? parsed->asDictionary() : nullptr;
+      if (!params) params = std::make_shared<Dictionary>();
+      (*params)["_method"] = Value(out.method);
+      out.method = "POST";
+      out.body = wire::encodeText(Value(params));
+    } else {
+      out.body = request.parameters;
     }
     std::string appId, key;
     {
@@ -168,7 +148,7 @@ struct BackendClient::Impl {
       text.replace(at, key.size(), "(client key)");
   }
 
-  std::shared_ptr<Transport> transport;
+  std::shared_ptr<wire::Transport> transport;
   ClientSettings settings;
   std::string base;
   InstallationId installation;
@@ -179,7 +159,7 @@ struct BackendClient::Impl {
   std::function<void(const ServiceNotice&)> observer;
 };
 
-BackendClient::BackendClient(std::shared_ptr<Transport> transport, ClientSettings settings)
+BackendClient::BackendClient(std::shared_ptr<wire::Transport> transport, ClientSettings settings)
     : d_(std::make_unique<Impl>(std::move(transport), std::move(settings))) {}
 
 BackendClient::~BackendClient() = default;
@@ -193,14 +173,13 @@ void BackendClient::configure(const std::string& applicationId, const std::strin
   d_->clientKey = clientKey;
 }
 
-template <class Body>
-std::variant<Body, BackendError> BackendClient::exchange(const BackendRequest& request, bool retry) {
-  const HttpRequest http = d_->build(request, randomUuid());
+BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
+  const wire::HttpRequest http = d_->build(request, randomUuid());
   const int attempts = retry ? kMaxAttempts : 1;
   std::chrono::duration<double> delay(1.0 + d_->settings.random01());
   BackendError last;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
-    TransportResult t;
+    wire::TransportResult t;
     {
       ActivityCounter::Scope running(d_->activity);
       try {
@@ -209,8 +188,8 @@ std::variant<Body, BackendError> BackendClient::exchange(const BackendRequest& r
         t.error = std::string("transport failed: ") + e.what();
       }
     }
-    auto outcome = interpret<Body>(t);
-    if (std::holds_alternative<Body>(outcome)) {
+    auto outcome = interpret(t);
+    if (std::holds_alternative<Value>(outcome)) {
       notify({ServiceNotice::Kind::Answered, {}});
       return outcome;
     }
@@ -228,12 +207,6 @@ std::variant<Body, BackendError> BackendClient::exchange(const BackendRequest& r
     delay *= 2;
   }
   return last;
-}
-
-BackendResult BackendClient::send(const BackendRequest& request, bool retry) { return exchange<Json>(request, retry); }
-
-ValueResult BackendClient::sendForValue(const BackendRequest& request, bool retry) {
-  return exchange<Value>(request, retry);
 }
 
 std::string BackendClient::installationId() { return d_->installation.get(); }

@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "store/Json.h"
-#include "store/Transport.h"
+#include "store/Value.h"
+#include "wire/Http.h"
 
 namespace bedwise::store {
 
@@ -38,23 +38,22 @@ inline constexpr int kErrorNoResults = 101;
 inline constexpr int kErrorInvalidJson = 107;
 
 struct BackendRequest {
-  std::string method;             // GET, POST, PUT (before _method tunnelling)
-  std::string path;               // "classes/zABC" or "classes/zABC/objectId"
-  std::optional<Json> parameters; // body content before tunnelling
-  // The parameters already written as compact JSON object text (the store's save bodies); used
-  // instead of `parameters`.
-  std::optional<std::string> encodedParameters;
+  std::string method;      // GET, POST, PUT, DELETE (before _method tunnelling)
+  std::string path;        // "classes/zABC" or "classes/zABC/objectId"
+  // The parameters as compact JSON object text, as wire::appendEncoded writes it (a save's body is
+  // written on the caller's thread); empty: none.
+  std::string parameters;
 };
 
 struct BackendError {
   int code = 0;
   std::string message;
   bool temporary = false;
-  Json details;  // the error body's other fields, when there was one
+  Value details;  // the error body's other fields, when there was one
 };
 
-using BackendResult = std::variant<Json, BackendError>;
-using ValueResult = std::variant<Value, BackendError>;
+// The answer's body read into Values (dates decoded), or the failure.
+using BackendResult = std::variant<Value, BackendError>;
 
 class NetworkActivity;
 
@@ -71,7 +70,7 @@ struct ServiceNotice {
 
 class BackendClient {
  public:
-  BackendClient(std::shared_ptr<Transport> transport, ClientSettings settings);
+  BackendClient(std::shared_ptr<wire::Transport> transport, ClientSettings settings);
   ~BackendClient();
   BackendClient(const BackendClient&) = delete;
   BackendClient& operator=(const BackendClient&) = delete;
@@ -82,8 +81,6 @@ class BackendClient {
 
   // Blocking on the calling thread (the store calls it from its background threads for saves).
   BackendResult send(const BackendRequest& request, bool retry = true);
-  // The same exchange with the answer read straight into Values (dates decoded); what the store uses.
-  ValueResult sendForValue(const BackendRequest& request, bool retry = true);
 
   std::string installationId();
   NetworkActivity& activity();
@@ -93,9 +90,6 @@ class BackendClient {
   void notify(const ServiceNotice& notice);
 
  private:
-  template <class Body>
-  std::variant<Body, BackendError> exchange(const BackendRequest& request, bool retry);
-
   struct Impl;
   std::unique_ptr<Impl> d_;
 };

@@ -14,14 +14,14 @@ constexpr long kConnectSeconds = 60;
 
 struct Transfer {
   std::string body;
-  Headers headers;
+  wire::Headers headers;
   bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  if (t->body.size() + n > kMaxResponseBody) {
+  if (t->body.size() + n > wire::kMaxResponseBody) {
     t->tooLarge = true;
     return 0;  // abandons the transfer
   }
@@ -85,8 +85,8 @@ CurlTransport::CurlTransport() : pool_(std::make_unique<Pool>()) {
 
 CurlTransport::~CurlTransport() = default;
 
-TransportResult CurlTransport::perform(const HttpRequest& request) {
-  TransportResult result;
+wire::TransportResult CurlTransport::perform(const wire::HttpRequest& request) {
+  wire::TransportResult result;
   CURL* h = pool_->take();
   if (!h) {
     result.error = "could not start an HTTP transfer";
@@ -120,7 +120,7 @@ TransportResult CurlTransport::perform(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBody));
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(wire::kMaxResponseBody));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
@@ -142,7 +142,7 @@ TransportResult CurlTransport::perform(const HttpRequest& request) {
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (rc == CURLE_OK) {
-    result.response = HttpResponse{static_cast<int>(status), std::move(transfer.headers), std::move(transfer.body)};
+    result.response = wire::HttpResponse{static_cast<int>(status), std::move(transfer.headers), std::move(transfer.body)};
   } else {
     result.statusBeforeFailure = static_cast<int>(status);
     result.bodyTooLarge = transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;

@@ -4,18 +4,18 @@
 // attempt that receives nothing for 60 s fails. Thread-safe.
 #include <memory>
 
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace bedwise::store {
 
-class CurlTransport final : public Transport {
+class CurlTransport final : public wire::Transport {
  public:
   CurlTransport();
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
-  TransportResult perform(const HttpRequest& request) override;
+  wire::TransportResult perform(const wire::HttpRequest& request) override;
 
  private:
   struct Pool;

@@ -17,7 +17,7 @@ namespace {
 std::optional<Date> readTimestamp(const Dictionary& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end()) return std::nullopt;
-  if (auto* text = it->second.asText()) return parseIsoDate(*text).value_or(Date{});
+  if (auto* text = it->second.asText()) return wire::parseIsoDate(*text).value_or(Date{});
   return it->second.asDate();
 }
 
@@ -34,7 +34,7 @@ bool isObjectField(const std::string& key) { return key == "objectId" || key == 
 
 void ChangeSet::encodeAll() {
   for (const auto& [k, v] : values_)
-    if (!encoded_.count(k)) encoded_[k] = encodeText(v);
+    if (!encoded_.count(k)) encoded_[k] = wire::encodeText(v);
 }
 
 std::uint64_t SaveTracker::saveQueued(const std::string& className) {
@@ -132,7 +132,7 @@ std::shared_ptr<RecordObject> RecordObject::fromResponse(std::shared_ptr<Backend
     if (!isObjectField(k)) o->stored_[k] = v;
   o->current_ = o->stored_;
   for (const auto& [k, v] : o->current_)
-    if (v.isContainer()) o->snapshots_[k] = encodeText(v);
+    if (v.isContainer()) o->snapshots_[k] = wire::encodeText(v);
   return o;
 }
 
@@ -150,7 +150,7 @@ void RecordObject::writeKey(const std::string& key, Value value) {
 }
 
 void RecordObject::writeLocked(const std::string& key, Value value) {
-  if (value.isContainer()) snapshots_[key] = encodeText(value);
+  if (value.isContainer()) snapshots_[key] = wire::encodeText(value);
   else snapshots_.erase(key);
   open_.set(key, value);
   current_[key] = std::move(value);
@@ -226,7 +226,7 @@ void RecordObject::noticeInPlaceEditsLocked(std::map<std::string, std::string>& 
   // An edit that was undone leaves the content equal to the snapshot and goes unnoticed.
   for (const auto& [k, v] : current_) {
     if (!v.isContainer()) continue;
-    std::string now = encodeText(v);
+    std::string now = wire::encodeText(v);
     auto snap = snapshots_.find(k);
     if (snap != snapshots_.end() && snap->second == now) {
       if (open_.contains(k)) encodedNow[k] = std::move(now);
@@ -272,19 +272,19 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
   std::string body = "{";
   for (const auto& [k, text] : running_->encoded()) {
     if (body.size() > 1) body += ',';
-    appendEncoded(body, Value(k));
+    wire::appendEncoded(body, Value(k));
     body += ':';
     body += text;
   }
   body += '}';
   request.method = create ? "POST" : "PUT";
   request.path = "classes/" + className_ + (create ? "" : "/" + *objectId_);
-  request.encodedParameters = std::move(body);
+  request.parameters = std::move(body);
 
   lock.unlock();
-  ValueResult result;
+  BackendResult result;
   try {
-    result = client_->sendForValue(request);
+    result = client_->send(request);
   } catch (const std::exception& e) {
     result = BackendError{kErrorConnectionFailed, e.what(), true, {}};
   }
@@ -344,7 +344,7 @@ void RecordObject::mergeAnswerLocked(const Dictionary& body, std::map<std::strin
   else if (body.count("createdAt")) updatedAt_ = createdAt_;
   for (const auto& [k, v] : body) {
     if (isObjectField(k)) continue;
-    if (v.isContainer()) confirmed[k] = encodeText(v);
+    if (v.isContainer()) confirmed[k] = wire::encodeText(v);
     else confirmed.erase(k);
     stored_[k] = v;
   }

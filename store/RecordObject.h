@@ -12,7 +12,7 @@
 #include <string>
 
 #include "store/ChangeSet.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
 

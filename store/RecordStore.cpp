@@ -42,7 +42,7 @@ struct RecordStore::Shared {
   std::shared_ptr<SaveTracker> saves;
 
   std::int64_t count(const std::string& className) {
-    const auto result = client->sendForValue({"GET", "classes/" + className, Json{{"count", "1"}, {"limit", "0"}}});
+    const auto result = client->send({"GET", "classes/" + className, R"({"count":"1","limit":"0"})"});
     if (auto* e = std::get_if<BackendError>(&result)) {
       logFailure("countRecords", *e);
       return -1;
@@ -58,7 +58,7 @@ struct RecordStore::Shared {
   // `after`: the save ticket when the fetch was asked for; the saves before it are waited for.
   std::shared_ptr<StoredObject> fetchFirst(const std::string& className, std::uint64_t after) {
     saves->waitForSavesBefore(className, after);
-    const auto result = client->sendForValue({"GET", "classes/" + className, Json{{"limit", "1"}}});
+    const auto result = client->send({"GET", "classes/" + className, R"({"limit":"1"})"});
     if (auto* e = std::get_if<BackendError>(&result)) {
       logFailure("fetchFirstRecord", *e);
       return nullptr;

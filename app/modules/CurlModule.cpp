@@ -3,6 +3,6 @@
 
 #include "store/CurlTransport.h"
 
-extern "C" Q_DECL_EXPORT bedwise::store::Transport* bedwise_make_curl_transport() {
+extern "C" Q_DECL_EXPORT bedwise::wire::Transport* bedwise_make_curl_transport() {
   return new bedwise::store::CurlTransport;
 }

@@ -15,7 +15,7 @@
 #include "record/SleepRecord.h"
 #include "store/BackendClient.h"
 #include "store/CurlTransport.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "store/RecordStore.h"
 
 namespace bedwise::peer {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace httplib {
 class Server;
@@ -22,7 +22,7 @@ namespace bedwise::testing {
 struct RecordedRequest {
   std::string method;  // as on the wire
   std::string path;    // with the query, if any
-  store::Headers headers;
+  wire::Headers headers;
   std::string body;
   int remotePort = 0;  // tells connections apart
 };

@@ -13,21 +13,21 @@
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
 #include "store/RecordStore.h"
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 namespace bedwise::testing {
 
 // Reads with parameters (a count, a find) travel as a POST that names GET in "_method"; saves are
 // a POST (create) or a PUT (update).
-inline bool isRead(const store::HttpRequest& request) {
+inline bool isRead(const wire::HttpRequest& request) {
   return request.method == "GET" || request.body.find("\"_method\":\"GET\"") != std::string::npos;
 }
 
-class RecordingTransport final : public store::Transport {
+class RecordingTransport final : public wire::Transport {
  public:
-  explicit RecordingTransport(std::shared_ptr<store::Transport> inner) : inner_(std::move(inner)) {}
+  explicit RecordingTransport(std::shared_ptr<wire::Transport> inner) : inner_(std::move(inner)) {}
 
-  store::TransportResult perform(const store::HttpRequest& request) override {
+  wire::TransportResult perform(const wire::HttpRequest& request) override {
     std::unique_lock lock(mutex_);
     requests_.push_back(request);
     if (!isRead(request)) held_.wait(lock, [this] { return !holdSaves_; });
@@ -39,7 +39,7 @@ class RecordingTransport final : public store::Transport {
     { std::lock_guard lock(mutex_); holdSaves_ = hold; }
     held_.notify_all();
   }
-  std::vector<store::HttpRequest> requests() const {
+  std::vector<wire::HttpRequest> requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
   }
@@ -49,11 +49,11 @@ class RecordingTransport final : public store::Transport {
   }
 
  private:
-  std::shared_ptr<store::Transport> inner_;
+  std::shared_ptr<wire::Transport> inner_;
   mutable std::mutex mutex_;
   std::condition_variable held_;
   bool holdSaves_ = false;
-  std::vector<store::HttpRequest> requests_;
+  std::vector<wire::HttpRequest> requests_;
 };
 
 struct AppStoreFixture {

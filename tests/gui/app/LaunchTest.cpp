@@ -11,6 +11,7 @@
 #include "AppStoreFixture.h"
 #include "app/AppDelegate.h"
 #include "record/SleepRecord.h"
+#include "wire/Json.h"
 
 namespace bedwise::app {
 namespace {
@@ -19,14 +20,16 @@ using testing::AppStoreFixture;
 using F = AppStoreFixture;
 
 // The stored object as the service sends it, with its bookkeeping fields.
-store::Json rawRecord(store::RecordStore& reader) {
-  const auto answer = reader.client().send({"GET", std::string("classes/") + F::kClassName, std::nullopt});
-  const auto* json = std::get_if<store::Json>(&answer);
-  if (!json || !json->contains("results") || (*json)["results"].empty()) return {};
-  return (*json)["results"][0];
+wire::Json rawRecord(store::RecordStore& reader) {
+  const auto answer = reader.client().send({"GET", std::string("classes/") + F::kClassName});
+  const auto* value = std::get_if<store::Value>(&answer);
+  if (!value) return {};
+  const wire::Json json = wire::encodeValue(*value);
+  if (!json.contains("results") || json["results"].empty()) return {};
+  return json["results"][0];
 }
 
-std::set<std::string> recordKeys(const store::Json& object) {
+std::set<std::string> recordKeys(const wire::Json& object) {
   static const std::set<std::string> bookkeeping{"objectId", "createdAt", "updatedAt", "ACL"};
   std::set<std::string> keys;
   for (const auto& [k, v] : object.items())

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "app/DeploymentSettings.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 
 namespace bedwise::app {
 namespace {
@@ -49,11 +49,11 @@ class RecordCommandsTest : public ::testing::Test {
 
 // A set-up record of fourteen 7.5-hour nights from 23:00 on 1 December 2026 (Berlin).
 QByteArray setUpBackup() {
-  store::Json beds = store::Json::array(), wakes = store::Json::array();
+  wire::Json beds = wire::Json::array(), wakes = wire::Json::array();
   for (int i = 0; i < 14; ++i) {
     const long long bed = 1796162400000LL + i * 86400000LL;  // 2026-12-01T22:00:00Z
-    beds.push_back({{"__type", "Date"}, {"iso", store::formatIsoDate(dateFromMillis(bed))}});
-    wakes.push_back({{"__type", "Date"}, {"iso", store::formatIsoDate(dateFromMillis(bed + 27000000))}});
+    beds.push_back({{"__type", "Date"}, {"iso", wire::formatIsoDate(dateFromMillis(bed))}});
+    wakes.push_back({{"__type", "Date"}, {"iso", wire::formatIsoDate(dateFromMillis(bed + 27000000))}});
   }
   nlohmann::ordered_json record = {
       {"autoSleep", 0},   {"bedtimeAlerts", 1}, {"snooze", 9},          {"sleepDebt", -7.5},

@@ -12,7 +12,7 @@
 #include "record/Backup.h"
 #include "screens/history/HistoryChartView.h"
 #include "screens/history/HistoryViewController.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "ui_HistoryViewController.h"
 
 namespace bedwise::testing {
@@ -193,8 +193,8 @@ TEST_F(HistoryTest, RefusedImportsSayWhyAndChangeNothing) {
   storeSetUpRecord();
   open();
   const std::string sound = storedBackup();
-  const auto edited = [&](const std::function<void(store::Json&)>& change) {
-    store::Json j = *store::parseJson(sound);
+  const auto edited = [&](const std::function<void(wire::Json&)>& change) {
+    wire::Json j = *wire::parseJson(sound);
     change(j);
     return j.dump(2);
   };
@@ -203,9 +203,9 @@ TEST_F(HistoryTest, RefusedImportsSayWhyAndChangeNothing) {
     std::string text;
     const char* says;
   } cases[] = {
-      {"wrong type", edited([](store::Json& j) { j["record"]["wantHrs"] = "eight"; }), "wantHrs must be a whole number"},
-      {"short history", edited([](store::Json& j) { j["record"]["waketimes"].erase(0); }), "waketimes holds 13 dates"},
-      {"unknown key", edited([](store::Json& j) { j["record"]["theme"] = "dark"; }), "unknown key \"theme\""},
+      {"wrong type", edited([](wire::Json& j) { j["record"]["wantHrs"] = "eight"; }), "wantHrs must be a whole number"},
+      {"short history", edited([](wire::Json& j) { j["record"]["waketimes"].erase(0); }), "waketimes holds 13 dates"},
+      {"unknown key", edited([](wire::Json& j) { j["record"]["theme"] = "dark"; }), "unknown key \"theme\""},
       {"broken JSON", sound.substr(0, sound.size() / 2), "not JSON"},
   };
   for (const auto& c : cases) {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "store/Json.h"
+#include "wire/Json.h"
 
 using namespace bedwise;
-using namespace bedwise::store;
+using namespace bedwise::wire;
 
 namespace {
 
@@ -64,22 +64,22 @@ TEST(ValueJson, EncodesAsTheWireTables) {
 TEST(ValueJson, RoundTripsNestedValuesAndDates) {
   Value v = Value::array({Value(dateFromMillis(1797304800123)), Value(-21.0), Value(true), Value(nullptr),
                           Value::dictionary({{"k", Value::array({Value(dateFromMillis(5))})}})});
-  EXPECT_EQ(decodeValue(encodeValue(v)), v);
+  EXPECT_EQ(parseValue(encodeText(v)), v);
 }
 
 TEST(ValueJson, UnreadableDateDecodesAsTheEpoch) {
   for (const char* body : {R"({"__type":"Date","iso":"not a date"})", R"({"__type":"Date","iso":5})",
                            R"({"__type":"Date"})"}) {
-    auto j = parseJson(body);
-    ASSERT_TRUE(j) << body;
-    EXPECT_EQ(decodeValue(*j).asDate(), Date{}) << body;
+    const auto v = parseValue(body);
+    ASSERT_TRUE(v) << body;
+    EXPECT_EQ(v->asDate(), Date{}) << body;
   }
 }
 
 TEST(ValueJson, OtherTypedObjectsStayDictionaries) {
-  auto j = parseJson(R"({"__type":"Pointer","className":"x","objectId":"y"})");
-  ASSERT_TRUE(j);
-  EXPECT_EQ(decodeValue(*j).kind(), Value::Kind::Dictionary);
+  const auto v = parseValue(R"({"__type":"Pointer","className":"x","objectId":"y"})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->kind(), Value::Kind::Dictionary);
 }
 
 TEST(ParseJson, RefusesDeepNestingWithoutRecursing) {

@@ -5,13 +5,13 @@
 
 #include "record/Backup.h"
 #include "record/SleepRecord.h"
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "tests/unit/history/FakeRecord.h"
 
 namespace bedwise::record {
 namespace {
 
-using store::Json;
+using wire::Json;
 using store::Value;
 
 // A set-up record: first-launch values, an edited alarm, a real debt and wanted minutes, histories.
@@ -34,7 +34,7 @@ testing::FakeRecord setUpRecord() {
 
 TEST(Backup, FileNamesItsFormatAndKeepsTheKeysInCreationOrder) {
   const std::string text = backupJson(setUpRecord());
-  const auto root = store::parseJson(text);
+  const auto root = wire::parseJson(text);
   ASSERT_TRUE(root);
   EXPECT_EQ((*root)["format"], "bedwise-record");
   EXPECT_EQ((*root)["version"], 1);
@@ -75,7 +75,7 @@ struct Refusal {
 };
 
 TEST(Backup, AnythingOffRefusesTheWholeFileWithAClearMessage) {
-  const Json sound = *store::parseJson(backupJson(setUpRecord()));
+  const Json sound = *wire::parseJson(backupJson(setUpRecord()));
   const Refusal cases[] = {
       {"another format", [](Json& j) { j["format"] = "something-else"; }, "not a Bedwise backup"},
       {"a later version", [](Json& j) { j["version"] = 2; }, "version 2"},

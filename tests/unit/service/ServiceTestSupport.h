@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "store/Json.h"
-#include "store/Transport.h"
+#include "wire/Json.h"
+#include "wire/Http.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/service/TestStorage.h"
 
@@ -108,24 +108,24 @@ class ServerProcess {
   int status_ = 0;
 };
 
-inline store::Headers credentials(const char* appId = kAppId, const char* clientKey = kClientKey) {
+inline wire::Headers credentials(const char* appId = kAppId, const char* clientKey = kClientKey) {
   return {{"X-Parse-Application-Id", appId}, {"X-Parse-Client-Key", clientKey}};
 }
 
 // One exchange; a transport failure shows as status 0 with the transport's description as body.
-inline store::HttpResponse call(store::Transport& t, const std::string& base, const std::string& method,
+inline wire::HttpResponse call(wire::Transport& t, const std::string& base, const std::string& method,
                                 const std::string& path, const std::string& body = {},
-                                store::Headers headers = credentials()) {
-  if (!body.empty() && !store::findHeader(headers, "Content-Type"))
+                                wire::Headers headers = credentials()) {
+  if (!body.empty() && !wire::findHeader(headers, "Content-Type"))
     headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-  auto result = t.perform(store::HttpRequest{method, base + path, headers, body});
-  if (!result.response) return store::HttpResponse{0, {}, result.error};
+  auto result = t.perform(wire::HttpRequest{method, base + path, headers, body});
+  if (!result.response) return wire::HttpResponse{0, {}, result.error};
   return *result.response;
 }
 
-inline store::Json jsonOf(const store::HttpResponse& r) {
-  auto j = store::parseJson(r.body);
-  return j ? *j : store::Json();
+inline wire::Json jsonOf(const wire::HttpResponse& r) {
+  auto j = wire::parseJson(r.body);
+  return j ? *j : wire::Json();
 }
 
 }  // namespace bedwise::servicetest

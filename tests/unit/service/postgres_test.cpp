@@ -21,9 +21,9 @@
 namespace bedwise::servicetest {
 namespace {
 
-using store::Json;
+using wire::Json;
 
-store::Headers withRequestId(const std::string& id) {
+wire::Headers withRequestId(const std::string& id) {
   auto h = credentials();
   h.emplace_back("X-Parse-Request-Id", id);
   return h;
@@ -79,7 +79,7 @@ TEST(TwoServers, ARetrySentToTheOtherServerIsAnsweredOnce) {
   ServerProcess a(data, {}, dir.path() + "/a.log"), b(data, {}, dir.path() + "/b.log");
 
   // The same create reaching both servers at once, then again later: one object, one answer.
-  std::vector<store::HttpResponse> answers(4);
+  std::vector<wire::HttpResponse> answers(4);
   std::vector<std::thread> senders;
   for (int i = 0; i < 4; ++i)
     senders.emplace_back([&, i] {
@@ -366,7 +366,7 @@ TEST(DatabaseRestart, UnderLoadLosesNothingAcknowledgedAndTheServersRecover) {
           }
           if (r.status == 503) {
             EXPECT_EQ(jsonOf(r)["code"], service::kCodeServiceUnavailable) << r.body;
-            EXPECT_NE(store::findHeader(r.headers, "Retry-After"), nullptr);
+            EXPECT_NE(wire::findHeader(r.headers, "Retry-After"), nullptr);
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -25,7 +25,7 @@ class RecordLife : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     BEDWISE_REQUIRE_STORAGE();
-    std::shared_ptr<store::Transport> transport;
+    std::shared_ptr<wire::Transport> transport;
     store::ClientSettings settings;
     if (GetParam() == Backend::Embedded) {
       embedded = std::make_unique<service::EmbeddedService>(openStorage(dir.path() + "/service"), kAppId, kClientKey);

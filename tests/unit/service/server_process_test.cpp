@@ -20,7 +20,7 @@
 namespace bedwise::servicetest {
 namespace {
 
-using store::Json;
+using wire::Json;
 
 TEST(ServerProcess, AcknowledgedWritesSurviveSigkill) {
   BEDWISE_REQUIRE_STORAGE();

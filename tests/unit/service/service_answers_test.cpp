@@ -13,7 +13,7 @@
 namespace bedwise::servicetest {
 namespace {
 
-using store::Json;
+using wire::Json;
 
 enum class Backend { Embedded, Server };
 
@@ -21,7 +21,7 @@ enum class Backend { Embedded, Server };
 // case in a process of its own, which then needs only one of them.
 class Backends {
  public:
-  store::Transport& transport(Backend b) {
+  wire::Transport& transport(Backend b) {
     if (b == Backend::Embedded) {
       if (!embedded_) {
         embedded_ = std::make_unique<service::EmbeddedService>(openStorage(dataDir(b)), kAppId, kClientKey);
@@ -53,7 +53,7 @@ class Backends {
 
   TempDir dir_;
   std::unique_ptr<service::EmbeddedService> embedded_;
-  std::shared_ptr<store::Transport> embeddedTransport_;
+  std::shared_ptr<wire::Transport> embeddedTransport_;
   std::unique_ptr<ServerProcess> server_;
   store::CurlTransport curl_;
 };
@@ -161,7 +161,7 @@ struct HostileCase {
   std::string body;
   int status;
   int httpStatus;  // when bedwise-server's HTTP layer answers before the handler (0: same as status)
-  store::Headers headers = credentials();
+  wire::Headers headers = credentials();
 };
 
 const HostileCase kHostileCases[] = {

@@ -15,8 +15,8 @@
 namespace bedwise::servicetest {
 namespace {
 
-using store::HttpResponse;
-using store::Json;
+using wire::HttpResponse;
+using wire::Json;
 
 class HandlerTest : public ::testing::Test {
  protected:
@@ -39,8 +39,8 @@ class HandlerTest : public ::testing::Test {
   }
 
   HttpResponse send(const std::string& method, const std::string& path, const std::string& body = {},
-                    store::Headers headers = credentials()) {
-    return handler->handle(store::HttpRequest{method, path, std::move(headers), body});
+                    wire::Headers headers = credentials()) {
+    return handler->handle(wire::HttpRequest{method, path, std::move(headers), body});
   }
   Json sendJson(const std::string& method, const std::string& path, const std::string& body = {}) {
     return jsonOf(send(method, path, body));
@@ -131,7 +131,7 @@ TEST_F(HandlerTest, UpdateChangesOnlyTheKeysSent) {
   const auto created = send("POST", "/1/classes/Rec", R"({"a":1,"b":"two","c":[3]})");
   ASSERT_EQ(created.status, 201);
   const std::string id = jsonOf(created)["objectId"];
-  const std::string* location = store::findHeader(created.headers, "Location");
+  const std::string* location = wire::findHeader(created.headers, "Location");
   ASSERT_NE(location, nullptr);
   EXPECT_EQ(*location, "/1/classes/Rec/" + id);
   // Ten letters and digits; UTC times with milliseconds.
@@ -167,7 +167,7 @@ TEST_F(HandlerTest, ARetriedCreateGetsTheFirstAnswerAndWritesNothing) {
   const HttpResponse again = retry("req-1");
   EXPECT_EQ(again.status, 201);
   EXPECT_EQ(again.body, first.body);
-  EXPECT_EQ(*store::findHeader(again.headers, "Location"), *store::findHeader(first.headers, "Location"));
+  EXPECT_EQ(*wire::findHeader(again.headers, "Location"), *wire::findHeader(first.headers, "Location"));
 
   open();  // a restart in between does not forget
   nowMs += service::kAnswerMemoryMs - 1000;

@@ -110,7 +110,7 @@ TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
   s.logError = [](const std::string&) {};
   service::RequestHandler handler(db, s);
   const auto send = [&](const std::string& method, const std::string& path, const std::string& body = {}) {
-    return handler.handle(store::HttpRequest{method, path, credentials(), body});
+    return handler.handle(wire::HttpRequest{method, path, credentials(), body});
   };
   ASSERT_EQ(send("POST", "/1/classes/Gone", "{}").status, 201);
   ASSERT_EQ(send("GET", "/1/health").status, 200);

@@ -9,18 +9,17 @@
 
 #include "record/SleepRecord.h"
 #include "store/InstallationId.h"
-#include "store/Json.h"
 #include "store/NetworkActivity.h"
 #include "tests/unit/store/StoreTestEnv.h"
+#include "wire/Http.h"
 
 namespace bedwise::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using store::Json;
 
 std::string header(const RecordedRequest& r, const std::string& name) {
-  const std::string* v = store::findHeader(r.headers, name);
+  const std::string* v = wire::findHeader(r.headers, name);
   return v ? *v : "<absent>";
 }
 
@@ -77,7 +76,7 @@ TEST(BackendRequestBytes, EmptyAppVersionsAreNotSent) {
   s.osVersion = "x";
   store::BackendClient client(std::make_shared<store::CurlTransport>(), s);
   client.configure(kAppId, kClientKey);
-  ASSERT_TRUE(std::holds_alternative<Json>(client.send({"GET", "classes/a", Json{{"limit", "1"}}})));
+  ASSERT_TRUE(std::holds_alternative<store::Value>(client.send({"GET", "classes/a", R"({"limit":"1"})"})));
   const auto names = headerNames(server.requests().at(0));
   EXPECT_EQ(names.count("x-parse-app-build-version"), 0u);
   EXPECT_EQ(names.count("x-parse-app-display-version"), 0u);
@@ -149,7 +148,7 @@ TEST_P(Retries, AttemptsWaitsAndOutcome) {
   const RetryCase& c = GetParam();
   StoreEnv env;
   env.server.setDefaultReply(c.reply);
-  const auto result = env.client->send({"GET", "classes/a", Json{{"limit", "1"}}});
+  const auto result = env.client->send({"GET", "classes/a", R"({"limit":"1"})"});
 
   const auto rs = env.server.requests();
   ASSERT_EQ(rs.size(), static_cast<std::size_t>(c.attempts));
@@ -158,7 +157,7 @@ TEST_P(Retries, AttemptsWaitsAndOutcome) {
   const std::vector<double> all{1.5, 3.0, 6.0, 12.0};
   EXPECT_EQ(env.recordedWaits(), std::vector<double>(all.begin(), all.begin() + (c.attempts - 1)));
   if (c.success) {
-    EXPECT_TRUE(std::holds_alternative<Json>(result));
+    EXPECT_TRUE(std::holds_alternative<store::Value>(result));
     return;
   }
   ASSERT_TRUE(std::holds_alternative<store::BackendError>(result));
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"BrokenTransferAfter404IsNot", {404, R"({"code":1,)", "application/json", {}, true}, 1, 100, false},
         RetryCase{"RedirectStatusIsSuccess", {302, R"({"results":[]})"}, 1, 0, false, true},
         RetryCase{"OversizedBodyIsRefusedAtOnce",
-                  {200, R"({"count":1,"pad":")" + std::string(store::kMaxResponseBody, 'x') + "\"}"}, 1, 1, false}),
+                  {200, R"({"count":1,"pad":")" + std::string(wire::kMaxResponseBody, 'x') + "\"}"}, 1, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RetriesWithoutServer, FiveAttemptsThenConnectionFailure) {
@@ -190,7 +189,7 @@ TEST(RetriesWithoutServer, FiveAttemptsThenConnectionFailure) {
   client.configure(kAppId, kClientKey);
   store::RecordStore store(std::shared_ptr<store::BackendClient>(&client, [](auto*) {}));
 
-  const auto result = client.send({"GET", "classes/a", Json{{"limit", "1"}}});
+  const auto result = client.send({"GET", "classes/a", R"({"limit":"1"})"});
   ASSERT_TRUE(std::holds_alternative<store::BackendError>(result));
   EXPECT_EQ(std::get<store::BackendError>(result).code, 100);
   EXPECT_TRUE(std::get<store::BackendError>(result).temporary);
@@ -218,7 +217,7 @@ TEST(RetriesWithoutServer, DelayIsOnePlusTheDrawForTheWholeRequest) {
   env.settings.random01 = [&] { return ++draws == 1 ? 1.0 : 0.0; };
   store::BackendClient client(std::make_shared<store::CurlTransport>(), env.settings);
   client.configure(kAppId, kClientKey);
-  client.send({"GET", "classes/a", Json{{"limit", "1"}}});
+  client.send({"GET", "classes/a", R"({"limit":"1"})"});
   EXPECT_EQ(draws, 1);
   EXPECT_THAT(env.recordedWaits(), ElementsAre(2.0, 4.0, 8.0, 16.0));
 }
@@ -261,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("d":{"__type":"Date","iso":"no"},"nested":{"x":[{"y":null}]}}]})"},
                    1, true},
         AnswerCase{"Oversized",
-                   {200, R"({"count":1,"results":[],"pad":")" + std::string(store::kMaxResponseBody, 'x') + "\"}"},
+                   {200, R"({"count":1,"results":[],"pad":")" + std::string(wire::kMaxResponseBody, 'x') + "\"}"},
                    -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -333,7 +332,7 @@ TEST(NetworkActivity, ShownWhileAttemptsRunHiddenAfterTheDelayNotDuringRetryWait
   env.server.enqueue({503, R"({"code":1,"error":"busy"})"});
   env.server.setDefaultReply({200, "{}"});
   env.server.hold();
-  std::thread t([&] { client.send({"GET", "classes/a", Json{{"limit", "1"}}}); });
+  std::thread t([&] { client.send({"GET", "classes/a", R"({"limit":"1"})"}); });
   ASSERT_TRUE(env.server.waitForRequests(1));
   EXPECT_EQ(client.activity().runningAttempts(), 1);
   env.server.release();
@@ -351,8 +350,8 @@ TEST(NetworkActivity, StaysShownWhenTheNextAttemptStartsWithinTheDelay) {
   store::BackendClient client(std::make_shared<store::CurlTransport>(), env.settings);
   client.configure(kAppId, kClientKey);
   client.activity().setObserver([&](bool visible) { events.push_back(visible); });
-  client.send({"GET", "classes/a", Json{{"limit", "1"}}});
-  client.send({"GET", "classes/a", Json{{"limit", "1"}}});
+  client.send({"GET", "classes/a", R"({"limit":"1"})"});
+  client.send({"GET", "classes/a", R"({"limit":"1"})"});
   EXPECT_THAT(events, ElementsAre(true));
   EXPECT_EQ(client.activity().runningAttempts(), 0);
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "tests/support/CommaLocale.h"
 
-namespace bedwise::store {
+namespace bedwise::wire {
 namespace {
 
 // With BEDWISE_TEST_DECIMAL_COMMA set, every test of this program runs under the comma locale
@@ -51,7 +51,7 @@ TEST(NumbersInACommaLocale, ReadAndWriteAsInTheCLocale) {
     EXPECT_EQ(direct->asReal(), n.value) << n.text;
     const auto tree = parseJson(n.text);
     ASSERT_TRUE(tree) << n.text;
-    EXPECT_EQ(decodeValue(*tree).asReal(), n.value) << n.text;
+    EXPECT_EQ(tree->get<double>(), n.value) << n.text;
     EXPECT_EQ(encodeText(Value(n.value)), written[i]) << n.text;
     EXPECT_EQ(written[i].find(','), std::string::npos) << written[i];
   }
@@ -63,4 +63,4 @@ TEST(NumbersInACommaLocale, ReadAndWriteAsInTheCLocale) {
 }
 
 }  // namespace
-}  // namespace bedwise::store
+}  // namespace bedwise::wire

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "tests/unit/store/StoreTestEnv.h"
 
 namespace bedwise::testing {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "store/Json.h"
+#include "wire/Json.h"
 #include "tests/unit/store/StoreTestEnv.h"
 
 namespace bedwise::testing {
@@ -68,13 +68,13 @@ TEST(SavesWhileTheRecordIsEdited, NoSaveReadsWhatTheCallerChangesAndNothingIsLos
   // Replay every request body, in order, as the service would keep it.
   store::Dictionary held;
   for (const auto& r : env.server.requests()) {
-    auto body = store::parseValue(r.body);
+    auto body = wire::parseValue(r.body);
     ASSERT_TRUE(body && body->asDictionary()) << r.body;
     for (const auto& [k, v] : *body->asDictionary()) held[k] = v;
   }
   for (const char* key : {"wantHrs", "wantMins", "isSetUp", "bedtimes", "waketimes", "sleepDebt", "alarms"}) {
     ASSERT_TRUE(held.count(key)) << key;
-    EXPECT_EQ(store::encodeText(held[key]), store::encodeText(o->readKey(key))) << key;
+    EXPECT_EQ(wire::encodeText(held[key]), wire::encodeText(o->readKey(key))) << key;
   }
   EXPECT_LE(env.server.requestCount(), static_cast<std::size_t>(4 * kRounds + 2));
 }

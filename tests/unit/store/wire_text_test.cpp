@@ -1,4 +1,4 @@
-// The store's direct text reader and writer must give exactly what the JSON library gives: the
+// The wire's direct text reader and writer must give exactly what the JSON library gives: the
 // same bytes out, the same values in, the same texts refused.
 #include <gtest/gtest.h>
 
@@ -6,16 +6,45 @@
 #include <limits>
 #include <random>
 
-#include "store/Json.h"
+#include "wire/Json.h"
 
-namespace bedwise::store {
+namespace bedwise::wire {
 namespace {
+
+// The oracle: the JSON library's tree, turned into a Value by a decoder of its own.
+Value fromTree(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::boolean: return Value(j.get<bool>());
+    case Json::value_t::number_integer: return Value(j.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+      const auto u = j.get<std::uint64_t>();
+      return u <= static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(u)) : Value(static_cast<double>(u));
+    }
+    case Json::value_t::number_float: return Value(j.get<double>());
+    case Json::value_t::string: return Value(j.get<std::string>());
+    case Json::value_t::array: {
+      Array items;
+      for (const auto& e : j) items.push_back(fromTree(e));
+      return Value::array(std::move(items));
+    }
+    case Json::value_t::object: {
+      if (j.value("__type", Json()) == "Date") {
+        const Json iso = j.value("iso", Json());
+        return Value(iso.is_string() ? parseIsoDate(iso.get<std::string>()).value_or(Date{}) : Date{});
+      }
+      Dictionary fields;
+      for (const auto& [k, e] : j.items()) fields[k] = fromTree(e);
+      return Value::dictionary(std::move(fields));
+    }
+    default: return Value();
+  }
+}
 
 // Through the JSON library: text -> tree -> Value.
 std::optional<Value> viaLibrary(std::string_view text) {
   auto j = parseJson(text);
   if (!j) return std::nullopt;
-  return decodeValue(*j);
+  return fromTree(*j);
 }
 
 void expectSameReading(const std::string& text) {
@@ -94,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Value" + std::to_string(info.index); });
 
 }  // namespace
-}  // namespace bedwise::store
+}  // namespace bedwise::wire

@@ -1,8 +1,8 @@
-#include "store/Transport.h"
+#include "wire/Http.h"
 
 #include <strings.h>
 
-namespace bedwise::store {
+namespace bedwise::wire {
 
 const std::string* findHeader(const Headers& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
@@ -10,4 +10,4 @@ const std::string* findHeader(const Headers& headers, std::string_view name) {
   return nullptr;
 }
 
-}  // namespace bedwise::store
+}  // namespace bedwise::wire

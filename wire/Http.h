@@ -1,13 +1,15 @@
 #pragma once
-// One HTTP exchange, below BackendClient. CurlTransport speaks HTTP(S); the embedded record service
-// provides an in-process transport that runs the same request handler bedwise-server serves.
+// One HTTP exchange: the request and response both sides speak, and the Transport that carries a
+// request to the record service (HTTP(S) through the store's CurlTransport, or in process through
+// the embedded service, which runs the same request handler bedwise-server serves).
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-namespace bedwise::store {
+namespace bedwise::wire {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -48,4 +50,4 @@ class Transport {
 // Case-insensitive header lookup; nullptr when absent.
 const std::string* findHeader(const Headers& headers, std::string_view name);
 
-}  // namespace bedwise::store
+}  // namespace bedwise::wire

@@ -1,8 +1,8 @@
-#include "store/Value.h"
+#include "wire/Value.h"
 
 #include <cmath>
 
-namespace bedwise::store {
+namespace bedwise::wire {
 
 std::optional<bool> Value::asBool() const {
   if (auto* b = std::get_if<bool>(&v_)) return *b;
@@ -55,4 +55,4 @@ bool operator==(const Value& a, const Value& b) {
   return a.v_ == b.v_;
 }
 
-}  // namespace bedwise::store
+}  // namespace bedwise::wire
