@@ -1,35 +1,23 @@
 #pragma once
 // The record service's one request handler, shared by the embedded service and bedwise-server:
 // REST version 1 under /1/ with the answers, codes and statuses of the open-source server for the
-// protocol. Thread-safe; all state lives in the Storage.
-#include <atomic>
+// protocol. Thread-safe; all state lives in the Storage. Its parts: Routing (addresses and paths),
+// QueryOptions (find and count options), SchemaRules (names, values and key types), RequestReplay
+// (retried writes), Answers (codes and answer bodies).
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "service/Answers.h"
+#include "service/RequestReplay.h"
 #include "wire/Http.h"
 
 namespace bedwise::service {
 
 class Storage;
 
-// Error codes of the protocol that this service answers with.
-inline constexpr int kCodeInternalError = 1;
-// The database is out of reach for now (status 503): clients retry.
-inline constexpr int kCodeServiceUnavailable = 2;
-inline constexpr int kCodeObjectNotFound = 101;
-inline constexpr int kCodeInvalidQuery = 102;
-inline constexpr int kCodeInvalidClassName = 103;
-inline constexpr int kCodeInvalidKeyName = 105;
-inline constexpr int kCodeInvalidJson = 107;
-inline constexpr int kCodeIncorrectType = 111;
-inline constexpr int kCodeDuplicateRequest = 159;
-
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-inline constexpr std::size_t kMaxClassNameLength = 128;
-// How long the answer to a request carrying X-Parse-Request-Id is kept for its retries.
-inline constexpr std::int64_t kAnswerMemoryMs = 5 * 60 * 1000;
 
 struct HandlerSettings {
   std::string applicationId;
@@ -57,18 +45,10 @@ class RequestHandler {
  private:
   Storage& db_;
   HandlerSettings settings_;
-  mutable std::atomic<std::int64_t> lastPurge_{0};  // when old request ids were last dropped
+  mutable RequestReplay replay_;
 };
 
 // True when both texts are equal; the time taken depends only on their lengths.
 bool constantTimeEquals(std::string_view a, std::string_view b);
-
-// A class name the service accepts: a letter, then letters, digits and '_', at most 128 in all.
-bool isValidClassName(std::string_view name);
-
-// True for a request that only reads one object, a count, or a find of at most 100 objects:
-// work short enough to do without handing the request to another thread. A guess from the method
-// and the options alone; the handler checks everything again.
-bool isShortRead(const wire::HttpRequest& request);
 
 }  // namespace bedwise::service

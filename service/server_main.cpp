@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "service/HttpServer.h"
+#include "service/QueryOptions.h"
 #include "service/RequestHandler.h"
 #include "service/ServerConfig.h"
 #include "service/ServerStorage.h"
