@@ -1,5 +1,6 @@
 #include "app/ServiceBanner.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QUrl>
@@ -12,12 +13,12 @@ QString serviceProblemText(ServiceProblem problem, const QString& service, const
   switch (problem) {
     case ServiceProblem::None: return {};
     case ServiceProblem::Unreachable:
-      return QStringLiteral("Can't reach %1. Changes are kept on this screen and saved when it answers.").arg(service);
+      return QCoreApplication::translate("bedwise::app::ServiceBanner", "Can't reach %1. Changes are kept on this screen and saved when it answers.").arg(service);
     case ServiceProblem::NotAnswering:
-      return QStringLiteral("%1 is not answering. Changes are kept on this screen and saved when it answers.")
+      return QCoreApplication::translate("bedwise::app::ServiceBanner", "%1 is not answering. Changes are kept on this screen and saved when it answers.")
           .arg(service.left(1).toUpper() + service.mid(1));
     case ServiceProblem::SaveFailed:
-      return QStringLiteral("A change could not be saved to %1%2. It is kept on this screen and sent with the next "
+      return QCoreApplication::translate("bedwise::app::ServiceBanner", "A change could not be saved to %1%2. It is kept on this screen and sent with the next "
                             "change.")
           .arg(service, detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail.left(120)));
   }
@@ -25,21 +26,21 @@ QString serviceProblemText(ServiceProblem problem, const QString& service, const
 }
 
 QString serviceDisplayName(const QString& serverAddress) {
-  if (serverAddress.isEmpty()) return QStringLiteral("the built-in record service");
+  if (serverAddress.isEmpty()) return QCoreApplication::translate("bedwise::app::ServiceBanner", "the built-in record service");
   const QUrl url(serverAddress);
   const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
-  return QStringLiteral("the record service at %1").arg(host.isEmpty() ? serverAddress : host);
+  return QCoreApplication::translate("bedwise::app::ServiceBanner", "the record service at %1").arg(host.isEmpty() ? serverAddress : host);
 }
 
 ServiceBanner::ServiceBanner(QString service, platform::Clock& clock, QWidget* parent)
     : QFrame(parent), service_(std::move(service)), clock_(clock) {
   setObjectName(QStringLiteral("serviceBanner"));
-  setAccessibleName(QStringLiteral("Record service"));
+  setAccessibleName(tr("Record service"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 12, 8);
   label_ = new QLabel(this);
   label_->setWordWrap(true);
-  label_->setAccessibleName(QStringLiteral("Record service problem"));
+  label_->setAccessibleName(tr("Record service problem"));
   row->addWidget(label_);
   hide();
 }

@@ -70,11 +70,16 @@ float calculateSleepDebt(const Histories& histories, float wantTime) {
   return toSingle(slept - called);
 }
 
-std::string sleepDebtText(float debt) {
+HoursAndMinutes sleepDebtFigures(float debt) {
   const std::int32_t h = truncateToInt32(-debt);
   const float minutes = (debt + static_cast<float>(h)) * -60.0f;
+  return {h, truncateToInt32(minutes)};
+}
+
+std::string sleepDebtText(float debt) {
+  const HoursAndMinutes f = sleepDebtFigures(debt);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "Sleep Debt = %d hrs %d mins", h, truncateToInt32(minutes));
+  std::snprintf(buf, sizeof buf, "Sleep Debt = %d hrs %d mins", f.hours, f.minutes);
   return buf;
 }
 
@@ -91,11 +96,15 @@ std::string percentageText(std::int32_t percentage) {
   return buf;
 }
 
-std::string stepperText(double hours) {
+HoursAndMinutes stepperFigures(double hours) {
   const std::int32_t h = truncateToInt32(hours);
-  const std::int32_t m = truncateToInt32((hours - h) * 60.0);
+  return {h, truncateToInt32((hours - h) * 60.0)};
+}
+
+std::string stepperText(double hours) {
+  const HoursAndMinutes f = stepperFigures(hours);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%d hrs %d min", h, m);
+  std::snprintf(buf, sizeof buf, "%d hrs %d min", f.hours, f.minutes);
   return buf;
 }
 

@@ -43,6 +43,14 @@ float calculateSleepDebt(const Histories& histories, float wantTime);
 // in hand shows negative figures ('Sleep Debt = -1 hrs -15 mins').
 std::string sleepDebtText(float debt);
 
+// The figures of those texts, for screens that word them in the person's language.
+struct HoursAndMinutes {
+  std::int32_t hours = 0;
+  std::int32_t minutes = 0;
+};
+HoursAndMinutes sleepDebtFigures(float debt);
+HoursAndMinutes stepperFigures(double hours);
+
 // (debt / (24 * 14 * w / (24 - w)) + 1) * 100 in single precision, truncated; not clamped.
 std::int32_t calculatePercentage(float debt, float wantTime);
 std::string percentageText(std::int32_t percentage);  // 'Functioning at 87%'

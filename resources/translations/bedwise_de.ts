@@ -877,6 +877,37 @@
     </message>
 </context>
 <context>
+    <name>bedwise::app::ServiceBanner</name>
+    <message>
+        <source>Can&apos;t reach %1. Changes are kept on this screen and saved when it answers.</source>
+        <translation>%1 ist nicht erreichbar. Änderungen bleiben auf diesem Bildschirm und werden gespeichert, sobald er antwortet.</translation>
+    </message>
+    <message>
+        <source>%1 is not answering. Changes are kept on this screen and saved when it answers.</source>
+        <translation>%1 antwortet nicht. Änderungen bleiben auf diesem Bildschirm und werden gespeichert, sobald er antwortet.</translation>
+    </message>
+    <message>
+        <source>A change could not be saved to %1%2. It is kept on this screen and sent with the next change.</source>
+        <translation>Eine Änderung konnte nicht in %1%2 gespeichert werden. Sie bleibt auf diesem Bildschirm und wird mit der nächsten Änderung gesendet.</translation>
+    </message>
+    <message>
+        <source>the built-in record service</source>
+        <translation>der eingebaute Aufzeichnungsdienst</translation>
+    </message>
+    <message>
+        <source>the record service at %1</source>
+        <translation>der Aufzeichnungsdienst auf %1</translation>
+    </message>
+    <message>
+        <source>Record service</source>
+        <translation>Aufzeichnungsdienst</translation>
+    </message>
+    <message>
+        <source>Record service problem</source>
+        <translation>Problem mit dem Aufzeichnungsdienst</translation>
+    </message>
+</context>
+<context>
     <name>bedwise::history::HistoryChartView</name>
     <message>
         <source>Chart of the last fourteen nights</source>
@@ -1191,6 +1222,14 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
     <message>
         <source>SLEEP NOW</source>
         <translation>JETZT SCHLAFEN</translation>
+    </message>
+    <message>
+        <source>Sleep Debt = %1 %2</source>
+        <translation>Schlafdefizit = %1 %2</translation>
+    </message>
+    <message>
+        <source>Functioning at %1%</source>
+        <translation>Leistungsfähigkeit %1 %</translation>
     </message>
 </context>
 </TS>

@@ -36,6 +36,12 @@ QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// A stepper's hours as "7 hrs 30 min", in the person's language.
+QString stepperLabel(double hours) {
+  const record::HoursAndMinutes f = record::stepperFigures(hours);
+  return QStringLiteral("%1 %2").arg(platform::hoursText(f.hours), platform::minutesShortText(f.minutes));
+}
+
 std::string deviceTimeZone() { return QTimeZone::systemTimeZoneId().toStdString(); }
 
 // A history as the record holds it: the dates, nothing where an entry is something else. `kept` is
@@ -183,9 +189,9 @@ void ViewController::displaySetUpView() {
   ui_->setUpView->show();
 }
 
-void ViewController::wantStepperPushed() { showValue(ui_->wantLabel, qs(record::stepperText(ui_->wantStepper->value()))); }
+void ViewController::wantStepperPushed() { showValue(ui_->wantLabel, stepperLabel(ui_->wantStepper->value())); }
 
-void ViewController::getStepperPushed() { showValue(ui_->getLabel, qs(record::stepperText(ui_->getStepper->value()))); }
+void ViewController::getStepperPushed() { showValue(ui_->getLabel, stepperLabel(ui_->getStepper->value())); }
 
 void ViewController::calculatePushed() {
   const float want = static_cast<float>(ui_->wantStepper->value());
@@ -216,12 +222,15 @@ void ViewController::calculateSleepDebt() {
   }
 }
 
-void ViewController::displaySleepDebt() { showValue(ui_->debtLabel, qs(record::sleepDebtText(model.debt()))); }
+void ViewController::displaySleepDebt() {
+  const record::HoursAndMinutes f = record::sleepDebtFigures(model.debt());
+  showValue(ui_->debtLabel, tr("Sleep Debt = %1 %2").arg(platform::hoursText(f.hours), platform::minutesText(f.minutes)));
+}
 
 std::int32_t ViewController::calculatePercentage() const { return model.percentage(); }
 
 void ViewController::displayPercentage(std::int32_t percentage) {
-  showValue(ui_->percentLabel, qs(record::percentageText(percentage)));
+  showValue(ui_->percentLabel, tr("Functioning at %1%").arg(percentage));
 }
 
 // ---------------------------------------------------------------------------------------------
