@@ -20,7 +20,7 @@ namespace bedwise::servicetest {
 namespace {
 
 using service::SqliteStorage;
-using store::Json;
+using wire::Json;
 using service::StoredRow;
 using service::WriteTransaction;
 
@@ -164,7 +164,7 @@ TEST(SqliteStorageTest, AFullDiskRefusesWritesKeepsWhatIsStoredAndRecovers) {
     EXPECT_EQ(r.status, 503) << w.method << " " << r.body;
     EXPECT_EQ(jsonOf(r).value("code", 0), service::kCodeServiceUnavailable) << r.body;
     EXPECT_EQ(jsonOf(r).value("error", ""), "Storage is full; nothing was stored.") << r.body;
-    EXPECT_NE(store::findHeader(r.headers, "Retry-After"), nullptr) << w.method;
+    EXPECT_NE(wire::findHeader(r.headers, "Retry-After"), nullptr) << w.method;
   }
   const auto health = call(http, server->address(), "GET", "/1/health");
   EXPECT_EQ(health.status, 503) << health.body;
