@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A write past a file-size limit fails with EFBIG and is answered as storage full, instead of
+  // the signal ending the server.
+  signal(SIGXFSZ, SIG_IGN);
 
   auto parsed = service::readServerConfig(std::vector<std::string>(argv + 1, argv + argc), ::getenv);
   if (auto* error = std::get_if<std::string>(&parsed)) {

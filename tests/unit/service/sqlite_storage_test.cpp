@@ -125,19 +125,14 @@ TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
   EXPECT_NE(health.body.find("gone"), std::string::npos) << health.body;
 }
 
-// A full disk, made by lowering the running server's file-size limit to nothing (with SIGXFSZ
-// ignored, as for a process started under `ulimit -f`, writes then fail with EFBIG instead of
-// killing it): writes are refused with 503, code 2 and Retry-After, what was stored stays readable,
+// A full disk, made by lowering the running server's file-size limit to nothing (the server
+// ignores SIGXFSZ, so writes then fail with EFBIG instead of killing it): writes are refused with 503, code 2 and Retry-After, what was stored stays readable,
 // health reports the fault, and once the limit is lifted the same server stores again; after a
 // restart everything acknowledged is there and nothing refused.
 TEST(SqliteStorageTest, AFullDiskRefusesWritesKeepsWhatIsStoredAndRecovers) {
   TempDir dir;
   const std::string data = dir.path() + "/data";
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);  // inherited by the server across exec
   auto server = std::make_unique<ServerProcess>(data);
-  sigaction(SIGXFSZ, &previous, nullptr);
   store::CurlTransport http;
   std::vector<std::string> ids;
   for (int i = 0; i < 20; ++i) {
