@@ -48,6 +48,19 @@ configure_sanitized() {  # dir, extra cmake args...
   configure "$@" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 }
 
+# A sanitizer tree's unit tests: each test program once, all its tests in one process (a
+# sanitized program takes seconds to start, so one process per test would cost minutes), then
+# the tests that are not a whole program (runs with their own environment) through ctest.
+run_unit_programs() {  # build dir
+  local dir=$1 program failed=0
+  for program in $(cd "$dir" && ctest -N -V -L unit | sed -n 's/^.*Test command: \([^ ]*\) "--gtest_filter=[^"]*\.[^"]*" "--gtest_also_run_disabled_tests".*/\1/p' | sort -u); do
+    echo "-- $program"
+    (cd "$(dirname "$program")" && "$program" --gtest_brief=1) || failed=1
+  done
+  (cd "$dir" && ctest -L unit -E '[.]' --output-on-failure -j "$JOBS" --timeout 300) || failed=1
+  return $failed
+}
+
 cmd=${1:-}
 shift || true
 case "$cmd" in
@@ -74,14 +87,13 @@ case "$cmd" in
     configure_sanitized "$SAN_BUILD" -DBEDWISE_SANITIZE=ON -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
     cmake --build "$SAN_BUILD" -j "$JOBS"
     echo "== unit tests under sanitizers"
-    (cd "$SAN_BUILD" && ctest -L unit --output-on-failure -j "$JOBS" --timeout 300)
+    run_unit_programs "$SAN_BUILD"
     # The record store under ThreadSanitizer: its background saves and requests, with the stress
     # test that edits a record in place while it is being saved.
     configure_sanitized "$TSAN_BUILD" -DBEDWISE_SANITIZE=thread -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
     cmake --build "$TSAN_BUILD" -j "$JOBS" --target store_tests
     echo "== store tests under ThreadSanitizer"
-    (cd "$TSAN_BUILD" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-      ctest -L unit --output-on-failure -j "$JOBS" --timeout 300)
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_unit_programs "$TSAN_BUILD"
     echo "== all tests"
     (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600 "$@")
     ;;

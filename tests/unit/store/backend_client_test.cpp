@@ -313,7 +313,8 @@ TEST(InstallationIdentifier, AnInvalidFileIsReplaced) {
 
 TEST(NetworkActivity, ShownWhileAttemptsRunHiddenAfterTheDelayNotDuringRetryWaits) {
   StoreEnv env;
-  env.settings.activityHideDelay = std::chrono::milliseconds(10);
+  // Long enough that the step from one attempt to the next never outlasts it, even under a sanitizer.
+  env.settings.activityHideDelay = std::chrono::milliseconds(500);
   std::vector<int> runningDuringWaits;
   store::BackendClient* clientPtr = nullptr;
   env.settings.sleep = [&](std::chrono::duration<double>) { runningDuringWaits.push_back(clientPtr->activity().runningAttempts()); };
