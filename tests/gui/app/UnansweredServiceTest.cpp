@@ -27,16 +27,22 @@
 namespace bedwise::app {
 namespace {
 
-TEST(UnansweredService, TheWindowStaysResponsiveAndTheBannerNamesTheService) {
-  testing::TestHttpServer service;
-  service.hold();  // requests are taken and never answered, until release()
-  QTemporaryDir home;
+// Bedwise on the test's service, with its data in `home`.
+DeploymentSettings settingsFor(const testing::TestHttpServer& service, const QTemporaryDir& home) {
   DeploymentSettings settings;
   settings.serverAddress = QString::fromStdString(service.address());
   settings.applicationId = QStringLiteral("UnansweredAppId0123456789012345678901234");
   settings.clientKey = QStringLiteral("UnansweredKey01234567890123456789012345");
   settings.dataDirectory = home.path() + QStringLiteral("/data");
   settings.articleAddress = QString::fromLatin1(kDefaultArticleAddress);
+  return settings;
+}
+
+TEST(UnansweredService, TheWindowStaysResponsiveAndTheBannerNamesTheService) {
+  testing::TestHttpServer service;
+  service.hold();  // requests are taken and never answered, until release()
+  QTemporaryDir home;
+  const DeploymentSettings settings = settingsFor(service, home);
   testing::pinTimeZone("America/New_York");
   platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
 
@@ -165,12 +171,7 @@ TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
   service.enqueue({200, R"({"results":[],"count":1})"});
   service.setDefaultReply({200, R"({"results":[{"objectId":"Rec0000001","isSetUp":0,"wantHrs":8,"wantMins":0}]})"});
   QTemporaryDir home;
-  DeploymentSettings settings;
-  settings.serverAddress = QString::fromStdString(service.address());
-  settings.applicationId = QStringLiteral("UnansweredAppId0123456789012345678901234");
-  settings.clientKey = QStringLiteral("UnansweredKey01234567890123456789012345");
-  settings.dataDirectory = home.path() + QStringLiteral("/data");
-  settings.articleAddress = QString::fromLatin1(kDefaultArticleAddress);
+  const DeploymentSettings settings = settingsFor(service, home);
   testing::pinTimeZone("America/New_York");
   platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
   Shell shell(settings, nullptr, &clock);
