@@ -104,7 +104,7 @@ struct NotificationScheduler::Impl {
       return setAside("unknown layout");
     std::vector<LocalNotification> read;
     std::set<std::string> ids;
-    for (const QJsonValue& v : root.value("notifications").toArray()) {
+    for (const QJsonValue v : root.value("notifications").toArray()) {
       LocalNotification n;
       if (!fromJson(v, &n) || !ids.insert(n.id).second) return setAside("a malformed entry");
       read.push_back(std::move(n));
