@@ -4,9 +4,10 @@
 a stop takes, and what the server answers to broken framing and to storage that goes away.
 A measurement, not a pass/fail check: it prints one table.
 
-    bench/service_attacks.py SERVER_BINARY [--quick]
+    bench/service_attacks.py SERVER_BINARY [--quick] [--only NAME[,NAME...]]
 
-Each attack runs against a fresh server on a fresh data directory. --quick shortens the long ones.
+Each attack runs against a fresh server on a fresh data directory. --quick shortens the long ones;
+--only runs the named attacks (header_memory framing slow fairness sigterm finds removed).
 Every loop is bounded in count and time and only talks to 127.0.0.0/8."""
 import json
 import os
@@ -24,6 +25,7 @@ APP = "AttackAppIdAttackAppIdAttackAppIdAttack0"
 KEY = "AttackKeyAttackKeyAttackKeyAttackKeyAtta"
 CRED = f"X-Parse-Application-Id: {APP}\r\nX-Parse-Client-Key: {KEY}\r\n"
 QUICK = "--quick" in sys.argv
+ONLY = sys.argv[sys.argv.index("--only") + 1].split(",") if "--only" in sys.argv[:-1] else None
 
 
 class Server:
@@ -290,6 +292,7 @@ def big_finds(srv):
         t.join()
     stop.set()
     w.join()
+    row(f"16 finds over {n} one-MiB records", "RSS before the finds, MiB", f"{base:.0f}")
     row(f"16 finds over {n} one-MiB records", "peak RSS, MiB", f"{max(peak[0], srv.rss_mib('VmHWM')):.0f}")
     row(f"16 finds over {n} one-MiB records", "rows in one answer", results[0] if results else "-")
 
@@ -326,6 +329,8 @@ def main():
         for name, fn in [("header_memory", header_memory), ("framing", framing), ("slow", slow_connections),
                          ("fairness", keepalive_fairness), ("sigterm", sigterm_trickle), ("finds", big_finds),
                          ("removed", None)]:
+            if ONLY and name not in ONLY:
+                continue
             data = os.path.join(work, name)
             print(f"{name}...", file=sys.stderr)
             srv = Server(binary, data)

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,9 @@ namespace bedwise::service {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A streamed body is read in blocks of at most this size, each sent before the next is read.
+constexpr std::size_t kStreamBlock = 64 * 1024;
 
 // One request on a connection, from its request line to the end of its answer.
 struct Exchange {
@@ -221,18 +225,40 @@ struct HttpServer::Impl {
     return queue(c, x);
   }
 
+  // The answer's body is handed over, never copied: a text goes to libmicrohttpd as it is and is
+  // freed once sent; a stream is read in blocks as the connection can take them.
+  static MHD_Response* makeResponse(wire::HttpResponse& r) {
+    if (r.stream) {
+      auto* source = new std::shared_ptr<wire::BodySource>(std::move(r.stream));
+      const std::size_t size = (*source)->size();
+      MHD_Response* response = MHD_create_response_from_callback(
+          size, std::min(size, kStreamBlock) + 1, &Impl::readStream, source,
+          [](void* cls) { delete static_cast<std::shared_ptr<wire::BodySource>*>(cls); });
+      if (!response) delete source;
+      return response;
+    }
+    auto* text = new std::string(std::move(r.body));
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        text->size(), text->data(), [](void* cls) { delete static_cast<std::string*>(cls); }, text);
+    if (!response) delete text;
+    return response;
+  }
+
+  static ssize_t readStream(void* cls, uint64_t, char* buf, size_t max) {
+    auto& source = *static_cast<std::shared_ptr<wire::BodySource>*>(cls);
+    const std::size_t n = source->read(buf, max);
+    return n > 0 ? static_cast<ssize_t>(n) : MHD_CONTENT_READER_END_OF_STREAM;
+  }
+
   static MHD_Result queue(MHD_Connection* c, Exchange* x) {
     auto& r = x->response;
-    MHD_Response* response =
-        MHD_create_response_from_buffer(r.body.size(), r.body.data(), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = makeResponse(r);
     if (!response) return MHD_NO;
     for (const auto& [k, v] : r.headers) MHD_add_response_header(response, k.c_str(), v.c_str());
     if (x->closeAfter) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     x->status = r.status;
     const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(r.status), response);
     MHD_destroy_response(response);
-    r.body.clear();
-    r.body.shrink_to_fit();
     return queued;
   }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "service/PiecedBody.h"
 #include "service/QueryOptions.h"
 #include "service/Routing.h"
 #include "service/SchemaRules.h"
@@ -25,6 +26,8 @@ using wire::Json;
 namespace {
 
 constexpr std::size_t kObjectIdLength = 10;
+// Find answers larger than this are streamed rather than made into one text.
+constexpr std::size_t kStreamFrom = 64 * 1024;
 
 // ---- objects ----
 
@@ -46,21 +49,21 @@ std::string randomObjectId() {
 
 std::string isoOf(std::int64_t ms) { return wire::formatIsoDate(dateFromMillis(ms)); }
 
-// The object as the protocol shows it; built around the stored text without parsing it.
-void appendObject(std::string& out, const StoredRow& row) {
-  out += "{\"objectId\":";
+// The object as the protocol shows it is built around the stored text without parsing it: its
+// head (id and times), then the stored text from its second character on, or a closing brace when
+// the object has no keys of its own.
+bool hasOwnKeys(const StoredRow& row) { return row.data.size() > 2; }
+
+std::string objectHead(const StoredRow& row) {
+  std::string out = "{\"objectId\":";
   out += dump(Json(row.objectId));
   out += ",\"createdAt\":\"";
   out += isoOf(row.createdMs);
   out += "\",\"updatedAt\":\"";
   out += isoOf(row.updatedMs);
   out += '"';
-  if (row.data.size() > 2) {
-    out += ',';
-    out.append(row.data, 1, std::string::npos);
-  } else {
-    out += '}';
-  }
+  out += hasOwnKeys(row) ? "," : "}";
+  return out;
 }
 
 bool hasBody(const std::string& method) { return method == "POST" || method == "PUT"; }
@@ -190,29 +193,35 @@ class Exchange {
     if (auto* r = std::get_if<Refusal>(&parsed)) return errorAnswer(*r);
     auto& o = std::get<FindOptions>(parsed);
     o.limit = std::min(o.limit, s_.maxFindLimit);
-    std::string out = "{\"results\":[";
-    if (o.limit > 0) {
-      const auto rows = db_.find(route_.className, o.order, o.limit, o.skip);
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i) out += ',';
-        appendObject(out, rows[i]);
-      }
+    // Everything is read before the answer is made, so nothing can fail while it is sent; the
+    // stored texts then go out as they are, each let go once sent.
+    auto rows = o.limit > 0 ? db_.find(route_.className, o.order, o.limit, o.skip) : std::vector<StoredRow>{};
+    const std::string total = o.count ? std::to_string(db_.count(route_.className)) : std::string();
+    auto answer = std::make_shared<PiecedBody>();
+    answer->append("{\"results\":[");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i) answer->append(",");
+      answer->append(objectHead(rows[i]));
+      if (hasOwnKeys(rows[i])) answer->take(std::move(rows[i].data), 1);
     }
-    out += ']';
+    answer->append("]");
     if (o.count) {
-      out += ",\"count\":";
-      out += std::to_string(db_.count(route_.className));
+      answer->append(",\"count\":");
+      answer->append(total);
     }
-    out += '}';
-    return jsonAnswer(200, std::move(out));
+    answer->append("}");
+    HttpResponse res = jsonAnswer(200, {});
+    res.stream = std::move(answer);
+    if (res.stream->size() <= kStreamFrom) wire::collectBody(res);
+    return res;
   }
 
   HttpResponse get(const Json& body) {
     if (!body.empty() || !route_.query.empty()) return errorAnswer(kCodeInvalidQuery, "Improper encode of parameter");
     const auto row = db_.get(route_.className, *route_.objectId);
     if (!row) return errorAnswer(kCodeObjectNotFound, "Object not found.");
-    std::string out;
-    appendObject(out, *row);
+    std::string out = objectHead(*row);
+    if (hasOwnKeys(*row)) out.append(row->data, 1, std::string::npos);
     return jsonAnswer(200, std::move(out));
   }
 
@@ -278,13 +287,19 @@ class Exchange {
 
 }  // namespace
 
-HttpResponse RequestHandler::handle(const HttpRequest& request) const {
+HttpResponse RequestHandler::respond(const HttpRequest& request) const {
   try {
     return Exchange(db_, settings_, replay_, request).run();
   } catch (const std::exception& e) {
     settings_.logError(std::string("request failed: ") + e.what());
     return errorAnswer(kCodeInternalError, "Internal server error.");
   }
+}
+
+HttpResponse RequestHandler::handle(const HttpRequest& request) const {
+  HttpResponse res = respond(request);
+  wire::collectBody(res);
+  return res;
 }
 
 }  // namespace bedwise::service

@@ -39,8 +39,11 @@ class RequestHandler {
   RequestHandler(Storage& db, HandlerSettings settings);
 
   // request.url is either a path with its query ("/1/classes/A?limit=1") or an absolute address,
-  // whose scheme and host are then ignored. Never throws.
+  // whose scheme and host are then ignored. Never throws. The answer's body is whole.
   wire::HttpResponse handle(const wire::HttpRequest& request) const;
+  // The same answer, but a large one (a find of large objects) may come as a stream that holds the
+  // stored texts and lets each go once sent: for a server that sends it while it is read.
+  wire::HttpResponse respond(const wire::HttpRequest& request) const;
 
  private:
   Storage& db_;

@@ -1,4 +1,5 @@
 // bedwise-server: the record service's request handler over HTTP(S), on SQLite or PostgreSQL.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
   // A write past a file-size limit fails with EFBIG and is answered as storage full, instead of
   // the signal ending the server.
   signal(SIGXFSZ, SIG_IGN);
+  // Large blocks (request bodies, stored objects on their way out) get mappings of their own, given
+  // back to the system when freed, instead of staying behind in the heaps of the worker threads;
+  // a fixed threshold also stops glibc from raising it after the first such block is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
   auto parsed = service::readServerConfig(std::vector<std::string>(argv + 1, argv + argc), ::getenv);
   if (auto* error = std::get_if<std::string>(&parsed)) {
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
   // The handler is made once the port is known, since the default public address holds it.
   std::unique_ptr<service::RequestHandler> handler;
   service::HttpServer server(
-      http, [&handler](const wire::HttpRequest& request) { return handler->handle(request); },
+      http, [&handler](const wire::HttpRequest& request) { return handler->respond(request); },
       [](const service::ExchangeRecord& e) {
         // Never the query, a header or a body: keys and records stay out of the log.
         std::fprintf(stderr, "%s %s %d %.2f ms\n", loggable(e.method).c_str(), loggable(e.path).c_str(), e.status,

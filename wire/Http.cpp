@@ -10,4 +10,18 @@ const std::string* findHeader(const Headers& headers, std::string_view name) {
   return nullptr;
 }
 
+void collectBody(HttpResponse& response) {
+  if (!response.stream) return;
+  std::string& out = response.body;
+  out.assign(response.stream->size(), '\0');
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t n = response.stream->read(out.data() + at, out.size() - at);
+    if (n == 0) break;
+    at += n;
+  }
+  out.resize(at);
+  response.stream.reset();
+}
+
 }  // namespace bedwise::wire

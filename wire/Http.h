@@ -3,6 +3,7 @@
 // request to the record service (HTTP(S) through the store's CurlTransport, or in process through
 // the embedded service, which runs the same request handler bedwise-server serves).
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,28 @@ struct HttpRequest {
   std::string body;    // empty when the request has none
 };
 
+// A body made piece by piece while it is sent, so a large answer is never held whole a second time.
+// Its size is known before the first byte goes out, and producing it cannot fail: whatever could
+// fail happened before the answer was made, so a client never takes a cut-off body for a whole one.
+class BodySource {
+ public:
+  virtual ~BodySource() = default;
+  // The bytes still to come.
+  virtual std::size_t size() const = 0;
+  // Copies the next bytes (at most max, at least one while any are left) to out; 0 at the end.
+  virtual std::size_t read(char* out, std::size_t max) = 0;
+};
+
 struct HttpResponse {
   int status = 0;
   Headers headers;
   std::string body;
+  // When set, the body comes from here and `body` is empty.
+  std::shared_ptr<BodySource> stream;
 };
+
+// Reads a streamed body into `body` and drops the stream; nothing to do for a response without one.
+void collectBody(HttpResponse& response);
 
 // Either a response (any status) or a transport failure with the transport's own description.
 struct TransportResult {

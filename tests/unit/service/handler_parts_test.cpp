@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "service/PiecedBody.h"
 #include "service/QueryOptions.h"
 #include "service/RequestReplay.h"
 #include "service/Routing.h"
@@ -18,6 +19,41 @@ namespace bedwise::servicetest {
 namespace {
 
 using wire::Json;
+
+// ---- answers sent in pieces ----
+
+// Whatever the sizes of the pieces and of the reads, the bytes come out in order, exactly once,
+// and size() counts what is still to come.
+TEST(PiecedBodyTest, GivesEveryByteOnceInOrderWhateverTheReadSize) {
+  for (std::size_t readSize : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{4096}}) {
+    service::PiecedBody b;
+    std::string expected;
+    b.append("{\"results\":[");
+    expected += "{\"results\":[";
+    b.take(std::string("{\"k\":1}"), 1);  // sent from its second byte
+    expected += "\"k\":1}";
+    b.append("");
+    b.append(",");
+    b.append("x");
+    expected += ",x";
+    b.take(std::string(5000, 'z'));
+    expected += std::string(5000, 'z');
+    b.take(std::string("ab"), 2);  // nothing of it is sent
+    b.take(std::string(), 0);
+    b.append("]}");
+    expected += "]}";
+    ASSERT_EQ(b.size(), expected.size()) << readSize;
+    std::string got;
+    std::vector<char> buf(readSize);
+    while (std::size_t n = b.read(buf.data(), buf.size())) {
+      ASSERT_LE(n, readSize);
+      got.append(buf.data(), n);
+      ASSERT_EQ(b.size(), expected.size() - got.size());
+    }
+    EXPECT_EQ(got, expected) << readSize;
+    EXPECT_EQ(b.read(buf.data(), buf.size()), 0u);
+  }
+}
 
 // ---- routing ----
 

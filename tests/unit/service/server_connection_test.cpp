@@ -218,6 +218,40 @@ TEST_F(ServerConnections, LocationComesFromThePublicUrlNeverFromTheRequest) {
   EXPECT_EQ(answer.find("attacker"), std::string::npos);
 }
 
+// A find of large objects is sent as it is read out of the stored texts: it must still arrive
+// whole, exactly as long as its Content-Length says, with every object in order and intact.
+TEST_F(ServerConnections, AStreamedFindArrivesWholeAndAsLongAsItsLengthSays) {
+  store::CurlTransport http;
+  std::vector<std::string> blobs;
+  for (char c : std::string("abc")) {
+    blobs.push_back(std::string(300 * 1024, c) + "\"\\\u00e9");
+    const auto r = call(http, server_->address(), "POST", "/1/classes/Streamed",
+                        wire::Json{{"blob", blobs.back()}}.dump());
+    ASSERT_EQ(r.status, 201) << r.body;
+  }
+  ASSERT_EQ(call(http, server_->address(), "POST", "/1/classes/Streamed", "{}").status, 201);  // no keys of its own
+  RawConnection conn(port());
+  conn.send("GET /1/classes/Streamed?count=1 HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
+            "Connection: close\r\n\r\n");
+  const std::string answer = conn.readUntilClosed(20000ms);
+  ASSERT_EQ(statuses(answer), std::vector<int>{200}) << answer.substr(0, 300);
+  const std::size_t headEnd = answer.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos);
+  std::smatch length;
+  const std::string head = answer.substr(0, headEnd);
+  ASSERT_TRUE(std::regex_search(head, length, std::regex("Content-Length: ([0-9]+)", std::regex::icase))) << head;
+  const std::string body = answer.substr(headEnd + 4);
+  EXPECT_EQ(std::to_string(body.size()), length[1].str());
+  const auto json = wire::parseJson(body);
+  ASSERT_TRUE(json && json->is_object()) << body.substr(0, 200) << " ... " << body.substr(body.size() - 200);
+  EXPECT_EQ((*json)["count"], 4);
+  const auto& results = (*json)["results"];
+  ASSERT_EQ(results.size(), 4u);
+  for (std::size_t i = 0; i < blobs.size(); ++i) EXPECT_EQ(results[i]["blob"], blobs[i]) << i;
+  EXPECT_EQ(results[3].size(), 3u) << results[3].dump();  // objectId, createdAt, updatedAt
+  EXPECT_TRUE(stillServes());
+}
+
 // Two hundred connections that never finish their head hold no worker: honest requests are
 // answered at once while they stay open.
 TEST(ServerSlowClients, DoNotDelayHonestRequests) {
