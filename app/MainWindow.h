@@ -1,63 +1,68 @@
 #pragma once
 // The phone-shaped main window: a status area (screen title, network activity), the screens, and
-// a bottom tab bar for Home, Week, Goals, Learn, Settings and History. The home screen lives as long
-// as the window (or until the record is replaced under it); the week table, the settings screen and
-// the history are made afresh each time they are entered, so they show what was saved since; goals
-// and learn-more are made on first entry and kept.
+// a bottom tab bar for Home, Week, Goals, Learn, Settings and History. The frame is MainWindow.ui;
+// the tabs, their screens and when each is made come from the screen table (app/ScreenTable.cpp):
+// the home screen lives as long as the window (or until the record is replaced under it); the week
+// table, the settings screen and the history are made afresh each time they are entered, so they
+// show what was saved since; goals and learn-more are made on first entry and kept.
 // Keys: Ctrl+1 to Ctrl+6 the tabs, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
 // learn-more article, Escape leaves the night editor.
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
-#include "app/ScreenFactory.h"
+#include "app/ScreenTable.h"
 #include "screens/ScreenContext.h"
 
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace bedwise::platform { class ActivityIndicator; }
 
 namespace bedwise::app {
 
+namespace Ui { class MainWindow; }
+
 class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // The tabs in the order of the screen table's tab rows.
   enum Tab { Home = 0, Week, Goals, Learn, Settings, History };
-  static constexpr int kTabCount = 6;
 
-  // Builds the home screen at once (its view is loaded later by loadHomeScreen()).
+  // Builds the frame (MainWindow.ui), a page and a tab for each tab row of the screen table, and the
+  // screens made with the window (the home screen), not yet loaded: see loadHomeScreen().
   explicit MainWindow(screens::ScreenContext& context, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The home screen's viewDidLoad(): called once, after the launch has found out whether the
-  // device's record had to be made.
+  // Loads the screens made with the window (the home screen's viewDidLoad()): called once, after
+  // the launch has found out whether the device's record had to be made.
   void loadHomeScreen();
 
+  int tabCount() const { return static_cast<int>(pages_.size()); }
   void showTab(Tab tab);
   Tab currentTab() const { return current_; }
   QAbstractButton* tabButton(Tab tab) const;
-  QWidget* homeScreen() const { return home_; }
+  QWidget* homeScreen() const;
   // What the window shows now: a screen, or in the Week tab the table or the editor.
   QWidget* currentScreen() const;
-  bool isEditingNight() const { return editor_ != nullptr; }
+  bool isEditingNight() const;
   // The record was replaced (an import, another device's record): a new home screen loads it. The
   // other screens that read the record are made afresh on entry anyway.
   void reloadHomeScreen();
   // The "editSundayMonday" transition: the night editor in place of the week table.
   void openNightEditor();
-  // The way back from the night editor to the week table.
-  QPushButton* backButton() const { return back_; }
+  // The way back from a screen opened by a transition (the night editor) to its tab's screen.
+  QPushButton* backButton() const;
 
   // The network activity indicator in the status area.
-  platform::ActivityIndicator* activityIndicator() const { return activity_; }
+  platform::ActivityIndicator* activityIndicator() const;
 
   // The notice about the record service (not owned until placed): right under the status area.
   void setServiceBanner(QWidget* banner);
@@ -86,42 +91,41 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* buildStatusArea();
-  QWidget* buildTabBar();
-  void showWeekTable();
-  void replaceWeekScreen(QWidget* screen);
-  void updateTitle();
+  // A tab's place in the stack and the screen it shows now: its own, or one its screen opened.
+  struct Page {
+    const ScreenRow* tabRow = nullptr;
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = nullptr;
+    const ScreenRow* shown = nullptr;  // the row of the screen on the page, nullptr before the first
+    QPointer<QWidget> widget;
+    screens::Screen* screen = nullptr;  // the same object as `widget`, valid while it is
+    bool loaded = false;
+  };
+
+  void buildTabBar();
+  Page& page(Tab tab) { return pages_.at(static_cast<std::size_t>(tab)); }
+  const Page& page(Tab tab) const { return pages_.at(static_cast<std::size_t>(tab)); }
+  // Makes the row's screen in place of what the tab's page shows; `load` calls its viewDidLoad().
+  void place(int tab, const ScreenRow& row, bool load);
+  void loadPlaced(Page& page);
+  // Where the screen on a tab's page asked to go: a transition, or back to the tab's screen.
+  void navigate(int tab, const QString& identifier);
+  void goBack();
+  bool showsOpenedScreen(const Page& page) const { return page.shown && page.shown->openedBy; }
+  void updateStatus();
   void addShortcuts();
   void enterTabByKeyboard(Tab tab);
   void focusFirstControl(QWidget* screen);
   void openArticle();
 
   screens::ScreenContext& context_;
+  std::unique_ptr<Ui::MainWindow> ui_;
+  std::vector<Page> pages_;
   Tab current_ = Home;
-  QStackedWidget* stack_ = nullptr;
-  QWidget* home_ = nullptr;
-  QWidget* weekPage_ = nullptr;       // holds the table or the editor
-  QVBoxLayout* weekLayout_ = nullptr;
-  QPointer<QWidget> weekScreen_;      // the table or the editor on the week page
-  QPointer<QWidget> editor_;          // set while the night editor is shown
-  QWidget* goals_ = nullptr;
-  QWidget* learn_ = nullptr;
-  QWidget* settingsPage_ = nullptr;
-  QVBoxLayout* settingsLayout_ = nullptr;
-  QPointer<QWidget> settings_;
-  QWidget* historyPage_ = nullptr;
-  QVBoxLayout* historyLayout_ = nullptr;
-  QPointer<QWidget> history_;
-  QLabel* title_ = nullptr;
-  QPushButton* back_ = nullptr;
-  platform::ActivityIndicator* activity_ = nullptr;
-  QWidget* missed_ = nullptr;
   QWidget* serviceBanner_ = nullptr;
-  QVBoxLayout* missedList_ = nullptr;
   QButtonGroup* tabs_ = nullptr;
-  std::array<QAbstractButton*, kTabCount> tabButtons_{};
+  std::vector<QAbstractButton*> tabButtons_;
   std::function<bool()> keepRunning_;
-  bool homeLoaded_ = false;
   bool homePainted_ = false;
 };
 

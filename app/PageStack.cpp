@@ -70,13 +70,12 @@ QSize PageStack::minimumSizeHint() const {
   return page ? minimumOf(page) : QStackedWidget::minimumSizeHint();
 }
 
-VerticalScroller::VerticalScroller(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+VerticalScroller::VerticalScroller(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("screenScroller"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setWidget(content);
 }
 
 QSize VerticalScroller::sizeHint() const {

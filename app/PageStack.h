@@ -25,7 +25,7 @@ class VerticalScroller : public QScrollArea {
   // The least height the scroller asks for: what a window at its smallest still shows of a screen.
   static constexpr int kMinimumHeight = 160;
 
-  VerticalScroller(QWidget* content, QWidget* parent = nullptr);
+  explicit VerticalScroller(QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -427,6 +427,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>‹ Week</source>
+        <translation>‹ Woche</translation>
+    </message>
+    <message>
+        <source>Back to the week table</source>
+        <translation>Zurück zur Wochentabelle</translation>
+    </message>
+    <message>
+        <source>Edit night</source>
+        <translation>Nacht bearbeiten</translation>
+    </message>
+    <message>
         <source>Home</source>
         <translation>Start</translation>
     </message>
@@ -822,14 +834,6 @@
         <translation>Verpasste Benachrichtigungen verwerfen</translation>
     </message>
     <message>
-        <source>‹ Week</source>
-        <translation>‹ Woche</translation>
-    </message>
-    <message>
-        <source>Back to the week table</source>
-        <translation>Zurück zur Wochentabelle</translation>
-    </message>
-    <message>
         <source>Screen title</source>
         <translation>Bildschirmtitel</translation>
     </message>
@@ -840,10 +844,6 @@
     <message>
         <source>Tab bar</source>
         <translation>Reiterleiste</translation>
-    </message>
-    <message>
-        <source>Edit night</source>
-        <translation>Nacht bearbeiten</translation>
     </message>
     <message>
         <source>Missed notification</source>

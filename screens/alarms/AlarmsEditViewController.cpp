@@ -148,9 +148,10 @@ void AlarmsEditViewController::timeSettingNextAction() { ui_->timeChooser->timeS
 
 void AlarmsEditViewController::setTimeButtonTitle(const QString& title) { ui_->timeChooser->titleTimeButton(title); }
 
-void AlarmsEditViewController::goBack() {
+bool AlarmsEditViewController::goBack() {
   // Nothing to wait for: the week table made next fetches the record after this screen's saves.
   emit backRequested();
+  return true;
 }
 
 void AlarmsEditViewController::waitForSaves() {

@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QWidget>
 
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 #include "screens/TimeChooser.h"
 #include "store/StoredObject.h"
@@ -20,7 +21,7 @@ namespace Ui { class AlarmsEditViewController; }
 
 namespace bedwise::screens {
 
-class AlarmsEditViewController : public QWidget {
+class AlarmsEditViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
@@ -30,11 +31,16 @@ class AlarmsEditViewController : public QWidget {
   explicit AlarmsEditViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~AlarmsEditViewController() override;
 
-  void viewDidLoad();
+  QWidget* widget() override { return this; }
+  void viewDidLoad() override;
+  // The way back, as backRequested.
+  void onNavigation(QObject* receiver, std::function<void(const QString&)> go) override {
+    connect(this, &AlarmsEditViewController::backRequested, receiver, [go = std::move(go)] { go(QString::fromLatin1(kBack)); });
+  }
 
   const Ui::AlarmsEditViewController& ui() const { return *ui_; }
   // Blocks until this screen's saves have reached the store.
-  void waitForSaves();
+  void waitForSaves() override;
 
  public slots:
   void sleepWakeControllerPushed();
@@ -46,9 +52,9 @@ class AlarmsEditViewController : public QWidget {
   void saveEdits() {}
   void saveAndExit() {}
   void cancel() {}
-  // Leaves for the week table once the confirmed times have reached the store, so the table, which
-  // fetches the record when it is made, shows them.
-  void goBack();
+  // Leaves for the week table (backRequested); the table made next fetches the record after this
+  // screen's saves, so it shows them. Always true: the editor has its own way back.
+  bool goBack() override;
 
  signals:
   void backRequested();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 #include "store/StoredObject.h"
 #include "store/Value.h"
@@ -18,7 +19,7 @@ namespace Ui { class AlarmsTableViewController; }
 
 namespace bedwise::screens {
 
-class AlarmsTableViewController : public QWidget {
+class AlarmsTableViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
@@ -31,7 +32,12 @@ class AlarmsTableViewController : public QWidget {
   explicit AlarmsTableViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~AlarmsTableViewController() override;
 
-  void viewDidLoad();
+  QWidget* widget() override { return this; }
+  void viewDidLoad() override;
+  // The edit transition, as segueRequested.
+  void onNavigation(QObject* receiver, std::function<void(const QString&)> go) override {
+    connect(this, &AlarmsTableViewController::segueRequested, receiver, std::move(go));
+  }
   // The rest of the load, once the record (or none) has arrived.
   void recordDidLoad();
 
@@ -42,7 +48,7 @@ class AlarmsTableViewController : public QWidget {
   // Whether the night's alarm button is on; row 0 is Sunday to Monday.
   bool isAlarmOn(int row) const;
   // Blocks until this screen's saves have reached the store.
-  void waitForSaves();
+  void waitForSaves() override;
 
  public slots:
   void sundayMondayOnOff();

@@ -5,20 +5,22 @@
 
 #include <QWidget>
 
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
 namespace Ui { class GoalsViewController; }
 
 namespace bedwise::screens {
 
-class GoalsViewController : public QWidget {
+class GoalsViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
   explicit GoalsViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~GoalsViewController() override;
 
-  void viewDidLoad();
+  QWidget* widget() override { return this; }
+  void viewDidLoad() override;
   void computeAverages();
 
   const Ui::GoalsViewController& ui() const { return *ui_; }

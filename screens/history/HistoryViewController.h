@@ -9,20 +9,22 @@
 #include <vector>
 
 #include "record/History.h"
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
 namespace Ui { class HistoryViewController; }
 
 namespace bedwise::screens {
 
-class HistoryViewController : public QWidget {
+class HistoryViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
   explicit HistoryViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~HistoryViewController() override;
 
-  void viewDidLoad();
+  QWidget* widget() override { return this; }
+  void viewDidLoad() override;
 
   const Ui::HistoryViewController& ui() const { return *ui_; }
   const std::vector<record::Night>& nights() const { return nights_; }

@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "record/SleepModel.h"
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
@@ -22,7 +23,7 @@ namespace Ui { class ViewController; }
 
 namespace bedwise::screens {
 
-class ViewController : public QWidget {
+class ViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
@@ -31,8 +32,9 @@ class ViewController : public QWidget {
   ViewController(const ViewController&) = delete;
   ViewController& operator=(const ViewController&) = delete;
 
+  QWidget* widget() override { return this; }
   // Called once by the app shell after the launch has made sure the record exists.
-  void viewDidLoad();
+  void viewDidLoad() override;
 
   // The layout's widgets, for tests and assistive tooling.
   Ui::ViewController& ui() { return *ui_; }

@@ -6,20 +6,22 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
 namespace Ui { class LearnMoreViewController; }
 
 namespace bedwise::screens {
 
-class LearnMoreViewController : public QWidget {
+class LearnMoreViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
   explicit LearnMoreViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~LearnMoreViewController() override;
 
-  void viewDidLoad();
+  QWidget* widget() override { return this; }
+  void viewDidLoad() override;
 
   const Ui::LearnMoreViewController& ui() const { return *ui_; }
 

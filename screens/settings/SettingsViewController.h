@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 #include "store/StoredObject.h"
 
@@ -21,20 +22,21 @@ namespace Ui { class SettingsViewController; }
 
 namespace bedwise::screens {
 
-class SettingsViewController : public QWidget {
+class SettingsViewController : public QWidget, public Screen {
   Q_OBJECT
 
  public:
   explicit SettingsViewController(ScreenContext& context, QWidget* parent = nullptr);
   ~SettingsViewController() override;
 
-  void viewDidLoad();
+  QWidget* widget() override { return this; }
+  void viewDidLoad() override;
   // The rest of the load, once the record (or none) has arrived.
   void recordDidLoad(const store::StoredObject* record);
 
   const Ui::SettingsViewController& ui() const { return *ui_; }
   // Blocks until the last save has reached the store.
-  void waitForSaves();
+  void waitForSaves() override;
 
  public slots:
   void autoSleep();
