@@ -7,10 +7,11 @@
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
+
+#include "service/GroupCommitQueue.h"
 
 namespace bedwise::service {
 
@@ -268,13 +269,8 @@ class Connection {
 
 }  // namespace
 
-// One write waiting for the transaction that will hold it.
-struct PendingWrite {
-  const std::function<bool(WriteTransaction&)>* body;
-  bool result = false;
-  std::exception_ptr error;
-  bool done = false;
-};
+using Commits = GroupCommitQueue<WriteTransaction>;
+using PendingWrite = Commits::Write;
 
 struct PostgresStorage::Impl {
   PostgresSettings settings;
@@ -283,14 +279,11 @@ struct PostgresStorage::Impl {
   std::vector<std::unique_ptr<Connection>> idle;  // some may not be connected yet
 
   // Group commit: writes queue here; one writer at a time runs a batch of them in one transaction.
-  std::mutex queueMutex;
-  std::condition_variable batchDone;
-  std::deque<PendingWrite*> queue;
-  bool committing = false;
+  Commits commits{kMaxBatch};
 
   // Runs the writes of one batch in one transaction, each in its own savepoint, and commits them
   // with one flush. Sets every write's outcome; never throws.
-  void commitBatch(const std::vector<PendingWrite*>& batch);
+  void commitBatch(const Commits::Batch& batch);
 
   // A connection of the pool for the caller's scope; connected and ready when given out.
   class Lease {
@@ -480,7 +473,7 @@ PostgresStorage::PostgresStorage(PostgresSettings settings) : d_(std::make_uniqu
 
 PostgresStorage::~PostgresStorage() = default;
 
-void PostgresStorage::Impl::commitBatch(const std::vector<PendingWrite*>& batch) {
+void PostgresStorage::Impl::commitBatch(const Commits::Batch& batch) {
   const auto failAll = [&](std::exception_ptr e) {
     for (PendingWrite* p : batch) {
       p->error = e;
@@ -553,37 +546,11 @@ void PostgresStorage::Impl::commitBatch(const std::vector<PendingWrite*>& batch)
 }
 
 bool PostgresStorage::write(const std::function<bool(WriteTransaction&)>& body) {
-  // The first writer to find no batch under way takes the writes queued so far, its own included,
-  // and commits them together; writes arriving meanwhile queue for the next batch. Each write is
-  // answered only after the commit that holds it.
-  PendingWrite me{&body};
-  std::unique_lock lock(d_->queueMutex);
-  d_->queue.push_back(&me);
-  while (!me.done) {
-    if (d_->committing) {
-      d_->batchDone.wait(lock);
-      continue;
-    }
-    d_->committing = true;
-    const std::size_t n = std::min(kMaxBatch, d_->queue.size());
-    std::vector<PendingWrite*> batch(d_->queue.begin(), d_->queue.begin() + static_cast<std::ptrdiff_t>(n));
-    d_->queue.erase(d_->queue.begin(), d_->queue.begin() + static_cast<std::ptrdiff_t>(n));
-    lock.unlock();
-    d_->commitBatch(batch);
-    lock.lock();
-    for (PendingWrite* p : batch) p->done = true;
-    d_->committing = false;
-    d_->batchDone.notify_all();
-  }
-  lock.unlock();
-  if (me.error) std::rethrow_exception(me.error);
-  return me.result;
+  // Each write is answered only after the commit that holds it.
+  return d_->commits.run(body, [this](const Commits::Batch& batch) { d_->commitBatch(batch); });
 }
 
-std::size_t PostgresStorage::queuedWrites() const {
-  std::lock_guard lock(d_->queueMutex);
-  return d_->queue.size();
-}
+std::size_t PostgresStorage::queuedWrites() const { return d_->commits.queued(); }
 
 void PostgresStorage::forgetAnswersBefore(std::int64_t cutoffMs) {
   d_->read([&](Connection& c) { return c.run(kForgetAnswers, std::to_string(cutoffMs)).affected(); });

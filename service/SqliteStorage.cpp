@@ -7,11 +7,12 @@
 
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+
+#include "service/GroupCommitQueue.h"
 
 namespace bedwise::service {
 
@@ -284,13 +285,8 @@ class Transaction final : public WriteTransaction {
 
 }  // namespace
 
-// One write waiting for the transaction that will hold it.
-struct PendingWrite {
-  const std::function<bool(WriteTransaction&)>* body;
-  bool result = false;
-  std::exception_ptr error;
-  bool done = false;
-};
+using Commits = GroupCommitQueue<WriteTransaction>;
+using PendingWrite = Commits::Write;
 
 struct SqliteStorage::Impl {
   std::string file;
@@ -302,10 +298,7 @@ struct SqliteStorage::Impl {
   std::mutex faultMutex;
   std::string lastFault;  // what made the last batch fail, until one commits
 
-  std::mutex queueMutex;
-  std::condition_variable batchDone;
-  std::vector<PendingWrite*> queue;
-  bool committing = false;
+  Commits commits;
 
   // Why the file at the path is not the one written to; empty while it is.
   std::string missingFile() const {
@@ -316,7 +309,7 @@ struct SqliteStorage::Impl {
     return {};
   }
 
-  void noteOutcome(const std::vector<PendingWrite*>& batch) {
+  void noteOutcome(const Commits::Batch& batch) {
     std::string fault;
     bool committed = false;
     for (PendingWrite* p : batch) {
@@ -338,7 +331,7 @@ struct SqliteStorage::Impl {
 
   // Runs the writes of one batch in one transaction, each inside its own savepoint, then commits
   // them with one sync. Sets every write's outcome; never throws.
-  void commitBatch(const std::vector<PendingWrite*>& batch) {
+  void commitBatch(const Commits::Batch& batch) {
     std::lock_guard lock(writeMutex);
     Connection& c = *writer;
     const auto failAll = [&](std::exception_ptr e) {
@@ -465,30 +458,10 @@ SqliteStorage::SqliteStorage(const std::string& file) : d_(std::make_unique<Impl
 SqliteStorage::~SqliteStorage() = default;
 
 bool SqliteStorage::write(const std::function<bool(WriteTransaction&)>& body) {
-  // The first writer to find no commit under way commits everything queued so far, its own write
-  // included; writes arriving meanwhile queue for the next batch. Each waits for its own outcome.
-  PendingWrite me{&body};
-  std::unique_lock lock(d_->queueMutex);
-  d_->queue.push_back(&me);
-  while (!me.done) {
-    if (d_->committing) {
-      d_->batchDone.wait(lock);
-      continue;
-    }
-    d_->committing = true;
-    std::vector<PendingWrite*> batch;
-    batch.swap(d_->queue);
-    lock.unlock();
+  return d_->commits.run(body, [this](const Commits::Batch& batch) {
     d_->commitBatch(batch);
     d_->noteOutcome(batch);
-    lock.lock();
-    for (PendingWrite* p : batch) p->done = true;
-    d_->committing = false;
-    d_->batchDone.notify_all();
-  }
-  lock.unlock();
-  if (me.error) std::rethrow_exception(me.error);
-  return me.result;
+  });
 }
 
 void SqliteStorage::forgetAnswersBefore(std::int64_t cutoffMs) {
