@@ -362,6 +362,7 @@ class Transaction final : public WriteTransaction {
                                          const std::vector<std::pair<std::string, std::string>>& keyTypes) override {
     std::map<std::string, std::string> known;
     std::vector<std::string> keys;
+    keys.reserve(keyTypes.size());
     for (const auto& kt : keyTypes) keys.push_back(kt.first);
     const auto collect = [&](const Result& r) {
       for (int i = 0; i < r.rows(); ++i) known[r.text(i, 0)] = r.text(i, 1);
@@ -474,7 +475,7 @@ PostgresStorage::PostgresStorage(PostgresSettings settings) : d_(std::make_uniqu
 PostgresStorage::~PostgresStorage() = default;
 
 void PostgresStorage::Impl::commitBatch(const Commits::Batch& batch) {
-  const auto failAll = [&](std::exception_ptr e) {
+  const auto failAll = [&](const std::exception_ptr& e) {
     for (PendingWrite* p : batch) {
       p->error = e;
       p->result = false;

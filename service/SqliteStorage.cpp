@@ -334,7 +334,7 @@ struct SqliteStorage::Impl {
   void commitBatch(const Commits::Batch& batch) {
     std::lock_guard lock(writeMutex);
     Connection& c = *writer;
-    const auto failAll = [&](std::exception_ptr e) {
+    const auto failAll = [&](const std::exception_ptr& e) {
       for (PendingWrite* p : batch) {
         p->error = e;
         p->result = false;
