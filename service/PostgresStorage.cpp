@@ -33,6 +33,14 @@ class Conflict : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A page of a class in the given order, cut once it holds kMaxFindBytes of object data (always
+// keeping its first object), so neither the database's answer nor libpq holds more than that.
+#define BEDWISE_FIND_SQL(order)                                                                                       \
+  "SELECT object_id, created_ms, updated_ms, data FROM (SELECT *, sum(octet_length(data)) OVER (ORDER BY " order \
+  " ROWS UNBOUNDED PRECEDING) - octet_length(data) AS before FROM (SELECT object_id, created_ms, updated_ms, "   \
+  "data::text AS data, seq FROM bedwise_objects WHERE class = $1::text ORDER BY " order                       \
+  " LIMIT $2::bigint OFFSET $3::bigint) AS page) AS budgeted WHERE before < $4::bigint ORDER BY " order
+
 // Each statement is fixed text with numbered parameters; nothing is ever built from input.
 enum Stmt {
   kLockRequest,
@@ -82,14 +90,10 @@ constexpr std::array<const char*, kStmtCount> kSql = {
     "SELECT object_id, created_ms, updated_ms, data::text FROM bedwise_objects "
     "WHERE class = $1::text AND object_id = $2::text",
     "SELECT count(*) FROM bedwise_objects WHERE class = $1::text",
-    "SELECT object_id, created_ms, updated_ms, data::text FROM bedwise_objects WHERE class = $1::text "
-    "ORDER BY seq LIMIT $2::bigint OFFSET $3::bigint",
-    "SELECT object_id, created_ms, updated_ms, data::text FROM bedwise_objects WHERE class = $1::text "
-    "ORDER BY seq DESC LIMIT $2::bigint OFFSET $3::bigint",
-    "SELECT object_id, created_ms, updated_ms, data::text FROM bedwise_objects WHERE class = $1::text "
-    "ORDER BY updated_ms, seq LIMIT $2::bigint OFFSET $3::bigint",
-    "SELECT object_id, created_ms, updated_ms, data::text FROM bedwise_objects WHERE class = $1::text "
-    "ORDER BY updated_ms DESC, seq DESC LIMIT $2::bigint OFFSET $3::bigint",
+    BEDWISE_FIND_SQL("seq"),
+    BEDWISE_FIND_SQL("seq DESC"),
+    BEDWISE_FIND_SQL("updated_ms, seq"),
+    BEDWISE_FIND_SQL("updated_ms DESC, seq DESC"),
 };
 
 // Schema versions, each a step from the one before; kSchemaVersion is their count. Every key of the
@@ -123,6 +127,7 @@ CREATE INDEX bedwise_answers_by_time ON bedwise_answers(at_ms);
 )sql",
 };
 static_assert(std::size(kMigrations) == PostgresStorage::kSchemaVersion);
+#undef BEDWISE_FIND_SQL
 
 std::string firstLine(const char* text) {
   std::string s = text ? text : "";
@@ -568,7 +573,8 @@ std::vector<StoredRow> PostgresStorage::find(const std::string& className, FindO
                                              std::int64_t skip) {
   static constexpr Stmt kByOrder[] = {kFindInserted, kFindInsertedDesc, kFindUpdated, kFindUpdatedDesc};
   return d_->read([&](Connection& c) {
-    const Result r = c.run(kByOrder[static_cast<int>(order)], className, std::to_string(limit), std::to_string(skip));
+    const Result r = c.run(kByOrder[static_cast<int>(order)], className, std::to_string(limit), std::to_string(skip),
+                           std::to_string(kMaxFindBytes));
     std::vector<StoredRow> rows;
     rows.reserve(static_cast<std::size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i) rows.push_back(r.row(i));

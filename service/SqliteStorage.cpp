@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr std::size_t kMaxIdleReaders = 8;
-constexpr std::size_t kMaxFindBytes = 2 * 1024 * 1024;
 
 // Each statement is fixed text; the table below is the only SQL in the service.
 enum Stmt {
@@ -483,8 +482,6 @@ std::vector<StoredRow> SqliteStorage::find(const std::string& className, FindOrd
   Query q(*r, kByOrder[static_cast<int>(order)]);
   q.bind(1, className).bind(2, limit).bind(3, skip);
   std::vector<StoredRow> rows;
-  // An answer holds at most kMaxFindBytes of object data (and always the first object): a client
-  // asking for many large objects pages on with skip instead of making the server hold them all.
   std::size_t bytes = 0;
   while (bytes < kMaxFindBytes && q.step()) {
     rows.push_back(q.row());

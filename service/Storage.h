@@ -4,6 +4,7 @@
 // first stored with; answers to requests that carried a request id are kept for replaying retries,
 // written in the same transaction as the write they answer. Engines: SqliteStorage (one file) and
 // PostgresStorage (one database shared by any number of servers).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,10 @@ struct RememberedAnswer {
 };
 
 enum class FindOrder { Inserted, InsertedDescending, Updated, UpdatedDescending };
+
+// A find stops once it holds this much object data (and always holds the first object): a client
+// asking for many large objects pages on with skip instead of making the server hold them all.
+inline constexpr std::size_t kMaxFindBytes = 2 * 1024 * 1024;
 
 // The database cannot be reached or cannot take the work now; the same request may succeed later.
 // Nothing of the request was stored, or its outcome is unknown (a commit cut off): a retry carrying

@@ -140,6 +140,29 @@ TEST(TwoServers, AKeyGetsOneTypeWhenBothStoreItFirst) {
 // Writes queued behind a batch under way run together in the next one, in their order, each in a
 // savepoint: a write that is refused, throws or fails in PostgreSQL is undone alone, the others
 // are stored, and a later write sees what earlier ones of the same transaction wrote.
+// A find of large objects stops at the byte budget in the database, whatever order it asks for.
+TEST(PostgresFind, StopsAtItsByteBudgetButAlwaysHoldsTheFirstObject) {
+  BEDWISE_REQUIRE_STORAGE();
+  TempDir dir;
+  const auto storage = openStorage(dir.path() + "/data");
+  auto& db = dynamic_cast<service::PostgresStorage&>(*storage);
+  const std::string big = "{\"blob\": \"" + std::string(900 * 1024, 'x') + "\"}";
+  for (int i = 0; i < 5; ++i)
+    db.write([&](service::WriteTransaction& w) {
+      return w.insertObject("Big", service::StoredRow{"b" + std::to_string(i), i, i, big});
+    });
+  const auto rows = db.find("Big", service::FindOrder::Inserted, 100, 0);
+  ASSERT_EQ(rows.size(), 3u);  // past 2 MiB after the third
+  EXPECT_EQ(rows[0].objectId, "b0");
+  EXPECT_EQ(rows[2].objectId, "b2");
+  EXPECT_EQ(wire::parseJson(rows[1].data)->at("blob").get<std::string>().size(), 900u * 1024u);
+  const auto newest = db.find("Big", service::FindOrder::InsertedDescending, 100, 1);
+  ASSERT_EQ(newest.size(), 3u);
+  EXPECT_EQ(newest[0].objectId, "b3");
+  EXPECT_EQ(db.find("Big", service::FindOrder::UpdatedDescending, 100, 4).size(), 1u);
+  EXPECT_EQ(db.find("Big", service::FindOrder::Updated, 2, 0).size(), 2u);  // the limit still counts
+}
+
 TEST(GroupCommit, AFailingWriteInABatchFailsAlone) {
   BEDWISE_REQUIRE_STORAGE();
   TempDir dir;
