@@ -29,7 +29,11 @@ bool AppDelegate::didFinishLaunching() {
   store_.countRecordsInBackground(getUnique(), [self](std::int64_t count) {
     // Back on the UI thread, through the application object, which outlives the request.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [self, count] { if (self) self->countArrived(count); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [self, count] {
+          if (self) self->countArrived(count);
+        },
+        Qt::QueuedConnection);
   });
   return true;
 }
@@ -51,8 +55,8 @@ void AppDelegate::didReceiveLocalNotification(const platform::LocalNotification&
   if (!active) return;
   // It does not block, and closing it has no further effect. A second notification while one is
   // shown gets its own alert.
-  QMessageBox* box = platform::showAlert(window_, tr("Alert"),
-                                         QString::fromStdString(notification.alertBody), QStringLiteral("OK"));
+  QMessageBox* box =
+      platform::showAlert(window_, tr("Alert"), QString::fromStdString(notification.alertBody), QStringLiteral("OK"));
   connect(box, &QMessageBox::finished, this, &AppDelegate::alertClosed);
   alert_ = box;
 }

@@ -12,8 +12,6 @@
 
 #include "platform/NotificationScheduler.h"
 
-
-
 namespace bedwise::store {
 class RecordStore;
 class StoredObject;
@@ -26,8 +24,8 @@ class AppDelegate : public QObject {
 
  public:
   // The identifier and key are handed to the store once, at launch.
-  AppDelegate(store::RecordStore& store, std::string vendorIdentifier, std::string applicationId,
-              std::string clientKey, QObject* parent = nullptr);
+  AppDelegate(store::RecordStore& store, std::string vendorIdentifier, std::string applicationId, std::string clientKey,
+              QObject* parent = nullptr);
   ~AppDelegate() override;
 
   QWidget* window() const { return window_; }

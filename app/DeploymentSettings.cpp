@@ -25,8 +25,8 @@ namespace {
 enum class Key { Server, AppId, ClientKey, ArticleUrl, DataDir };
 const std::map<QString, Key>& keysByName() {
   static const std::map<QString, Key> keys{
-      {QStringLiteral("server"), Key::Server},          {QStringLiteral("app-id"), Key::AppId},
-      {QStringLiteral("client-key"), Key::ClientKey},   {QStringLiteral("article-url"), Key::ArticleUrl},
+      {QStringLiteral("server"), Key::Server},        {QStringLiteral("app-id"), Key::AppId},
+      {QStringLiteral("client-key"), Key::ClientKey}, {QStringLiteral("article-url"), Key::ArticleUrl},
       {QStringLiteral("data-dir"), Key::DataDir},
   };
   return keys;
@@ -73,7 +73,8 @@ bool isHeaderSafe(const QString& value) {
 
 bool isLoopbackHost(const QString& host) {
   const QString h = host.toLower();
-  if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")) || h == QLatin1String("::1")) return true;
+  if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")) || h == QLatin1String("::1"))
+    return true;
   const QStringList parts = h.split(QLatin1Char('.'));
   if (parts.size() != 4 || parts[0] != QLatin1String("127")) return false;
   for (const QString& p : parts) {
@@ -86,8 +87,7 @@ bool isLoopbackHost(const QString& host) {
 
 // Nothing, with the reason in `error`, when the file is there but cannot be read: settings the
 // person wrote down are never ignored without a word.
-std::optional<Layer> readConfigFile(const QString& path, const QString& home, QStringList& warnings,
-                                    QString* error) {
+std::optional<Layer> readConfigFile(const QString& path, const QString& home, QStringList& warnings, QString* error) {
   Layer layer;
   QFile file(path);
   if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -130,8 +130,8 @@ std::optional<Layer> readConfigFile(const QString& path, const QString& home, QS
 Layer readEnvironment(const QProcessEnvironment& env) {
   Layer layer;
   const std::pair<const char*, Key> vars[] = {
-      {"BEDWISE_SERVER", Key::Server},          {"BEDWISE_APP_ID", Key::AppId},
-      {"BEDWISE_CLIENT_KEY", Key::ClientKey},   {"BEDWISE_ARTICLE_URL", Key::ArticleUrl},
+      {"BEDWISE_SERVER", Key::Server},        {"BEDWISE_APP_ID", Key::AppId},
+      {"BEDWISE_CLIENT_KEY", Key::ClientKey}, {"BEDWISE_ARTICLE_URL", Key::ArticleUrl},
       {"BEDWISE_DATA_DIR", Key::DataDir},
   };
   for (const auto& [name, key] : vars) {
@@ -195,7 +195,8 @@ bool ensureCredential(const QString& path, QString& value, QString* error) {
   const QString text = QString::fromLatin1(*held).trimmed();
   if (!isCredential(text)) {
     *error = QStringLiteral("%1 does not hold %2 letters and digits; remove it to make a new one")
-                 .arg(path).arg(kCredentialLength);
+                 .arg(path)
+                 .arg(kCredentialLength);
     return false;
   }
   value = text;
@@ -270,12 +271,12 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
 
   DeploymentSettings& s = result.settings;
   s.articleAddress = QString::fromLatin1(kDefaultArticleAddress);
-  const QString dataHome = env.value(QStringLiteral("XDG_DATA_HOME"),
-                                     home.isEmpty() ? QString() : home + QStringLiteral("/.local/share"));
+  const QString dataHome =
+      env.value(QStringLiteral("XDG_DATA_HOME"), home.isEmpty() ? QString() : home + QStringLiteral("/.local/share"));
   if (!dataHome.isEmpty()) s.dataDirectory = dataHome + QStringLiteral("/bedwise");
 
-  const QString configHome = env.value(QStringLiteral("XDG_CONFIG_HOME"),
-                                       home.isEmpty() ? QString() : home + QStringLiteral("/.config"));
+  const QString configHome =
+      env.value(QStringLiteral("XDG_CONFIG_HOME"), home.isEmpty() ? QString() : home + QStringLiteral("/.config"));
   if (!configHome.isEmpty()) {
     const QString path = configHome + QStringLiteral("/bedwise/bedwise.conf");
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -301,8 +302,9 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
     QString reason;
     if (!isAcceptableServerAddress(s.serverAddress, &reason)) return refuse(reason);
     if (s.applicationId.isEmpty() || s.clientKey.isEmpty())
-      return refuse(QStringLiteral("a server address needs an application id and a client key "
-                                   "(--app-id/--client-key, BEDWISE_APP_ID/BEDWISE_CLIENT_KEY or bedwise.conf)"));
+      return refuse(
+          QStringLiteral("a server address needs an application id and a client key "
+                         "(--app-id/--client-key, BEDWISE_APP_ID/BEDWISE_CLIENT_KEY or bedwise.conf)"));
   }
   if (!s.applicationId.isEmpty() && !isHeaderSafe(s.applicationId))
     return refuse(QStringLiteral("the application id must be printable characters without spaces"));

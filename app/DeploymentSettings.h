@@ -29,10 +29,10 @@ struct SettingsResult {
   enum class Action { Run, ShowHelp, ShowVersion, Refuse };
   Action action = Action::Run;
   RecordCommand command = RecordCommand::None;
-  QString commandFile;     // the file the command writes or reads
+  QString commandFile;  // the file the command writes or reads
   DeploymentSettings settings;
-  QString message;         // help or version text, or why the settings were refused
-  QStringList warnings;    // things worth telling on stderr that do not stop the program
+  QString message;       // help or version text, or why the settings were refused
+  QStringList warnings;  // things worth telling on stderr that do not stop the program
 };
 
 // Resolves the settings from the arguments (argv without the program name; single-dash arguments

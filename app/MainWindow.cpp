@@ -18,10 +18,10 @@
 
 #include "app/PageStack.h"
 #include "app/StartupTrace.h"
-#include "ui_MainWindow.h"
 #include "platform/Accessibility.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Images.h"
+#include "ui_MainWindow.h"
 
 namespace bedwise::app {
 namespace {
@@ -246,8 +246,7 @@ void MainWindow::showTab(Tab tab) {
   tabButtons_.at(static_cast<std::size_t>(tab))->setChecked(true);
   Page& p = page(tab);
   switch (p.tabRow->lifetime) {
-    case Lifetime::Window:
-      break;
+    case Lifetime::Window: break;
     case Lifetime::Kept:
       if (!p.widget || showsOpenedScreen(p)) place(tab, *p.tabRow, true);
       break;

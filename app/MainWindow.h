@@ -23,11 +23,15 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace bedwise::platform { class ActivityIndicator; }
+namespace bedwise::platform {
+class ActivityIndicator;
+}
 
 namespace bedwise::app {
 
-namespace Ui { class MainWindow; }
+namespace Ui {
+class MainWindow;
+}
 
 class MainWindow : public QWidget {
   Q_OBJECT

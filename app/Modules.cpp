@@ -33,7 +33,8 @@ QFunctionPointer resolveFactory(const char* module, const char* factory, QString
     tried << library.errorString();
   }
   if (error)
-    *error = tried.isEmpty() ? QStringLiteral("%1.so not found").arg(QLatin1String(module)) : tried.join(QLatin1String("; "));
+    *error = tried.isEmpty() ? QStringLiteral("%1.so not found").arg(QLatin1String(module))
+                             : tried.join(QLatin1String("; "));
   return nullptr;
 }
 

@@ -9,7 +9,9 @@
 
 #include <memory>
 
-namespace bedwise::wire { class Transport; }
+namespace bedwise::wire {
+class Transport;
+}
 
 namespace bedwise::app {
 

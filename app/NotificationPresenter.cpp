@@ -52,7 +52,8 @@ QVariantMap commonHints(uchar urgency) {
 
 QString missedNotificationText(const platform::LocalNotification& n) {
   return QStringLiteral("%1 (due %2)")
-      .arg(QString::fromStdString(n.alertBody), QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
+      .arg(QString::fromStdString(n.alertBody),
+           QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
 }
 
 NotificationPresenter::NotificationPresenter(AppDelegate& delegate, MainWindow& window, QObject* parent)
@@ -101,8 +102,8 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
   const bool active = isActive();
   delegate_.didReceiveLocalNotification(notification, active);
   if (!active) {
-    const QString action = notification.alertAction.empty() ? tr("Go To App")
-                                                            : QString::fromStdString(notification.alertAction);
+    const QString action =
+        notification.alertAction.empty() ? tr("Go To App") : QString::fromStdString(notification.alertAction);
     showDesktopNotification(QStringLiteral("Bedwise"), QString::fromStdString(notification.alertBody), action);
   }
 }
@@ -168,8 +169,8 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
   const QString body = QString::fromStdString(ringing_->alertBody);
   QStringList actions;
   if (withActions) {
-    const QString goTo = ringing_->alertAction.empty() ? tr("Go To App")
-                                                       : QString::fromStdString(ringing_->alertAction);
+    const QString goTo =
+        ringing_->alertAction.empty() ? tr("Go To App") : QString::fromStdString(ringing_->alertAction);
     actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
   QVariantMap hints = commonHints(kUrgencyCritical);
@@ -177,8 +178,8 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
   // Stays until answered, also after an action is chosen elsewhere (Bedwise closes it).
   hints.insert(QStringLiteral("resident"), true);
   QDBusMessage call = notificationCall(QStringLiteral("Notify"));
-  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << QStringLiteral("Bedwise") << body
-       << actions << hints << int(0);  // 0: never expires
+  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << QStringLiteral("Bedwise")
+       << body << actions << hints << int(0);  // 0: never expires
   QDBusConnection bus = QDBusConnection::sessionBus();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, ring, body] {
@@ -203,8 +204,8 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
 
 void NotificationPresenter::showAlarmAlert() {
   if (!ringing_ || alarmAlert_) return;
-  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), QString::fromStdString(ringing_->alertBody),
-                                    tr("Stop"), snoozeLabel(), [this](bool snooze) {
+  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), QString::fromStdString(ringing_->alertBody), tr("Stop"),
+                                    snoozeLabel(), [this](bool snooze) {
                                       if (snooze) {
                                         snoozeAlarm();
                                       } else {
@@ -234,8 +235,7 @@ void NotificationPresenter::endAlarm(AlarmEnd how) {
     desktopId_ = 0;
   }
   switch (how) {
-    case AlarmEnd::Stopped:
-      break;
+    case AlarmEnd::Stopped: break;
     case AlarmEnd::Snoozed:
       if (scheduler_ && clock_) {
         alarm.id.clear();
@@ -278,8 +278,8 @@ void NotificationPresenter::showDesktopNotification(const QString& summary, cons
   if (!action.isEmpty()) actions << QStringLiteral("default") << action << kGoToAppKey << action;
   QVariantMap hints = commonHints(kUrgencyNormal);
   QDBusMessage call = notificationCall(QStringLiteral("Notify"));
-  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << summary << body << actions << hints
-       << int(-1);
+  call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << summary << body << actions
+       << hints << int(-1);
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, summary, body] {
     watcher->deleteLater();

@@ -108,8 +108,8 @@ class NotificationPresenter : public QObject {
   platform::NotificationScheduler* scheduler_ = nullptr;
   std::function<int()> snoozeMinutes_;
   std::optional<platform::LocalNotification> ringing_;
-  quint64 ringCount_ = 0;           // tells a late D-Bus reply about an earlier ring apart
-  uint desktopId_ = 0;              // the ringing alarm's desktop notification, 0 = none
+  quint64 ringCount_ = 0;  // tells a late D-Bus reply about an earlier ring apart
+  uint desktopId_ = 0;     // the ringing alarm's desktop notification, 0 = none
   platform::Clock::TimerId ringLimit_ = 0;
   QPointer<QMessageBox> alarmAlert_;
 };

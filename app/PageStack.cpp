@@ -21,7 +21,8 @@ class ScrollWidthKeeper : public QObject {
   void update() const {
     const QWidget* content = area_->widget();
     if (!content) return;
-    const int width = minimumOf(content).width() + area_->verticalScrollBar()->sizeHint().width() + 2 * area_->frameWidth();
+    const int width =
+        minimumOf(content).width() + area_->verticalScrollBar()->sizeHint().width() + 2 * area_->frameWidth();
     if (area_->minimumWidth() != width) area_->setMinimumWidth(width);
   }
 

@@ -9,7 +9,9 @@
 
 #include "app/DeploymentSettings.h"
 
-namespace bedwise::service { class EmbeddedService; }
+namespace bedwise::service {
+class EmbeddedService;
+}
 namespace bedwise::store {
 class BackendClient;
 class RecordStore;
@@ -20,7 +22,7 @@ namespace bedwise::app {
 struct RecordConnection {
   std::unique_ptr<service::EmbeddedService> service;  // null for a remote server
   std::shared_ptr<store::BackendClient> client;
-  std::unique_ptr<store::RecordStore> store;          // not yet configured
+  std::unique_ptr<store::RecordStore> store;  // not yet configured
   std::string vendorIdentifier;
 
   RecordConnection();

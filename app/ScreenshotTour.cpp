@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,16 +43,16 @@ ScreenshotTour::ScreenshotTour(Shell& shell, QString directory, QString tour, QO
     steps_.push_back({0, [w] { w->showTab(MainWindow::Settings); }});
     steps_.push_back({kSettleMs, [this] { save(QStringLiteral("settings.png")); }});
     steps_.push_back({0, [this, w] {
-      w->showTab(MainWindow::Home);
-      platform::LocalNotification wake;
-      wake.alertBody = "Wake Up Time!";
-      wake.alertAction = "Go To App";
-      shell_.delegate()->didReceiveLocalNotification(wake, true);
-    }});
+                        w->showTab(MainWindow::Home);
+                        platform::LocalNotification wake;
+                        wake.alertBody = "Wake Up Time!";
+                        wake.alertAction = "Go To App";
+                        shell_.delegate()->didReceiveLocalNotification(wake, true);
+                      }});
     steps_.push_back({kSettleMs * 2, [this] { save(QStringLiteral("alert.png"), true); }});
     steps_.push_back({0, [this] {
-      if (auto* alert = shell_.delegate()->visibleAlert()) alert->close();
-    }});
+                        if (auto* alert = shell_.delegate()->visibleAlert()) alert->close();
+                      }});
   }
 }
 

@@ -13,23 +13,31 @@ QString serviceProblemText(ServiceProblem problem, const QString& service, const
   switch (problem) {
     case ServiceProblem::None: return {};
     case ServiceProblem::Unreachable:
-      return QCoreApplication::translate("bedwise::app::ServiceBanner", "Can't reach %1. Changes are kept on this screen and saved when it answers.").arg(service);
+      return QCoreApplication::translate("bedwise::app::ServiceBanner",
+                                         "Can't reach %1. Changes are kept on this screen and saved when it answers.")
+          .arg(service);
     case ServiceProblem::NotAnswering:
-      return QCoreApplication::translate("bedwise::app::ServiceBanner", "%1 is not answering. Changes are kept on this screen and saved when it answers.")
+      return QCoreApplication::translate(
+                 "bedwise::app::ServiceBanner",
+                 "%1 is not answering. Changes are kept on this screen and saved when it answers.")
           .arg(service.left(1).toUpper() + service.mid(1));
     case ServiceProblem::SaveFailed:
-      return QCoreApplication::translate("bedwise::app::ServiceBanner", "A change could not be saved to %1%2. It is kept on this screen and sent with the next "
-                            "change.")
+      return QCoreApplication::translate(
+                 "bedwise::app::ServiceBanner",
+                 "A change could not be saved to %1%2. It is kept on this screen and sent with the next "
+                 "change.")
           .arg(service, detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail.left(120)));
   }
   return {};
 }
 
 QString serviceDisplayName(const QString& serverAddress) {
-  if (serverAddress.isEmpty()) return QCoreApplication::translate("bedwise::app::ServiceBanner", "the built-in record service");
+  if (serverAddress.isEmpty())
+    return QCoreApplication::translate("bedwise::app::ServiceBanner", "the built-in record service");
   const QUrl url(serverAddress);
   const QString host = url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
-  return QCoreApplication::translate("bedwise::app::ServiceBanner", "the record service at %1").arg(host.isEmpty() ? serverAddress : host);
+  return QCoreApplication::translate("bedwise::app::ServiceBanner", "the record service at %1")
+      .arg(host.isEmpty() ? serverAddress : host);
 }
 
 ServiceBanner::ServiceBanner(QString service, platform::Clock& clock, QWidget* parent)
@@ -72,9 +80,7 @@ void ServiceBanner::notice(const store::ServiceNotice& notice) {
       // A refused save says more than a retry does; keep it until something succeeds.
       if (problem_ != ServiceProblem::SaveFailed) show(ServiceProblem::Unreachable);
       break;
-    case Kind::SaveFailed:
-      show(ServiceProblem::SaveFailed, QString::fromStdString(notice.detail));
-      break;
+    case Kind::SaveFailed: show(ServiceProblem::SaveFailed, QString::fromStdString(notice.detail)); break;
   }
 }
 

@@ -9,7 +9,9 @@
 
 class QLabel;
 
-namespace bedwise::store { struct ServiceNotice; }
+namespace bedwise::store {
+struct ServiceNotice;
+}
 
 namespace bedwise::app {
 

@@ -1,24 +1,24 @@
 #include "app/Shell.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMessageBox>
 #include <QIcon>
-#include <QPixmap>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <future>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -90,7 +90,8 @@ bool Shell::start(QString* error) {
   const std::string vendor = connection.vendorIdentifier;
   const QDir data(settings_.dataDirectory);
 
-  notifications_ = std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
+  notifications_ =
+      std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
   context_.store = store_.get();
   context_.clock = &clock_;
   context_.notifications = notifications_.get();
@@ -206,9 +207,11 @@ void Shell::tellKeepsRunning() {
   const auto next = nextToRing(*notifications_);
   QString body = next ? QStringLiteral("Bedwise keeps running to ring %1.").arg(whatRingsWhen(*next))
                       : QStringLiteral("Bedwise keeps running to ring your alarms.");
-  body += tray_ && tray_->isVisible()
-              ? QStringLiteral(" To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
-              : QStringLiteral(" To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
+  body +=
+      tray_ && tray_->isVisible()
+          ? QStringLiteral(
+                " To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
+          : QStringLiteral(" To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
   presenter_->showInformation(QStringLiteral("Bedwise keeps running"), body);
 }
 
@@ -225,10 +228,9 @@ void Shell::requestQuit() {
     quitQuestion_->raise();
     return;
   }
-  const QString message =
-      presenter_->isRinging()
-          ? QStringLiteral("The alarm is ringing. Quitting stops it.")
-          : QStringLiteral("%1 will not ring while Bedwise is not running.").arg(whatRingsWhen(*next).replace(0, 1, QChar(u'T')));
+  const QString message = presenter_->isRinging() ? QStringLiteral("The alarm is ringing. Quitting stops it.")
+                                                  : QStringLiteral("%1 will not ring while Bedwise is not running.")
+                                                        .arg(whatRingsWhen(*next).replace(0, 1, QChar(u'T')));
   quitQuestion_ = platform::showAlert(
       window_.get(), QStringLiteral("Quit Bedwise?"), message, QStringLiteral("Keep Running"), QStringLiteral("Quit"),
       [](bool quit) {
@@ -249,21 +251,23 @@ void Shell::fetchInBackground(QObject* screen, screens::ScreenContext::RecordHan
     widget->setProperty(kPending, widget->property(kPending).toInt() + 1);
     widget->setEnabled(false);
   }
-  store_->fetchFirstRecordInBackground(context_.getUnique(), [guard, widget, show](std::shared_ptr<store::StoredObject> record) {
-    // From a store thread to the UI thread, through the application object, which outlives it.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guard, widget, show, record] {
-          if (!guard) return;
-          if (widget) {
-            const int pending = widget->property(kPending).toInt() - 1;
-            widget->setProperty(kPending, pending);
-            if (pending <= 0) widget->setEnabled(true);
-          }
-          show(record);
-        },
-        Qt::QueuedConnection);
-  });
+  store_->fetchFirstRecordInBackground(context_.getUnique(),
+                                       [guard, widget, show](std::shared_ptr<store::StoredObject> record) {
+                                         // From a store thread to the UI thread, through the application object, which
+                                         // outlives it.
+                                         QMetaObject::invokeMethod(
+                                             QCoreApplication::instance(),
+                                             [guard, widget, show, record] {
+                                               if (!guard) return;
+                                               if (widget) {
+                                                 const int pending = widget->property(kPending).toInt() - 1;
+                                                 widget->setProperty(kPending, pending);
+                                                 if (pending <= 0) widget->setEnabled(true);
+                                               }
+                                               show(record);
+                                             },
+                                             Qt::QueuedConnection);
+                                       });
 }
 
 void Shell::connectToService() {
@@ -289,13 +293,20 @@ QString Shell::unsavedChangesText() const {
   if (!store_) return {};
   // The record's keys in the words of the screens that set them.
   static const std::map<std::string, QString> names{
-      {"wantHrs", QStringLiteral("wanted sleep")},      {"wantMins", QStringLiteral("wanted sleep")},
-      {"sleepDebt", QStringLiteral("sleep debt")},      {"bedtimes", QStringLiteral("sleep history")},
-      {"waketimes", QStringLiteral("sleep history")},   {"bedtimeSet", QStringLiteral("tonight's times")},
-      {"waketimeSet", QStringLiteral("tonight's times")}, {"isSleeping", QStringLiteral("sleep mode")},
-      {"isSetUp", QStringLiteral("set-up")},            {"alarms", QStringLiteral("week alarms")},
-      {"alarmNo", QStringLiteral("week alarms")},       {"autoSleep", QStringLiteral("settings")},
-      {"bedtimeAlerts", QStringLiteral("settings")},    {"snooze", QStringLiteral("settings")},
+      {"wantHrs", QStringLiteral("wanted sleep")},
+      {"wantMins", QStringLiteral("wanted sleep")},
+      {"sleepDebt", QStringLiteral("sleep debt")},
+      {"bedtimes", QStringLiteral("sleep history")},
+      {"waketimes", QStringLiteral("sleep history")},
+      {"bedtimeSet", QStringLiteral("tonight's times")},
+      {"waketimeSet", QStringLiteral("tonight's times")},
+      {"isSleeping", QStringLiteral("sleep mode")},
+      {"isSetUp", QStringLiteral("set-up")},
+      {"alarms", QStringLiteral("week alarms")},
+      {"alarmNo", QStringLiteral("week alarms")},
+      {"autoSleep", QStringLiteral("settings")},
+      {"bedtimeAlerts", QStringLiteral("settings")},
+      {"snooze", QStringLiteral("settings")},
   };
   QStringList what;
   for (const std::string& key : store_->unsavedKeys()) {

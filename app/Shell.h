@@ -14,12 +14,16 @@
 
 class QSystemTrayIcon;
 
-namespace bedwise::service { class EmbeddedService; }
+namespace bedwise::service {
+class EmbeddedService;
+}
 namespace bedwise::store {
 class BackendClient;
 class RecordStore;
 }  // namespace bedwise::store
-namespace bedwise::platform { class NotificationScheduler; }
+namespace bedwise::platform {
+class NotificationScheduler;
+}
 
 namespace bedwise::app {
 

@@ -3,7 +3,7 @@
 // bench/startup.sh uses it to show where start-up time goes.
 namespace bedwise::app {
 
-void startupTraceBegin();            // first thing in main()
+void startupTraceBegin();             // first thing in main()
 void startupTrace(const char* step);  // "step 12.3 ms"
 
 }  // namespace bedwise::app

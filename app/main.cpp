@@ -53,11 +53,8 @@ int main(int argc, char** argv) {
       std::fputs(qPrintable(resolved.message), stdout);
       if (!resolved.message.endsWith(QLatin1Char('\n'))) std::fputc('\n', stdout);
       return 0;
-    case SettingsResult::Action::Refuse:
-      std::fprintf(stderr, "bedwise: %s\n", qPrintable(resolved.message));
-      return 2;
-    case SettingsResult::Action::Run:
-      break;
+    case SettingsResult::Action::Refuse: std::fprintf(stderr, "bedwise: %s\n", qPrintable(resolved.message)); return 2;
+    case SettingsResult::Action::Run: break;
   }
   bedwise::app::DeploymentSettings settings = resolved.settings;
 
@@ -131,8 +128,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
     QObject::connect(shell.window(), &bedwise::app::MainWindow::homeFirstPainted, &app, [started] {
       const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      const auto epoch = std::chrono::duration_cast<std::chrono::microseconds>(
-          std::chrono::system_clock::now().time_since_epoch()).count();
+      const auto epoch =
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
       std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\n", ms, static_cast<long long>(epoch));
       std::fflush(stdout);
       QApplication::quit();

@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
   window.show();
   QTimer::singleShot(0, &app, [started] {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    const auto epoch = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto epoch =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\n", ms, static_cast<long long>(epoch));
     QApplication::quit();
   });

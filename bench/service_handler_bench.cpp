@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "service/SqliteStorage.h"
 #include "service/RequestHandler.h"
+#include "service/SqliteStorage.h"
 
 namespace {
 

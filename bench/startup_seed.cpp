@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   const bool varied = args.removeAll(QStringLiteral("--varied")) > 0;
   auto resolved = bedwise::app::resolveDeploymentSettings(args, QProcessEnvironment::systemEnvironment());
   if (resolved.action != bedwise::app::SettingsResult::Action::Run || !resolved.settings.usesEmbeddedService()) {
-    std::fprintf(stderr, "usage: bedwise-startup-seed --data-dir DIR [--sleeping] [--varied] (embedded service only)\n");
+    std::fprintf(stderr,
+                 "usage: bedwise-startup-seed --data-dir DIR [--sleeping] [--varied] (embedded service only)\n");
     return 2;
   }
   auto settings = resolved.settings;
@@ -62,8 +63,8 @@ int main(int argc, char** argv) {
   auto backend = std::make_shared<bedwise::store::BackendClient>(service.transport(), client);
   bedwise::store::RecordStore store(backend);
   store.configureStore(settings.applicationId.toStdString(), settings.clientKey.toStdString());
-  const std::string className =
-      bedwise::record::classNameForVendorIdentifier(bedwise::platform::vendorIdentifier(settings.dataDirectory).toStdString());
+  const std::string className = bedwise::record::classNameForVendorIdentifier(
+      bedwise::platform::vendorIdentifier(settings.dataDirectory).toStdString());
 
   auto record = store.fetchFirstRecord(className);
   if (!record) {

@@ -17,8 +17,8 @@
 namespace {
 
 using namespace bedwise;
-using wire::Json;
 using store::Value;
+using wire::Json;
 
 constexpr const char* kAppId = "AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId";
 constexpr const char* kClientKey = "KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK";
@@ -62,7 +62,8 @@ class LoopbackServer {
   LoopbackServer() {
     server_.set_keep_alive_max_count(100000000);
     server_.set_tcp_nodelay(true);  // else Nagle and delayed ACKs add 40 ms to every answer
-    server_.Put(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content(kAnswer, "application/json"); });
+    server_.Put(".*",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content(kAnswer, "application/json"); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -105,13 +106,13 @@ class BareCurlUpdate {
   BareCurlUpdate() : url_(server().address() + "/1/classes/zBench/obj1"), body_(updateBody().dump()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     h_ = curl_easy_init();
-    for (const char* line : {"X-Parse-Application-Id: AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId",
-                             "X-Parse-Client-Key: KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK",
-                             "X-Parse-Client-Version: i1.9.1", "X-Parse-OS-Version: bench",
-                             "X-Parse-App-Build-Version: 1", "X-Parse-App-Display-Version: 1.0",
-                             "X-Parse-Installation-Id: 01234567-89ab-4cde-8f01-23456789abcd",
-                             "X-Parse-Request-Id: 01234567-89ab-4cde-8f01-23456789abce",
-                             "Content-Type: application/json; charset=utf-8", "Expect:", "Accept:"})
+    for (const char* line :
+         {"X-Parse-Application-Id: AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId",
+          "X-Parse-Client-Key: KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK", "X-Parse-Client-Version: i1.9.1",
+          "X-Parse-OS-Version: bench", "X-Parse-App-Build-Version: 1", "X-Parse-App-Display-Version: 1.0",
+          "X-Parse-Installation-Id: 01234567-89ab-4cde-8f01-23456789abcd",
+          "X-Parse-Request-Id: 01234567-89ab-4cde-8f01-23456789abce", "Content-Type: application/json; charset=utf-8",
+          "Expect:", "Accept:"})
       headers_ = curl_slist_append(headers_, line);
     curl_easy_setopt(h_, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(h_, CURLOPT_CUSTOMREQUEST, "PUT");
@@ -176,7 +177,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        times[r.benchmark_name()] = {r.GetAdjustedRealTime() * scale(r.time_unit), r.GetAdjustedCPUTime() * scale(r.time_unit)};
+        times[r.benchmark_name()] = {r.GetAdjustedRealTime() * scale(r.time_unit),
+                                     r.GetAdjustedCPUTime() * scale(r.time_unit)};
         if (r.counters.count("ratio")) {
           clientUs = r.counters.at("client_us");
           bareUs = r.counters.at("bare_curl_us");
@@ -217,8 +219,9 @@ int main(int argc, char** argv) {
     std::printf("encode+decode of a set-up record: %.0f ns per record wall, %.0f ns CPU (target < 20000)\n", e.realNs,
                 e.cpuNs);
   if (reporter.clientUs > 0 && reporter.bareUs > 0)
-    std::printf("update over kept-alive loopback: BackendClient %.1f us, bare libcurl %.1f us, ratio %.3f (target <= 1.10)\n",
-                reporter.clientUs, reporter.bareUs, reporter.clientUs / reporter.bareUs);
+    std::printf(
+        "update over kept-alive loopback: BackendClient %.1f us, bare libcurl %.1f us, ratio %.3f (target <= 1.10)\n",
+        reporter.clientUs, reporter.bareUs, reporter.clientUs / reporter.bareUs);
   benchmark::Shutdown();
   return 0;
 }

@@ -51,9 +51,12 @@ class StepperAccessible final : public QAccessibleWidget, public QAccessibleValu
     return names + QAccessibleWidget::actionNames();
   }
   void doAction(const QString& name) override {
-    if (name == increaseAction()) stepper()->stepUp();
-    else if (name == decreaseAction()) stepper()->stepDown();
-    else QAccessibleWidget::doAction(name);
+    if (name == increaseAction())
+      stepper()->stepUp();
+    else if (name == decreaseAction())
+      stepper()->stepDown();
+    else
+      QAccessibleWidget::doAction(name);
   }
   QStringList keyBindingsForAction(const QString& name) const override {
     if (name == increaseAction()) return {QStringLiteral("Up")};
@@ -203,7 +206,8 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
   // Qt builds and caches a widget's stock reading as soon as the widget reports a change (a layout
   // file setting its text or checked state does); drop such a reading so the next query builds ours.
   QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(widget);
-  if (cached && !dynamic_cast<RoleReading*>(cached)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+  if (cached && !dynamic_cast<RoleReading*>(cached))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 }  // namespace bedwise::platform

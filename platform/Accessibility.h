@@ -27,7 +27,8 @@ void showValue(QAbstractButton* display, const QString& text);
 // exactly as by a click: its press and toggle actions click it, so every slot on clicked() runs.
 // Used for segments (RadioButton), tabs (PageTab) and switches (CheckBox); any other role reads
 // the widget plainly with that role and no actions: containers (List, ListItem), or a button
-// that only displays a figure (StaticText). Safe to call after the widget has been read once: the stale reading is dropped.
+// that only displays a figure (StaticText). Safe to call after the widget has been read once: the stale reading is
+// dropped.
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 }  // namespace bedwise::platform

@@ -4,7 +4,9 @@
 // each call onto the main thread.
 #include <QWidget>
 
-namespace bedwise::store { class NetworkActivity; }
+namespace bedwise::store {
+class NetworkActivity;
+}
 
 namespace bedwise::platform {
 

@@ -19,7 +19,6 @@ QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& mes
 // `cancel` when answerIsDefault is false. `pressed` is told which one was chosen (true = answer) and
 // the alert then closes.
 QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message, const QString& cancel,
-                       const QString& answer, std::function<void(bool answered)> pressed,
-                       bool answerIsDefault = true);
+                       const QString& answer, std::function<void(bool answered)> pressed, bool answerIsDefault = true);
 
 }  // namespace bedwise::platform

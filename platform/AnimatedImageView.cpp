@@ -127,8 +127,7 @@ void AnimatedImageView::paintEvent(QPaintEvent* event) {
   // Fit the picture inside the view, keeping its proportions; never blow it up past its size.
   const QRect area = contentsRect();
   QSizeF size = pixmap_.deviceIndependentSize();
-  if (size.width() > area.width() || size.height() > area.height())
-    size.scale(area.size(), Qt::KeepAspectRatio);
+  if (size.width() > area.width() || size.height() > area.height()) size.scale(area.size(), Qt::KeepAspectRatio);
   const QRect target = QStyle::alignedRect(layoutDirection(), alignment(), size.toSize(), area);
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -31,9 +31,9 @@ class AnimatedImageView : public QLabel {
   int animationRepeatCount() const { return repeatCount_; }
 
   void startAnimating();  // from the first frame; nothing without frames or a clock
-  void stopAnimating();  // shows the still image
+  void stopAnimating();   // shows the still image
   bool isAnimating() const;
-  QString shownImageName() const { return shown_; }  // the frame or still image on screen now
+  QString shownImageName() const { return shown_; }    // the frame or still image on screen now
   int completedPasses() const { return passesDone_; }  // whole passes since the last start
 
   QSize sizeHint() const override;

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace bedwise::platform {
 namespace {

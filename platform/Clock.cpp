@@ -58,8 +58,10 @@ void ManualClock::set(Date t) {
     const TimerId id = due->first;
     now_ = std::max(now_, due->second.due);
     auto fn = due->second.fn;  // the call may cancel or replace this very timer
-    if (due->second.repeating) due->second.due += due->second.interval;
-    else timers_.erase(due);
+    if (due->second.repeating)
+      due->second.due += due->second.interval;
+    else
+      timers_.erase(due);
     fn();
     (void)id;
   }

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
@@ -20,7 +20,8 @@ constexpr const char* kFileName = "vendor-identifier";
 }  // namespace
 
 bool isVendorIdentifier(const QString& text) {
-  static const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+  static const QRegularExpression form(
+      QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
   return form.match(text).hasMatch();
 }
 
@@ -33,9 +34,10 @@ QString vendorIdentifier(const QString& dataDir, QString* problem) {
   const QString path = QDir(dataDir).filePath(kFileName);
   const auto unusable = [&path, problem](const QString& what) {
     if (problem)
-      *problem = QStringLiteral("%1. This file names the device's sleep record, so Bedwise does not replace it: "
-                                "restore it (one identifier such as 0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9) "
-                                "and make it readable, or remove it to start again with a new, empty record")
+      *problem = QStringLiteral(
+                     "%1. This file names the device's sleep record, so Bedwise does not replace it: "
+                     "restore it (one identifier such as 0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9) "
+                     "and make it readable, or remove it to start again with a new, empty record")
                      .arg(what);
     return QString();
   };

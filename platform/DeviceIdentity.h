@@ -21,8 +21,8 @@ QString readVendorIdentifier(const QByteArray& text);
 // Makes this device use another identifier (and so another device's record) from now on. The
 // identifier in use is first copied to dataDir/vendor-identifier.before-<stamp> (mode 0600), whose
 // path goes to *keptIn, so the person can go back to it. False with a reason; then nothing changed.
-bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, const QString& stamp,
-                             QString* keptIn, QString* error);
+bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, const QString& stamp, QString* keptIn,
+                             QString* error);
 
 // The operating system's version ("12" on Debian 12); the kernel release when the system names none.
 QString systemVersion();

@@ -24,9 +24,7 @@ constexpr int kFormat = 1;
 // sleeps; waking at least this often keeps an alarm from ringing late by the length of a suspend.
 constexpr Millis kLongestWait{60'000};
 
-QString isoOf(Date d) {
-  return QDateTime::fromMSecsSinceEpoch(millisOf(d), Qt::UTC).toString(Qt::ISODateWithMs);
-}
+QString isoOf(Date d) { return QDateTime::fromMSecsSinceEpoch(millisOf(d), Qt::UTC).toString(Qt::ISODateWithMs); }
 
 bool dateFromIso(const QString& text, Date* out) {
   const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -178,7 +176,8 @@ void NotificationScheduler::setDelivery(Delivery delivery) { d_->delivery = std:
 
 void NotificationScheduler::deliverDue() {
   const Date now = d_->clock.now();
-  auto firstLater = std::find_if(d_->pending.begin(), d_->pending.end(), [&](const auto& n) { return n.fireDate > now; });
+  auto firstLater =
+      std::find_if(d_->pending.begin(), d_->pending.end(), [&](const auto& n) { return n.fireDate > now; });
   std::vector<LocalNotification> due(std::make_move_iterator(d_->pending.begin()), std::make_move_iterator(firstLater));
   d_->pending.erase(d_->pending.begin(), firstLater);
   // Written before anyone is told, so a delivery that ends the program cannot ring twice.

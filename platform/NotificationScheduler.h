@@ -14,7 +14,7 @@
 namespace bedwise::platform {
 
 struct LocalNotification {
-  std::string id;           // given by the scheduler
+  std::string id;  // given by the scheduler
   Date fireDate{};
   std::string alertBody;    // "Wake Up Time!"
   std::string alertAction;  // "Go To App"

@@ -7,7 +7,8 @@ namespace bedwise::platform {
 
 bool isOpenableUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
 }
 
 bool openUrl(const QUrl& url) {

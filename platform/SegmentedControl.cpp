@@ -44,8 +44,8 @@ void SegmentedControl::setSegments(const QStringList& titles) {
     button->setAccessibleName(titles[i]);
     button->setObjectName(QStringLiteral("segment%1").arg(i));
     // Lets a style sheet round the outer corners only.
-    button->setProperty("segmentPosition", titles.size() == 1 ? "only"
-                                           : i == 0            ? "first"
+    button->setProperty("segmentPosition", titles.size() == 1       ? "only"
+                                           : i == 0                 ? "first"
                                            : i + 1 == titles.size() ? "last"
                                                                     : "middle");
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

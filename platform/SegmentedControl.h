@@ -22,7 +22,7 @@ class SegmentedControl : public QWidget {
   QStringList segments() const;
   void setSegments(const QStringList& titles);
   int selectedSegmentIndex() const { return selected_; }
-  void setSelectedSegmentIndex(int index);  // kNoSegment clears the selection
+  void setSelectedSegmentIndex(int index);      // kNoSegment clears the selection
   QPushButton* segmentButton(int index) const;  // for tests; nullptr when out of range
   int numberOfSegments() const { return static_cast<int>(buttons_.size()); }
   void setSegmentTitle(int index, const QString& title);  // out of range is ignored

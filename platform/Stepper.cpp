@@ -128,17 +128,12 @@ void Stepper::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Plus:
-    case Qt::Key_PageUp:
-      stepUp();
-      return;
+    case Qt::Key_PageUp: stepUp(); return;
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Minus:
-    case Qt::Key_PageDown:
-      stepDown();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
+    case Qt::Key_PageDown: stepDown(); return;
+    default: QWidget::keyPressEvent(event);
   }
 }
 

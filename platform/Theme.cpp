@@ -65,8 +65,8 @@ const QHash<QString, std::array<QColor, 3>>& swatchTable() {
   static const auto table = [] {
     QHash<QString, std::array<QColor, 3>> t;
     for (const Swatch& s : kSwatches)
-      t.insert(QString::fromLatin1(s.night),
-               {QColor(QLatin1String(s.other[0])), QColor(QLatin1String(s.other[1])), QColor(QLatin1String(s.other[2]))});
+      t.insert(QString::fromLatin1(s.night), {QColor(QLatin1String(s.other[0])), QColor(QLatin1String(s.other[1])),
+                                              QColor(QLatin1String(s.other[2]))});
     return t;
   }();
   return table;
@@ -94,8 +94,8 @@ constexpr int kPortalTimeoutMs = 250;
 
 // Settings.Read answers a variant holding the value's variant.
 std::optional<uint> readPortalNumber(const QString& group, const QString& key) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
-                                                     QStringLiteral("Read"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
   call << group << key;
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kPortalTimeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
@@ -110,9 +110,12 @@ std::optional<uint> readPortalNumber(const QString& group, const QString& key) {
 }
 
 void applyColourScheme(DesktopAppearance& a, uint scheme) {
-  if (scheme == 1) a.prefersDark = true;
-  else if (scheme == 2) a.prefersDark = false;
-  else a.prefersDark.reset();
+  if (scheme == 1)
+    a.prefersDark = true;
+  else if (scheme == 2)
+    a.prefersDark = false;
+  else
+    a.prefersDark.reset();
 }
 
 }  // namespace
@@ -216,9 +219,10 @@ void ThemeManager::start() {
   if (!forced_) {
     if (auto scheme = readPortalNumber(kAppearance, QStringLiteral("color-scheme")))
       applyColourScheme(appearance_, *scheme);
-    appearance_.highContrast = readPortalNumber(kAppearance, QStringLiteral("contrast")).value_or(0) == 1 ||
-                               readPortalNumber(QStringLiteral("org.gnome.desktop.a11y.interface"),
-                                                QStringLiteral("high-contrast")).value_or(0) == 1;
+    appearance_.highContrast =
+        readPortalNumber(kAppearance, QStringLiteral("contrast")).value_or(0) == 1 ||
+        readPortalNumber(QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"))
+                .value_or(0) == 1;
     QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kPortalSettings,
                                           QStringLiteral("SettingChanged"), this,
                                           SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
@@ -292,8 +296,7 @@ bool ThemeManager::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ApplicationPaletteChange:
       if (!applying_ && watched == qApp && !appearance_.prefersDark) reconsider();
       break;
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(watched, event);
 }

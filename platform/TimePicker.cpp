@@ -24,7 +24,8 @@ Date TimePicker::date() const {
 }
 
 void TimePicker::setDate(Date d) {
-  const std::time_t t = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count());
+  const std::time_t t =
+      static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count());
   std::tm tm{};
   localtime_r(&t, &tm);
   year_ = tm.tm_year + 1900;

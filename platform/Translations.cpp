@@ -9,7 +9,8 @@ namespace bedwise::platform {
 bool installTranslations(QCoreApplication& app, const QLocale& locale) {
   if (locale.language() == QLocale::C || locale.language() == QLocale::English) return false;
   auto* qt = new QTranslator(&app);
-  if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(qt);
   else
     delete qt;

@@ -13,8 +13,8 @@ struct AlarmSettings {
   static constexpr std::int32_t kShortestSnooze = 1;
   static constexpr std::int32_t kLongestSnooze = 60;
 
-  bool autoSleep = true;        // sleep mode starts by itself at tonight's bedtime
-  bool bedtimeAlerts = true;    // the bedtime and the early bedtime notifications are shown
+  bool autoSleep = true;                            // sleep mode starts by itself at tonight's bedtime
+  bool bedtimeAlerts = true;                        // the bedtime and the early bedtime notifications are shown
   std::int32_t snoozeMinutes = kFirstLaunchSnooze;  // kShortestSnooze..kLongestSnooze
 };
 

@@ -12,8 +12,8 @@
 namespace bedwise::record {
 namespace {
 
-using wire::Json;
 using store::Value;
+using wire::Json;
 using OrderedJson = nlohmann::ordered_json;
 
 enum class Layout { Integer, Number, WantMinutes, Dates, Alarms };
@@ -25,11 +25,11 @@ struct KeyLayout {
 
 // The fourteen keys in creation order with what each may hold.
 constexpr KeyLayout kLayout[] = {
-    {key::autoSleep, Layout::Integer},  {key::bedtimeAlerts, Layout::Integer}, {key::snooze, Layout::Integer},
-    {key::sleepDebt, Layout::Number},   {key::wantHrs, Layout::Integer},       {key::wantMins, Layout::WantMinutes},
-    {key::isSetUp, Layout::Integer},    {key::isSleeping, Layout::Integer},    {key::bedtimeSet, Layout::Integer},
-    {key::waketimeSet, Layout::Integer}, {key::bedtimes, Layout::Dates},       {key::waketimes, Layout::Dates},
-    {key::alarms, Layout::Alarms},      {key::alarmNo, Layout::Integer},
+    {key::autoSleep, Layout::Integer},   {key::bedtimeAlerts, Layout::Integer}, {key::snooze, Layout::Integer},
+    {key::sleepDebt, Layout::Number},    {key::wantHrs, Layout::Integer},       {key::wantMins, Layout::WantMinutes},
+    {key::isSetUp, Layout::Integer},     {key::isSleeping, Layout::Integer},    {key::bedtimeSet, Layout::Integer},
+    {key::waketimeSet, Layout::Integer}, {key::bedtimes, Layout::Dates},        {key::waketimes, Layout::Dates},
+    {key::alarms, Layout::Alarms},       {key::alarmNo, Layout::Integer},
 };
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -63,10 +63,8 @@ bool hasAlarmLayout(const std::string& s) {
 std::string checkValue(const KeyLayout& k, const Json& v) {
   const std::string name = k.name;
   switch (k.layout) {
-    case Layout::Integer:
-      return isWholeInt32(v) ? std::string() : name + " must be a whole number";
-    case Layout::Number:
-      return isFiniteNumber(v) ? std::string() : name + " must be a number";
+    case Layout::Integer: return isWholeInt32(v) ? std::string() : name + " must be a whole number";
+    case Layout::Number: return isFiniteNumber(v) ? std::string() : name + " must be a number";
     case Layout::WantMinutes:
       if (!isFiniteNumber(v)) return name + " must be a number";
       if (v.get<double>() < 0.0 || v.get<double>() >= 60.0) return name + " must lie from 0 to under 60 minutes";

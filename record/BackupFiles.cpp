@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 FileOutcome failed(std::string message) { return {false, std::move(message), {}}; }
 
-constexpr const char* kUnreachable = "The record could not be read from the record service; check the connection and try again.";
+constexpr const char* kUnreachable =
+    "The record could not be read from the record service; check the connection and try again.";
 
 std::string systemError() { return std::strerror(errno); }
 
@@ -51,8 +52,8 @@ std::string utcStamp(Date now) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                tm.tm_min, tm.tm_sec);
   return buf;
 }
 

@@ -6,7 +6,9 @@
 
 #include "time/Date.h"
 
-namespace bedwise::store { class RecordStore; }
+namespace bedwise::store {
+class RecordStore;
+}
 
 namespace bedwise::record {
 

@@ -82,8 +82,10 @@ std::vector<Night> readNights(const store::StoredObject* record) {
 
 std::string nightDate(const Night& night) {
   std::optional<Date> evening;
-  if (night.bedtime) evening = addSeconds(*night.bedtime, -12 * 3600.0);
-  else if (night.waketime) evening = addSeconds(*night.waketime, -18 * 3600.0);
+  if (night.bedtime)
+    evening = addSeconds(*night.bedtime, -12 * 3600.0);
+  else if (night.waketime)
+    evening = addSeconds(*night.waketime, -18 * 3600.0);
   if (!evening) return {};
   const auto tm = localTm(*evening);
   if (!tm) return {};

@@ -25,9 +25,9 @@ struct Night {
   std::optional<Date> bedtime;
   std::optional<Date> waketime;
   NightKind kind = NightKind::Placeholder;
-  double hoursSlept = 0.0;    // wake - bed in hours; 0 unless counted (may be negative when counted)
-  double runningDebt = 0.0;   // hours owed after this night, over the counted nights up to it;
-                              // negative = sleep in hand. Night 13's equals -sleepDebt.
+  double hoursSlept = 0.0;   // wake - bed in hours; 0 unless counted (may be negative when counted)
+  double runningDebt = 0.0;  // hours owed after this night, over the counted nights up to it;
+                             // negative = sleep in hand. Night 13's equals -sleepDebt.
 };
 
 // Wanted sleep in hours from the record (wantHrs + wantMins / 60) as the debt arithmetic uses it

@@ -35,9 +35,7 @@ float SleepModel::calculateSleepDebt() {
   return debt_;
 }
 
-std::optional<Date> SleepModel::bedtime() const {
-  return bedtimeSet_ ? tonightOf(histories_.bedtimes) : std::nullopt;
-}
+std::optional<Date> SleepModel::bedtime() const { return bedtimeSet_ ? tonightOf(histories_.bedtimes) : std::nullopt; }
 
 std::optional<Date> SleepModel::wakeTime() const {
   return waketimeSet_ ? tonightOf(histories_.waketimes) : std::nullopt;

@@ -11,11 +11,20 @@ using store::Value;
 std::vector<std::pair<std::string, Value>> firstLaunchValues() {
   store::Array alarms(kAlarmCount, Value(kFirstLaunchAlarm));
   return {
-      {key::autoSleep, Value(1)},      {key::bedtimeAlerts, Value(1)}, {key::snooze, Value(5)},
-      {key::sleepDebt, Value(0)},      {key::wantHrs, Value(8)},       {key::wantMins, Value(0)},
-      {key::isSetUp, Value(0)},        {key::isSleeping, Value(0)},    {key::bedtimeSet, Value(0)},
-      {key::waketimeSet, Value(0)},    {key::bedtimes, Value::array()}, {key::waketimes, Value::array()},
-      {key::alarms, Value::array(std::move(alarms))}, {key::alarmNo, Value(0)},
+      {key::autoSleep, Value(1)},
+      {key::bedtimeAlerts, Value(1)},
+      {key::snooze, Value(5)},
+      {key::sleepDebt, Value(0)},
+      {key::wantHrs, Value(8)},
+      {key::wantMins, Value(0)},
+      {key::isSetUp, Value(0)},
+      {key::isSleeping, Value(0)},
+      {key::bedtimeSet, Value(0)},
+      {key::waketimeSet, Value(0)},
+      {key::bedtimes, Value::array()},
+      {key::waketimes, Value::array()},
+      {key::alarms, Value::array(std::move(alarms))},
+      {key::alarmNo, Value(0)},
   };
 }
 
@@ -59,7 +68,9 @@ std::optional<std::string> textAt(const store::ArrayRef& array, std::size_t i) {
 }
 
 AlarmFields readAlarmString(std::string_view alarm) {
-  auto field = [&](std::size_t pos) { return pos + 2 <= alarm.size() ? std::string(alarm.substr(pos, 2)) : std::string(); };
+  auto field = [&](std::size_t pos) {
+    return pos + 2 <= alarm.size() ? std::string(alarm.substr(pos, 2)) : std::string();
+  };
   return {field(0), field(2), field(5), field(7)};
 }
 

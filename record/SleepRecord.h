@@ -19,17 +19,17 @@ namespace bedwise::record {
 namespace key {
 inline constexpr const char* autoSleep = "autoSleep";
 inline constexpr const char* bedtimeAlerts = "bedtimeAlerts";
-inline constexpr const char* snooze = "snooze";            // minutes
-inline constexpr const char* sleepDebt = "sleepDebt";      // hours, negative = owed
+inline constexpr const char* snooze = "snooze";        // minutes
+inline constexpr const char* sleepDebt = "sleepDebt";  // hours, negative = owed
 inline constexpr const char* wantHrs = "wantHrs";
 inline constexpr const char* wantMins = "wantMins";
 inline constexpr const char* isSetUp = "isSetUp";
 inline constexpr const char* isSleeping = "isSleeping";
 inline constexpr const char* bedtimeSet = "bedtimeSet";
 inline constexpr const char* waketimeSet = "waketimeSet";
-inline constexpr const char* bedtimes = "bedtimes";        // 14 dates once set up, entry 13 = tonight
-inline constexpr const char* waketimes = "waketimes";      // parallel to bedtimes
-inline constexpr const char* alarms = "alarms";            // 7 alarm strings, entry 0 = Sunday-Monday night
+inline constexpr const char* bedtimes = "bedtimes";    // 14 dates once set up, entry 13 = tonight
+inline constexpr const char* waketimes = "waketimes";  // parallel to bedtimes
+inline constexpr const char* alarms = "alarms";        // 7 alarm strings, entry 0 = Sunday-Monday night
 inline constexpr const char* alarmNo = "alarmNo";
 }  // namespace key
 
@@ -61,7 +61,9 @@ std::optional<std::string> textAt(const store::ArrayRef& array, std::size_t i);
 // 7-8 wake minute. A field the string is too short for is empty; nothing is checked to be a digit.
 struct AlarmFields {
   std::string bedHour, bedMinute, wakeHour, wakeMinute;
-  bool complete() const { return bedHour.size() == 2 && bedMinute.size() == 2 && wakeHour.size() == 2 && wakeMinute.size() == 2; }
+  bool complete() const {
+    return bedHour.size() == 2 && bedMinute.size() == 2 && wakeHour.size() == 2 && wakeMinute.size() == 2;
+  }
 };
 AlarmFields readAlarmString(std::string_view alarm);
 

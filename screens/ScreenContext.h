@@ -24,11 +24,11 @@ struct ScreenContext {
   store::RecordStore* store = nullptr;
   platform::Clock* clock = nullptr;
   platform::NotificationScheduler* notifications = nullptr;
-  std::string vendorIdentifier;  // "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"
-  QString articleAddress;        // the learn-more article
+  std::string vendorIdentifier;              // "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"
+  QString articleAddress;                    // the learn-more article
   std::function<void(const QUrl&)> openUrl;  // opens an address in the desktop's browser
-  QString dataDirectory;         // where backups and the device identity file are kept
-  bool sharedServer = false;     // the record lives on a remote server other devices can reach
+  QString dataDirectory;                     // where backups and the device identity file are kept
+  bool sharedServer = false;                 // the record lives on a remote server other devices can reach
   // The record under the screens was replaced (an import, another device's record): screens that
   // hold a copy load again. May be empty.
   std::function<void()> recordReplaced;

@@ -64,7 +64,8 @@ TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
   column->addWidget(setButton_);
 
   titleTimeButton(prompt(kSetWakePrompt));
-  connect(sleepWakeController_, &platform::SegmentedControl::segmentPushed, this, [this] { sleepWakeControllerPushed(); });
+  connect(sleepWakeController_, &platform::SegmentedControl::segmentPushed, this,
+          [this] { sleepWakeControllerPushed(); });
   connect(timeButton_, &QPushButton::clicked, this, [this] { timeButtonPushed(); });
   connect(setButton_, &QPushButton::clicked, this, [this] { setButtonPushed(); });
 }
@@ -134,8 +135,6 @@ void TimeChooser::timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen)
   }
 }
 
-void TimeChooser::titleTimeButton(const QString& title) {
-  platform::showValue(timeButton_, title);
-}
+void TimeChooser::titleTimeButton(const QString& title) { platform::showValue(timeButton_, title); }
 
 }  // namespace bedwise::screens

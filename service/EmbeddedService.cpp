@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "service/SqliteStorage.h"
 #include "service/RequestHandler.h"
+#include "service/SqliteStorage.h"
 
 namespace bedwise::service {
 
@@ -60,8 +60,6 @@ EmbeddedService::EmbeddedService(std::unique_ptr<Storage> storage, const std::st
 
 EmbeddedService::~EmbeddedService() = default;
 
-std::shared_ptr<wire::Transport> EmbeddedService::transport() {
-  return std::make_shared<InProcessTransport>(d_->core);
-}
+std::shared_ptr<wire::Transport> EmbeddedService::transport() { return std::make_shared<InProcessTransport>(d_->core); }
 
 }  // namespace bedwise::service

@@ -179,8 +179,10 @@ struct HttpServer::Impl {
 
   MHD_Result read(MHD_Connection* c, Exchange* x, const char* data, size_t* size) {
     if (*size > 0) {
-      if (!x->bodyTooLarge && x->body.size() + *size <= settings.maxBodyBytes) x->body.append(data, *size);
-      else x->bodyTooLarge = true;  // a chunked body past the limit: the rest is read and dropped
+      if (!x->bodyTooLarge && x->body.size() + *size <= settings.maxBodyBytes)
+        x->body.append(data, *size);
+      else
+        x->bodyTooLarge = true;  // a chunked body past the limit: the rest is read and dropped
       *size = 0;
       return MHD_YES;
     }
@@ -328,7 +330,8 @@ int HttpServer::start() {
     if (fd < 0) continue;
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1024) == 0) d_->listenFd = fd;
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 1024) == 0)
+      d_->listenFd = fd;
     else {
       why = std::strerror(errno);
       ::close(fd);

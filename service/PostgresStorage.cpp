@@ -35,10 +35,10 @@ class Conflict : public std::runtime_error {
 
 // A page of a class in the given order, cut once it holds kMaxFindBytes of object data (always
 // keeping its first object), so neither the database's answer nor libpq holds more than that.
-#define BEDWISE_FIND_SQL(order)                                                                                       \
+#define BEDWISE_FIND_SQL(order)                                                                                  \
   "SELECT object_id, created_ms, updated_ms, data FROM (SELECT *, sum(octet_length(data)) OVER (ORDER BY " order \
   " ROWS UNBOUNDED PRECEDING) - octet_length(data) AS before FROM (SELECT object_id, created_ms, updated_ms, "   \
-  "data::text AS data, seq FROM bedwise_objects WHERE class = $1::text ORDER BY " order                       \
+  "data::text AS data, seq FROM bedwise_objects WHERE class = $1::text ORDER BY " order                          \
   " LIMIT $2::bigint OFFSET $3::bigint) AS page) AS budgeted WHERE before < $4::bigint ORDER BY " order
 
 // Each statement is fixed text with numbered parameters; nothing is ever built from input.
@@ -191,8 +191,7 @@ class Connection {
   void connect(const PostgresSettings& s) {
     close();
     // Ours come before the caller's string, so what it says wins.
-    const std::string timeout =
-        std::to_string(std::max<long long>(2, (s.waitForConnection.count() + 999) / 1000));
+    const std::string timeout = std::to_string(std::max<long long>(2, (s.waitForConnection.count() + 999) / 1000));
     const std::string userTimeout = std::to_string(s.statementTimeout.count() + 5000);
     const char* keys[] = {"connect_timeout", "tcp_user_timeout", "application_name", "dbname", nullptr};
     const char* values[] = {timeout.c_str(), userTimeout.c_str(), "bedwise-server", s.connection.c_str(), nullptr};
@@ -205,11 +204,12 @@ class Connection {
                                "): " + message);
     }
     // An acknowledged write is a committed one, whatever the server's default; waits are bounded.
-    const std::string setup = "SET synchronous_commit = on; SET client_encoding = 'UTF8'; "
-                              "SET client_min_messages = warning; "
-                              "SET default_transaction_isolation = 'read committed'; "
-                              "SET idle_in_transaction_session_timeout = '60s'; SET statement_timeout = " +
-                              std::to_string(s.statementTimeout.count());
+    const std::string setup =
+        "SET synchronous_commit = on; SET client_encoding = 'UTF8'; "
+        "SET client_min_messages = warning; "
+        "SET default_transaction_isolation = 'read committed'; "
+        "SET idle_in_transaction_session_timeout = '60s'; SET statement_timeout = " +
+        std::to_string(s.statementTimeout.count());
     simple(setup.c_str());
   }
 
@@ -231,9 +231,9 @@ class Connection {
       return n;
     }();
     const char* values[sizeof...(Params) + 1] = {params.c_str()..., nullptr};
-    return check(PQexecPrepared(pg_, names[which].c_str(), static_cast<int>(sizeof...(Params)), values, nullptr,
-                                nullptr, 0),
-                 "statement");
+    return check(
+        PQexecPrepared(pg_, names[which].c_str(), static_cast<int>(sizeof...(Params)), values, nullptr, nullptr, 0),
+        "statement");
   }
 
   // False when the server has closed the connection while it sat idle (a restart, an
@@ -252,7 +252,8 @@ class Connection {
   Result check(PGresult* r, const char* what) {
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Result(r);
-    const std::string state = r && PQresultErrorField(r, PG_DIAG_SQLSTATE) ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : "";
+    const std::string state =
+        r && PQresultErrorField(r, PG_DIAG_SQLSTATE) ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : "";
     const std::string message = firstLine(r ? PQresultErrorMessage(r) : PQerrorMessage(pg_));
     PQclear(r);
     const bool lost = PQstatus(pg_) != CONNECTION_OK;
@@ -356,8 +357,7 @@ class Transaction final : public WriteTransaction {
     c_.run(kLockRequest, requestId);
     const Result r = c_.run(kAnswerFor, requestId, std::to_string(notBeforeMs));
     if (r.rows() == 0) return std::nullopt;
-    return RememberedAnswer{r.text(0, 0), r.text(0, 1), static_cast<int>(r.integer(0, 2)), r.text(0, 3),
-                            r.text(0, 4)};
+    return RememberedAnswer{r.text(0, 0), r.text(0, 1), static_cast<int>(r.integer(0, 2)), r.text(0, 3), r.text(0, 4)};
   }
   void rememberAnswer(const std::string& requestId, std::int64_t atMs, const RememberedAnswer& a) override {
     c_.run(kRememberAnswer, requestId, std::to_string(atMs), a.method, a.path, std::to_string(a.status), a.body,
@@ -419,8 +419,10 @@ void migrate(Connection& c) {
     c.simple("BEGIN");
     Result current = c.simple("SELECT version FROM bedwise_schema");
     int version = 0;
-    if (current.rows() == 0) c.simple("INSERT INTO bedwise_schema(version) VALUES (0)");
-    else version = static_cast<int>(current.integer(0, 0));
+    if (current.rows() == 0)
+      c.simple("INSERT INTO bedwise_schema(version) VALUES (0)");
+    else
+      version = static_cast<int>(current.integer(0, 0));
     c.simple("COMMIT");
     if (version > PostgresStorage::kSchemaVersion)
       throw std::runtime_error("the database's schema (version " + std::to_string(version) +
@@ -518,8 +520,10 @@ void PostgresStorage::Impl::commitBatch(const Commits::Batch& batch) {
           p->error = std::current_exception();
           p->result = false;
         }
-        if (!p->result) (*c)->simple("ROLLBACK TO SAVEPOINT one_write");
-        else if (!last) (*c)->simple("RELEASE SAVEPOINT one_write; SAVEPOINT one_write");
+        if (!p->result)
+          (*c)->simple("ROLLBACK TO SAVEPOINT one_write");
+        else if (!last)
+          (*c)->simple("RELEASE SAVEPOINT one_write; SAVEPOINT one_write");
       }
       // A COMMIT cut off leaves the outcome unknown: StorageUnavailable for every write of the batch,
       // and a retry carrying the same request id is answered from what was committed.

@@ -60,7 +60,8 @@ std::optional<std::int64_t> wholeNumber(const Json& v) {
   }
   if (v.is_number_float()) {
     const double d = v.get<double>();
-    if (d >= 0 && d < 9.0e18 && d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
+    if (d >= 0 && d < 9.0e18 && d == static_cast<double>(static_cast<std::int64_t>(d)))
+      return static_cast<std::int64_t>(d);
     return std::nullopt;
   }
   if (v.is_string()) {
@@ -95,8 +96,8 @@ std::variant<FindOptions, Refusal> findOptions(const Json& options) {
     } else if (key == "where") {
       // Constraints are not served; an empty one is what a plain find sends.
       const bool empty = value.is_null() || (value.is_object() && value.empty()) ||
-                         (value.is_string() && (value.get_ref<const std::string&>().empty() ||
-                                                value.get_ref<const std::string&>() == "{}"));
+                         (value.is_string() &&
+                          (value.get_ref<const std::string&>().empty() || value.get_ref<const std::string&>() == "{}"));
       if (!empty) return Refusal{kCodeInvalidQuery, "Query constraints are not supported"};
     } else {
       return Refusal{kCodeInvalidQuery, "Invalid parameter for query: " + echoed(key)};

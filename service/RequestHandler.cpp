@@ -93,8 +93,7 @@ RequestHandler::RequestHandler(Storage& db, HandlerSettings settings)
     : db_(db), settings_(std::move(settings)), replay_(db, [this](const std::string& m) { settings_.logError(m); }) {
   if (!settings_.nowMs)
     settings_.nowMs = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
   if (!settings_.logError) settings_.logError = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); };
@@ -243,8 +242,7 @@ class Exchange {
         if (c.value) data[c.key] = *c.value;
       StoredRow row{randomObjectId(), now, now, dump(data)};
       while (!t.insertObject(route_.className, row)) row.objectId = randomObjectId();
-      HttpResponse res = jsonAnswer(
-          201, dump(Json{{"objectId", row.objectId}, {"createdAt", isoOf(now)}}));
+      HttpResponse res = jsonAnswer(201, dump(Json{{"objectId", row.objectId}, {"createdAt", isoOf(now)}}));
       res.headers.emplace_back("Location", location(row.objectId));
       return res;
     });
@@ -257,8 +255,10 @@ class Exchange {
     Json set = Json::object();
     std::vector<std::string> removed;
     for (const auto& c : changes) {
-      if (c.value) set[c.key] = *c.value;
-      else removed.push_back(c.key);
+      if (c.value)
+        set[c.key] = *c.value;
+      else
+        removed.push_back(c.key);
     }
     return replayable([&](WriteTransaction& t, std::int64_t now) -> WriteOutcome {
       // The merge comes first: a missing object is 404 whatever the types; a refused type rolls it back.

@@ -32,9 +32,12 @@ void readSettingsFile(const std::string& path, ServerConfig& c) {
     if (eq == std::string::npos) continue;
     const std::string key = trim(std::string_view(t).substr(0, eq));
     const std::string value = trim(std::string_view(t).substr(eq + 1));
-    if (key == "app-id") c.applicationId = value;
-    else if (key == "client-key") c.clientKey = value;
-    else if (key == "database") c.database = value;
+    if (key == "app-id")
+      c.applicationId = value;
+    else if (key == "client-key")
+      c.clientKey = value;
+    else if (key == "database")
+      c.database = value;
   }
 }
 
@@ -146,9 +149,16 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
       value = a.substr(eq + 1);
       hasValue = true;
     }
-    static const char* const kWithValue[] = {"--listen", "--data-dir", "--app-id", "--client-key",
-                                             "--tls-cert", "--tls-key", "--threads",
-                                             "--public-url", "--max-connections-per-ip", "--database",
+    static const char* const kWithValue[] = {"--listen",
+                                             "--data-dir",
+                                             "--app-id",
+                                             "--client-key",
+                                             "--tls-cert",
+                                             "--tls-key",
+                                             "--threads",
+                                             "--public-url",
+                                             "--max-connections-per-ip",
+                                             "--database",
                                              "--database-connections"};
     bool known = false;
     for (const char* f : kWithValue) known = known || name == f;
@@ -159,17 +169,23 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
     }
     if (name == "--listen") {
       if (!parseListen(value, c)) return "--listen wants HOST:PORT, got: " + value;
-    } else if (name == "--data-dir") c.dataDir = value;
-    else if (name == "--app-id") c.applicationId = value;
-    else if (name == "--client-key") c.clientKey = value;
-    else if (name == "--database") c.database = value;
+    } else if (name == "--data-dir")
+      c.dataDir = value;
+    else if (name == "--app-id")
+      c.applicationId = value;
+    else if (name == "--client-key")
+      c.clientKey = value;
+    else if (name == "--database")
+      c.database = value;
     else if (name == "--database-connections") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.databaseConnections);
       if (ec != std::errc() || end != value.data() + value.size() || c.databaseConnections < 1 ||
           c.databaseConnections > 1000)
         return "--database-connections wants a number from 1 to 1000";
-    } else if (name == "--tls-cert") c.tlsCert = value;
-    else if (name == "--tls-key") c.tlsKey = value;
+    } else if (name == "--tls-cert")
+      c.tlsCert = value;
+    else if (name == "--tls-key")
+      c.tlsKey = value;
     else if (name == "--public-url") {
       if (!parsePublicUrl(value, c.publicUrl)) return "--public-url wants http(s)://HOST[:PORT][/PATH], got: " + value;
     } else if (name == "--max-connections-per-ip") {
@@ -184,8 +200,10 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
     }
   }
 
-  if (c.applicationId.empty()) return "no application identifier: give --app-id, BEDWISE_APP_ID or app-id= in the settings file";
-  if (c.clientKey.empty()) return "no client key: give --client-key, BEDWISE_CLIENT_KEY or client-key= in the settings file";
+  if (c.applicationId.empty())
+    return "no application identifier: give --app-id, BEDWISE_APP_ID or app-id= in the settings file";
+  if (c.clientKey.empty())
+    return "no client key: give --client-key, BEDWISE_CLIENT_KEY or client-key= in the settings file";
   if (c.database.empty() && c.dataDir.empty()) return "no data directory: give --data-dir";
   // The value may hold a password: it is never repeated in an error.
   if (!c.database.empty() && c.database.rfind("postgresql://", 0) != 0 && c.database.rfind("postgres://", 0) != 0)

@@ -141,8 +141,10 @@ class Connection {
       sqlite3_extended_result_codes(db_, 1);
       exec("PRAGMA journal_mode=WAL");
       exec("PRAGMA synchronous=FULL");
-      if (writer) exec(kSchema);
-      else exec("PRAGMA query_only=1");
+      if (writer)
+        exec(kSchema);
+      else
+        exec("PRAGMA query_only=1");
     } catch (...) {
       sqlite3_close_v2(db_);  // the handle and its file descriptor go with the failed open
       throw;
@@ -302,8 +304,7 @@ struct SqliteStorage::Impl {
   // Why the file at the path is not the one written to; empty while it is.
   std::string missingFile() const {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-      return std::string("the database file is gone (") + std::strerror(errno) + ")";
+    if (::stat(file.c_str(), &st) != 0) return std::string("the database file is gone (") + std::strerror(errno) + ")";
     if (st.st_dev != device || st.st_ino != inode) return "the database file was replaced";
     return {};
   }
@@ -324,8 +325,10 @@ struct SqliteStorage::Impl {
       }
     }
     std::lock_guard lock(faultMutex);
-    if (!fault.empty()) lastFault = fault;
-    else if (committed) lastFault.clear();
+    if (!fault.empty())
+      lastFault = fault;
+    else if (committed)
+      lastFault.clear();
   }
 
   // Runs the writes of one batch in one transaction, each inside its own savepoint, then commits
@@ -476,7 +479,7 @@ std::int64_t SqliteStorage::count(const std::string& className) {
 }
 
 std::vector<StoredRow> SqliteStorage::find(const std::string& className, FindOrder order, std::int64_t limit,
-                                      std::int64_t skip) {
+                                           std::int64_t skip) {
   static constexpr Stmt kByOrder[] = {kFindInserted, kFindInsertedDesc, kFindUpdated, kFindUpdatedDesc};
   Impl::Reader r(*d_);
   Query q(*r, kByOrder[static_cast<int>(order)]);

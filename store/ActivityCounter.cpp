@@ -42,7 +42,8 @@ void ActivityCounter::attemptEnded() {
   std::lock_guard lock(mutex_);
   if (--running_ > 0) return;
   hidePending_ = true;
-  hideAt_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(hideDelay_);
+  hideAt_ =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(hideDelay_);
   if (!hider_.joinable()) hider_ = std::thread([this] { hideLoop(); });
   // A hider already waiting for an earlier deadline wakes by itself and waits on; waking it after
   // every request would cost a thread switch per request.

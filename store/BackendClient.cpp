@@ -90,7 +90,9 @@ std::string systemOsVersion() {
 
 struct BackendClient::Impl {
   Impl(std::shared_ptr<wire::Transport> t, ClientSettings s)
-      : transport(std::move(t)), settings(std::move(s)), installation(settings.dataDirectory),
+      : transport(std::move(t)),
+        settings(std::move(s)),
+        installation(settings.dataDirectory),
         activity(settings.activityHideDelay) {
     if (!settings.sleep) settings.sleep = defaultSleep;
     if (!settings.random01) settings.random01 = defaultRandom01;
@@ -126,7 +128,8 @@ struct BackendClient::Impl {
         {"X-Parse-Client-Version", kClientVersion},
         {"X-Parse-OS-Version", settings.osVersion},
     };
-    if (!settings.appBuildVersion.empty()) out.headers.emplace_back("X-Parse-App-Build-Version", settings.appBuildVersion);
+    if (!settings.appBuildVersion.empty())
+      out.headers.emplace_back("X-Parse-App-Build-Version", settings.appBuildVersion);
     if (!settings.appDisplayVersion.empty())
       out.headers.emplace_back("X-Parse-App-Display-Version", settings.appDisplayVersion);
     out.headers.emplace_back("X-Parse-Installation-Id", installation.get());
@@ -196,8 +199,8 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
     last = std::move(std::get<BackendError>(outcome));
     d_->redactClientKey(last.message);
     if (last.temporary) notify({ServiceNotice::Kind::Unreachable, last.message});
-    std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code
-              << ": " << excerpt(last.message) << ")";
+    std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
+              << excerpt(last.message) << ")";
     if (!last.temporary || attempt == attempts) {
       std::cerr << '\n';
       break;

@@ -38,8 +38,8 @@ inline constexpr int kErrorNoResults = 101;
 inline constexpr int kErrorInvalidJson = 107;
 
 struct BackendRequest {
-  std::string method;      // GET, POST, PUT, DELETE (before _method tunnelling)
-  std::string path;        // "classes/zABC" or "classes/zABC/objectId"
+  std::string method;  // GET, POST, PUT, DELETE (before _method tunnelling)
+  std::string path;    // "classes/zABC" or "classes/zABC/objectId"
   // The parameters as compact JSON object text, as wire::appendEncoded writes it (a save's body is
   // written on the caller's thread); empty: none.
   std::string parameters;

@@ -32,8 +32,10 @@ class ChangeSet {
   void takeNewer(ChangeSet&& newer) {
     for (auto& [k, v] : newer.values_) {
       values_[k] = std::move(v);
-      if (auto text = newer.encoded_.find(k); text != newer.encoded_.end()) encoded_[k] = std::move(text->second);
-      else encoded_.erase(k);
+      if (auto text = newer.encoded_.find(k); text != newer.encoded_.end())
+        encoded_[k] = std::move(text->second);
+      else
+        encoded_.erase(k);
     }
   }
 

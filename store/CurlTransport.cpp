@@ -142,7 +142,8 @@ wire::TransportResult CurlTransport::perform(const wire::HttpRequest& request) {
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (rc == CURLE_OK) {
-    result.response = wire::HttpResponse{static_cast<int>(status), std::move(transfer.headers), std::move(transfer.body)};
+    result.response =
+        wire::HttpResponse{static_cast<int>(status), std::move(transfer.headers), std::move(transfer.body)};
   } else {
     result.statusBeforeFailure = static_cast<int>(status);
     result.bodyTooLarge = transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;

@@ -150,8 +150,10 @@ void RecordObject::writeKey(const std::string& key, Value value) {
 }
 
 void RecordObject::writeLocked(const std::string& key, Value value) {
-  if (value.isContainer()) snapshots_[key] = wire::encodeText(value);
-  else snapshots_.erase(key);
+  if (value.isContainer())
+    snapshots_[key] = wire::encodeText(value);
+  else
+    snapshots_.erase(key);
   open_.set(key, value);
   current_[key] = std::move(value);
 }
@@ -325,8 +327,10 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
               << " is not an object (with an objectId, for a create); its changes go out with the next save\n";
     why = "the record service's answer was not understood";
   }
-  if (waiting_) waiting_->carryOver(sentSet);
-  else open_.carryOver(sentSet);
+  if (waiting_)
+    waiting_->carryOver(sentSet);
+  else
+    open_.carryOver(sentSet);
   // Told without the lock held: the observer belongs to the application.
   lock.unlock();
   client_->notify({ServiceNotice::Kind::SaveFailed, why});
@@ -340,12 +344,16 @@ bool RecordObject::answerUsable(const Dictionary* body, bool wasCreate) {
 void RecordObject::mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed) {
   if (const std::string* id = objectIdIn(body)) objectId_ = *id;
   if (auto c = readTimestamp(body, "createdAt")) createdAt_ = c;
-  if (auto u = readTimestamp(body, "updatedAt")) updatedAt_ = u;
-  else if (body.count("createdAt")) updatedAt_ = createdAt_;
+  if (auto u = readTimestamp(body, "updatedAt"))
+    updatedAt_ = u;
+  else if (body.count("createdAt"))
+    updatedAt_ = createdAt_;
   for (const auto& [k, v] : body) {
     if (isObjectField(k)) continue;
-    if (v.isContainer()) confirmed[k] = wire::encodeText(v);
-    else confirmed.erase(k);
+    if (v.isContainer())
+      confirmed[k] = wire::encodeText(v);
+    else
+      confirmed.erase(k);
     stored_[k] = v;
   }
 }

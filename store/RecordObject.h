@@ -12,9 +12,9 @@
 #include <string>
 
 #include "store/ChangeSet.h"
-#include "wire/Json.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
+#include "wire/Json.h"
 
 namespace bedwise::store {
 
@@ -103,10 +103,10 @@ class RecordObject final : public StoredObject {
   std::optional<std::string> objectId_;
   std::optional<Date> createdAt_, updatedAt_;
   std::map<std::string, Value> stored_;
-  std::optional<ChangeSet> running_;   // the changes of the save under way
-  std::optional<ChangeSet> waiting_;   // queued, not started: later queueSave calls add to it
+  std::optional<ChangeSet> running_;  // the changes of the save under way
+  std::optional<ChangeSet> waiting_;  // queued, not started: later queueSave calls add to it
   std::uint64_t waitingTicket_ = 0;
-  ChangeSet open_;                     // written since the last queueSave
+  ChangeSet open_;  // written since the last queueSave
   std::map<std::string, Value> current_;
   bool new_ = false;
   std::map<std::string, std::string> snapshots_;  // key -> encoded content of its container

@@ -131,7 +131,9 @@ void RecordStore::fetchFirstRecordInBackground(const std::string& className,
                                                std::function<void(std::shared_ptr<StoredObject>)> done) {
   requireClassName(className);
   runInBackground<std::shared_ptr<StoredObject>>(
-      [shared = shared_, className, after = shared_->saves->nextTicket()] { return shared->fetchFirst(className, after); },
+      [shared = shared_, className, after = shared_->saves->nextTicket()] {
+        return shared->fetchFirst(className, after);
+      },
       std::move(done), nullptr);
 }
 

@@ -18,7 +18,7 @@ struct HttpRequest {
   std::string method;  // "GET", "POST", "PUT", "DELETE" as sent on the wire
   std::string url;     // absolute: scheme://host[:port]/1/...
   Headers headers;
-  std::string body;    // empty when the request has none
+  std::string body;  // empty when the request has none
 };
 
 // A body made piece by piece while it is sent, so a large answer is never held whole a second time.

@@ -30,7 +30,8 @@ std::string formatIsoDate(Date d) {
     // Written digit by digit: a record holds dozens of dates and printf dominated their cost.
     std::string out = "0000-00-00T00:00:00.000Z";
     auto put = [&out](std::size_t pos, long long v, int width) {
-      for (int i = width - 1; i >= 0; --i, v /= 10) out[pos + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+      for (int i = width - 1; i >= 0; --i, v /= 10)
+        out[pos + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
     };
     put(0, y, 4);
     put(5, static_cast<unsigned>(ymd.month()), 2);

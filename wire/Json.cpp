@@ -16,14 +16,18 @@ bool nestingWithin(std::string_view text, int maxDepth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
+    if (c == '"')
+      inString = true;
     else if (c == '[' || c == '{') {
       if (++depth > maxDepth) return false;
-    } else if (c == ']' || c == '}') --depth;
+    } else if (c == ']' || c == '}')
+      --depth;
   }
   return true;
 }
@@ -189,7 +193,7 @@ class ValueBuilder {
  private:
   struct Open {
     Value container;
-    Array* array;      // one of these two is the container
+    Array* array;  // one of these two is the container
     Dictionary* dict;
     std::string key;  // the key of the next member, in an object
   };
@@ -205,8 +209,10 @@ class ValueBuilder {
       return true;
     }
     Open& top = stack_.back();
-    if (top.array) top.array->push_back(std::move(v));
-    else (*top.dict)[std::move(top.key)] = std::move(v);  // a repeated key: the last wins
+    if (top.array)
+      top.array->push_back(std::move(v));
+    else
+      (*top.dict)[std::move(top.key)] = std::move(v);  // a repeated key: the last wins
     return true;
   }
 

@@ -14,7 +14,7 @@ namespace bedwise::art {
 namespace {
 
 // The night palette; the style sheet uses the same colours.
-const QColor kLine(0xc9, 0xd6, 0xff);      // frames and outlines on the dark background
+const QColor kLine(0xc9, 0xd6, 0xff);  // frames and outlines on the dark background
 const QColor kLineDim(0x8f, 0xa3, 0xde);
 const QColor kMoon(0xf5, 0xd6, 0x7b);
 const QColor kNavy(0x0b, 0x15, 0x30);
@@ -150,7 +150,9 @@ QImage sleepingLogo(int zCount) {
   drawSparkle(p, QPointF(34, 44), 10, QColor(255, 255, 255, 200));
   drawSparkle(p, QPointF(92, 70), 6, QColor(255, 255, 255, 160));
 
-  struct Place { double x, y, s; };
+  struct Place {
+    double x, y, s;
+  };
   constexpr Place zs[] = {{150, 94, 24}, {178, 54, 31}, {206, 12, 38}};
   for (int i = 0; i < std::clamp(zCount, 0, 3); ++i) drawZ(p, zs[i].x, zs[i].y, zs[i].s);
   return image;

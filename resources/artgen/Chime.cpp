@@ -18,7 +18,9 @@ struct Strike {
 // that no strike clicks.
 double bell(double t, double f) {
   if (t < 0) return 0;
-  struct Partial { double ratio, gain, decay; };
+  struct Partial {
+    double ratio, gain, decay;
+  };
   constexpr Partial partials[] = {{1.0, 1.0, 2.2}, {2.0, 0.32, 3.6}, {2.76, 0.14, 5.5}, {4.07, 0.06, 8.0}};
   double s = 0;
   for (const auto& p : partials) s += p.gain * std::exp(-p.decay * t) * std::sin(2 * M_PI * f * p.ratio * t);
@@ -34,7 +36,7 @@ void putLe(QByteArray& out, std::uint32_t v, int bytes) {
 QByteArray chimeWav() {
   // A rising E major arpeggio, then the open fifth rung together.
   const Strike strikes[] = {
-      {0.00, 659.25, 0.9}, {0.30, 830.61, 0.8}, {0.60, 987.77, 0.8}, {0.90, 1318.51, 0.6},
+      {0.00, 659.25, 0.9}, {0.30, 830.61, 0.8}, {0.60, 987.77, 0.8},  {0.90, 1318.51, 0.6},
       {1.60, 659.25, 0.8}, {1.60, 987.77, 0.6}, {1.60, 1318.51, 0.3},
   };
   const double seconds = 3.4;
@@ -62,8 +64,8 @@ QByteArray chimeWav() {
   putLe(out, 1, 2);   // mono
   putLe(out, kChimeSampleRate, 4);
   putLe(out, kChimeSampleRate * 2, 4);  // bytes per second
-  putLe(out, 2, 2);   // block align
-  putLe(out, 16, 2);  // bits per sample
+  putLe(out, 2, 2);                     // block align
+  putLe(out, 16, 2);                    // bits per sample
   out.append("data");
   putLe(out, dataBytes, 4);
   for (double v : mix) {

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   save(bedwise::art::alarmClock(QColor(0x7c, 0x86, 0x9c)), QStringLiteral("alarm_clock-256-GRAY.png"));
   save(bedwise::art::ring(4), QStringLiteral("ring4.png"));
   save(bedwise::art::ring(5), QStringLiteral("ring5.png"));
-  for (const int size : bedwise::art::kIconSizes) save(bedwise::art::appIcon(size), QStringLiteral("bedwise-%1.png").arg(size));
+  for (const int size : bedwise::art::kIconSizes)
+    save(bedwise::art::appIcon(size), QStringLiteral("bedwise-%1.png").arg(size));
   for (const char* tab : bedwise::art::kTabIcons) {
     save(bedwise::art::tabIcon(tab, false), QStringLiteral("tab-%1.png").arg(QLatin1String(tab)));
     save(bedwise::art::tabIcon(tab, true), QStringLiteral("tab-%1-active.png").arg(QLatin1String(tab)));

@@ -11,8 +11,8 @@
 #include "store/RecordStore.h"
 #include "ui_AlarmsEditViewController.h"
 
-#include "screens/AccessibleText.h"
 #include "platform/TimeTexts.h"
+#include "screens/AccessibleText.h"
 
 namespace bedwise::screens {
 
@@ -139,8 +139,9 @@ void AlarmsEditViewController::displaySleepAmount() {
   // From the hour and minute the texts show: a picker's date on a clock-change day can lie an hour
   // away from the time of day picked.
   const std::int32_t seconds = timeofday::calculateTimeAmountInSeconds(sleepPicked, wakePicked);
-  showValue(ui_->sleepAmountLabel, tr("%1 and %2").arg(platform::hoursText(timeofday::getHoursFromTotalSeconds(seconds)),
-                                                          platform::minutesText(timeofday::getMinutesFromTotalSeconds(seconds))));
+  showValue(ui_->sleepAmountLabel, tr("%1 and %2")
+                                       .arg(platform::hoursText(timeofday::getHoursFromTotalSeconds(seconds)),
+                                            platform::minutesText(timeofday::getMinutesFromTotalSeconds(seconds))));
   ui_->sleepAmountLabel->show();
 }
 

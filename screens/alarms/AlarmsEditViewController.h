@@ -17,7 +17,9 @@
 #include "time/Date.h"
 #include "time/TimeOfDay.h"
 
-namespace Ui { class AlarmsEditViewController; }
+namespace Ui {
+class AlarmsEditViewController;
+}
 
 namespace bedwise::screens {
 
@@ -35,7 +37,8 @@ class AlarmsEditViewController : public QWidget, public Screen {
   void viewDidLoad() override;
   // The way back, as backRequested.
   void onNavigation(QObject* receiver, std::function<void(const QString&)> go) override {
-    connect(this, &AlarmsEditViewController::backRequested, receiver, [go = std::move(go)] { go(QString::fromLatin1(kBack)); });
+    connect(this, &AlarmsEditViewController::backRequested, receiver,
+            [go = std::move(go)] { go(QString::fromLatin1(kBack)); });
   }
 
   const Ui::AlarmsEditViewController& ui() const { return *ui_; }

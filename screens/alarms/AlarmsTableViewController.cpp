@@ -88,17 +88,16 @@ void AlarmsTableViewController::displayFirstNight() {
 }
 
 QWidget* AlarmsTableViewController::nightRow(int row) const {
-  QWidget* rows[kRowCount] = {ui_->sundayMondayRow,   ui_->mondayTuesdayRow, ui_->tuesdayWednesdayRow,
+  QWidget* rows[kRowCount] = {ui_->sundayMondayRow,      ui_->mondayTuesdayRow,  ui_->tuesdayWednesdayRow,
                               ui_->wednesdayThursdayRow, ui_->thursdayFridayRow, ui_->fridaySaturdayRow,
                               ui_->saturdaySundayRow};
   return rows[row];
 }
 
 QAbstractButton* AlarmsTableViewController::alarmButton(int row) const {
-  QAbstractButton* buttons[kRowCount] = {ui_->sundayMondayOnOff,   ui_->mondayTuesdayOnOff,
-                                         ui_->tuesdayWednesdayOnOff, ui_->wednesdayThursdayOnOff,
-                                         ui_->thursdayFridayOnOff,  ui_->fridaySaturdayOnOff,
-                                         ui_->saturdaySundayOnOff};
+  QAbstractButton* buttons[kRowCount] = {
+      ui_->sundayMondayOnOff,   ui_->mondayTuesdayOnOff,  ui_->tuesdayWednesdayOnOff, ui_->wednesdayThursdayOnOff,
+      ui_->thursdayFridayOnOff, ui_->fridaySaturdayOnOff, ui_->saturdaySundayOnOff};
   return buttons[row];
 }
 
@@ -145,9 +144,7 @@ void AlarmsTableViewController::switchAlarm(bool& on, QAbstractButton* button) {
 
 void AlarmsTableViewController::sundayMondayOnOff() { switchAlarm(sundayMonday, ui_->sundayMondayOnOff); }
 void AlarmsTableViewController::mondayTuesdayOnOff() { switchAlarm(mondayTuesday, ui_->mondayTuesdayOnOff); }
-void AlarmsTableViewController::tuesdayWednesdayOnOff() {
-  switchAlarm(tuesdayWednesday, ui_->tuesdayWednesdayOnOff);
-}
+void AlarmsTableViewController::tuesdayWednesdayOnOff() { switchAlarm(tuesdayWednesday, ui_->tuesdayWednesdayOnOff); }
 void AlarmsTableViewController::wednesdayThursdayOnOff() {
   switchAlarm(wednesdayThursday, ui_->wednesdayThursdayOnOff);
 }

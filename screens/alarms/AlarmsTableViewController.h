@@ -15,7 +15,9 @@
 
 class QAbstractButton;
 
-namespace Ui { class AlarmsTableViewController; }
+namespace Ui {
+class AlarmsTableViewController;
+}
 
 namespace bedwise::screens {
 

@@ -1,9 +1,9 @@
 #include "screens/goals/GoalsViewController.h"
 
+#include "platform/TimeTexts.h"
 #include "screens/AccessibleText.h"
 #include "screens/goals/RingButton.h"
 #include "ui_GoalsViewController.h"
-#include "platform/TimeTexts.h"
 
 namespace bedwise::screens {
 
@@ -12,9 +12,9 @@ GoalsViewController::GoalsViewController(ScreenContext&, QWidget* parent)
   ui_->setupUi(this);
   // The figures are shown on buttons that do nothing: read as text (Tab still reaches them, so a
   // screen reader speaks each figure in turn).
-  for (QAbstractButton* figure : {static_cast<QAbstractButton*>(ui_->sleepDisplay),
-                                  static_cast<QAbstractButton*>(ui_->streakDisplay),
-                                  static_cast<QAbstractButton*>(ui_->debtDifferenceDisplay)})
+  for (QAbstractButton* figure :
+       {static_cast<QAbstractButton*>(ui_->sleepDisplay), static_cast<QAbstractButton*>(ui_->streakDisplay),
+        static_cast<QAbstractButton*>(ui_->debtDifferenceDisplay)})
     platform::setAccessibleRole(figure, QAccessible::StaticText);
 }
 

@@ -8,7 +8,9 @@
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
-namespace Ui { class GoalsViewController; }
+namespace Ui {
+class GoalsViewController;
+}
 
 namespace bedwise::screens {
 

@@ -13,15 +13,15 @@ namespace {
 using record::Night;
 using record::NightKind;
 
-constexpr double kLeftGutter = 48;   // time and hour labels
+constexpr double kLeftGutter = 48;  // time and hour labels
 constexpr double kRightGutter = 10;
 constexpr double kTop = 4;
 constexpr double kTitleBand = 28;  // the panel title, clear of the top tick label
 constexpr double kPanelGap = 8;
 constexpr double kDayLabels = 32;
-constexpr double kBarShare = 0.62;   // of a column's width
-constexpr double kLeastAxis = 8;     // 20:00
-constexpr double kMostAxis = 22;     // 10:00
+constexpr double kBarShare = 0.62;  // of a column's width
+constexpr double kLeastAxis = 8;    // 20:00
+constexpr double kMostAxis = 22;    // 10:00
 
 std::optional<std::tm> localTm(Date d) {
   const auto secs = std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count();
@@ -47,7 +47,9 @@ std::string hoursText(double hours) {
   return buf;
 }
 
-std::string timeText(const std::optional<Date>& d) { return d ? timeofday::getDisplayStringFromTime(*d) : std::string(); }
+std::string timeText(const std::optional<Date>& d) {
+  return d ? timeofday::getDisplayStringFromTime(*d) : std::string();
+}
 
 // Step for about four ticks over a range of hours: 1, 2, 4, 6, 12, 24...
 double niceStep(double range) {

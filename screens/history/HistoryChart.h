@@ -56,14 +56,14 @@ std::optional<Span> nightSpan(const record::Night& night);
 
 struct NightColumn {
   record::NightKind kind = record::NightKind::Placeholder;
-  RectF column;                  // the whole column across the panels: where a tap selects it
-  std::optional<RectF> timeBar;  // counted and left-out nights
-  bool cutOff = false;           // the bar reaches beyond the axis and is cut at its edge
-  std::optional<RectF> hoursBar; // counted nights that slept more than nothing
-  bool shortOfWanted = false;    // counted and slept less than the wanted sleep
-  PointF debt;                   // the running debt after this night
-  std::string day;               // "14"
-  std::string weekday;           // "M"
+  RectF column;                   // the whole column across the panels: where a tap selects it
+  std::optional<RectF> timeBar;   // counted and left-out nights
+  bool cutOff = false;            // the bar reaches beyond the axis and is cut at its edge
+  std::optional<RectF> hoursBar;  // counted nights that slept more than nothing
+  bool shortOfWanted = false;     // counted and slept less than the wanted sleep
+  PointF debt;                    // the running debt after this night
+  std::string day;                // "14"
+  std::string weekday;            // "M"
 };
 
 struct Panel {

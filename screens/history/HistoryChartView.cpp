@@ -149,8 +149,8 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
       p.drawRoundedRect(bar, 3, 3);
     } else {
       // A placeholder: an empty dashed slot where a night would be.
-      const QRectF slot(col.column.x + col.column.w * 0.3, g.times.area.y + g.times.area.h * 0.42,
-                        col.column.w * 0.4, g.times.area.h * 0.16);
+      const QRectF slot(col.column.x + col.column.w * 0.3, g.times.area.y + g.times.area.h * 0.42, col.column.w * 0.4,
+                        g.times.area.h * 0.16);
       p.setPen(QPen(c.secondary, 1, Qt::DotLine));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(slot, 3, 3);

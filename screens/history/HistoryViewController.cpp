@@ -23,13 +23,12 @@
 namespace bedwise::screens {
 namespace {
 
-const char* const kTableColumns[] = {
-    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Night"),
-    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Bedtime"),
-    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Wake time"),
-    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Hours"),
-    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Counted"),
-    QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Debt")};
+const char* const kTableColumns[] = {QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Night"),
+                                     QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Bedtime"),
+                                     QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Wake time"),
+                                     QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Hours"),
+                                     QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Counted"),
+                                     QT_TRANSLATE_NOOP("bedwise::screens::HistoryViewController", "Debt")};
 
 struct Outcome {
   bool ok = false;
@@ -71,7 +70,8 @@ void HistoryViewController::displayHistory(const store::StoredObject* record) {
   nights_ = record::readNights(record);
   ui_->chartView->setNights(nights_, record::wantedHoursOf(record));
   fillTable();
-  const bool anyDate = std::any_of(nights_.begin(), nights_.end(), [](const record::Night& n) { return n.bedtime || n.waketime; });
+  const bool anyDate =
+      std::any_of(nights_.begin(), nights_.end(), [](const record::Night& n) { return n.bedtime || n.waketime; });
   if (!record) {
     showValue(ui_->nightLabel, tr("The record could not be read."));
   } else if (!anyDate) {
@@ -111,28 +111,30 @@ QString HistoryViewController::defaultFolder() const {
 }
 
 void HistoryViewController::exportButtonPushed() {
-  const QString suggested = QDir(defaultFolder()).filePath(
-      QStringLiteral("bedwise-backup-%1.json").arg(QDate::currentDate().toString(Qt::ISODate)));
-  const QString path = QFileDialog::getSaveFileName(this, tr("Export backup"), suggested,
-                                                    tr("Bedwise backups (*.json)"));
+  const QString suggested =
+      QDir(defaultFolder())
+          .filePath(QStringLiteral("bedwise-backup-%1.json").arg(QDate::currentDate().toString(Qt::ISODate)));
+  const QString path =
+      QFileDialog::getSaveFileName(this, tr("Export backup"), suggested, tr("Bedwise backups (*.json)"));
   if (!path.isEmpty()) exportRecord(path);
 }
 
 void HistoryViewController::csvButtonPushed() {
-  const QString suggested = QDir(defaultFolder()).filePath(
-      QStringLiteral("bedwise-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
-  const QString path = QFileDialog::getSaveFileName(this, tr("Export history as CSV"), suggested,
-                                                    tr("CSV files (*.csv)"));
+  const QString suggested =
+      QDir(defaultFolder())
+          .filePath(QStringLiteral("bedwise-history-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
+  const QString path =
+      QFileDialog::getSaveFileName(this, tr("Export history as CSV"), suggested, tr("CSV files (*.csv)"));
   if (!path.isEmpty()) exportHistoryCsv(path);
 }
 
 void HistoryViewController::importButtonPushed() {
-  const QString path = QFileDialog::getOpenFileName(this, tr("Import backup"), defaultFolder(),
-                                                    tr("Bedwise backups (*.json)"));
+  const QString path =
+      QFileDialog::getOpenFileName(this, tr("Import backup"), defaultFolder(), tr("Bedwise backups (*.json)"));
   if (path.isEmpty()) return;
   auto* box = new QMessageBox(QMessageBox::Question, tr("Import backup"),
                               tr("Replace the whole record with this backup?\n\n%1\n\nThe record as it is "
-                                             "now is kept in a backup file first, so this can be undone.")
+                                 "now is kept in a backup file first, so this can be undone.")
                                   .arg(path),
                               QMessageBox::Yes | QMessageBox::Cancel, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -144,19 +146,23 @@ void HistoryViewController::importButtonPushed() {
 void HistoryViewController::exportRecord(const QString& path) {
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
-  runFileOperation([store, className, p = path.toStdString()] {
-    const auto r = record::exportRecordFile(*store, className, p);
-    return std::make_pair(r.ok, r.message);
-  }, false);
+  runFileOperation(
+      [store, className, p = path.toStdString()] {
+        const auto r = record::exportRecordFile(*store, className, p);
+        return std::make_pair(r.ok, r.message);
+      },
+      false);
 }
 
 void HistoryViewController::exportHistoryCsv(const QString& path) {
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
-  runFileOperation([store, className, p = path.toStdString()] {
-    const auto r = record::exportHistoryCsvFile(*store, className, p);
-    return std::make_pair(r.ok, r.message);
-  }, false);
+  runFileOperation(
+      [store, className, p = path.toStdString()] {
+        const auto r = record::exportHistoryCsvFile(*store, className, p);
+        return std::make_pair(r.ok, r.message);
+      },
+      false);
 }
 
 void HistoryViewController::importBackup(const QString& path) {
@@ -165,11 +171,15 @@ void HistoryViewController::importBackup(const QString& path) {
   QString folder = context_.dataDirectory;
   if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   const std::string backups = QDir(folder).filePath(QStringLiteral("backups")).toStdString();
-  const Date now = context_.clock ? context_.clock->now() : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-  runFileOperation([store, className, p = path.toStdString(), backups, now] {
-    const auto r = record::importRecordFile(*store, className, p, backups, now);
-    return std::make_pair(r.ok, r.message);
-  }, true);
+  const Date now = context_.clock
+                       ? context_.clock->now()
+                       : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  runFileOperation(
+      [store, className, p = path.toStdString(), backups, now] {
+        const auto r = record::importRecordFile(*store, className, p, backups, now);
+        return std::make_pair(r.ok, r.message);
+      },
+      true);
 }
 
 void HistoryViewController::runFileOperation(std::function<std::pair<bool, std::string>()> work, bool replacesRecord) {
@@ -186,15 +196,19 @@ void HistoryViewController::runFileOperation(std::function<std::pair<bool, std::
     outcome->ok = ok;
     outcome->message = QString::fromStdString(message);
     if (replacesRecord) outcome->record = store->fetchFirstRecord(className);
-    QMetaObject::invokeMethod(qApp, [self, outcome, replacesRecord] {
-      if (!self) return;
-      self->busy_ = false;
-      for (QPushButton* b : {self->ui_->exportButton, self->ui_->csvButton, self->ui_->importButton}) b->setEnabled(true);
-      showValue(self->ui_->statusLabel, outcome->message);
-      if (replacesRecord && outcome->record) self->displayHistory(outcome->record.get());
-      if (replacesRecord && outcome->ok && self->context_.recordReplaced) self->context_.recordReplaced();
-      emit self->fileOperationFinished(outcome->ok, outcome->message);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, outcome, replacesRecord] {
+          if (!self) return;
+          self->busy_ = false;
+          for (QPushButton* b : {self->ui_->exportButton, self->ui_->csvButton, self->ui_->importButton})
+            b->setEnabled(true);
+          showValue(self->ui_->statusLabel, outcome->message);
+          if (replacesRecord && outcome->record) self->displayHistory(outcome->record.get());
+          if (replacesRecord && outcome->ok && self->context_.recordReplaced) self->context_.recordReplaced();
+          emit self->fileOperationFinished(outcome->ok, outcome->message);
+        },
+        Qt::QueuedConnection);
   }).detach();
 }
 

@@ -12,7 +12,9 @@
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
-namespace Ui { class HistoryViewController; }
+namespace Ui {
+class HistoryViewController;
+}
 
 namespace bedwise::screens {
 

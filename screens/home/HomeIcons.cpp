@@ -66,11 +66,11 @@ QPixmap bedPixmap(int side) {
   p.setRenderHint(QPainter::Antialiasing);
   const double s = side;
   p.setPen(QPen(kLine, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(QPointF(s * 0.12, s * 0.25), QPointF(s * 0.12, s * 0.85));   // head board
-  p.drawLine(QPointF(s * 0.12, s * 0.68), QPointF(s * 0.88, s * 0.68));   // frame
-  p.drawLine(QPointF(s * 0.88, s * 0.5), QPointF(s * 0.88, s * 0.85));    // foot
+  p.drawLine(QPointF(s * 0.12, s * 0.25), QPointF(s * 0.12, s * 0.85));  // head board
+  p.drawLine(QPointF(s * 0.12, s * 0.68), QPointF(s * 0.88, s * 0.68));  // frame
+  p.drawLine(QPointF(s * 0.88, s * 0.5), QPointF(s * 0.88, s * 0.85));   // foot
   p.setBrush(kLine);
-  p.drawEllipse(QPointF(s * 0.3, s * 0.52), s * 0.08, s * 0.08);         // pillow
+  p.drawEllipse(QPointF(s * 0.3, s * 0.52), s * 0.08, s * 0.08);                          // pillow
   p.drawRoundedRect(QRectF(s * 0.42, s * 0.46, s * 0.46, s * 0.14), s * 0.05, s * 0.05);  // blanket
   return pixmap;
 }

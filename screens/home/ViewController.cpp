@@ -10,6 +10,7 @@
 #include "platform/Images.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/Stepper.h"
+#include "platform/TimeTexts.h"
 #include "record/SleepRecord.h"
 #include "screens/AccessibleText.h"
 #include "screens/TimeChooser.h"
@@ -19,7 +20,6 @@
 #include "store/Value.h"
 #include "time/TimeOfDay.h"
 #include "ui_ViewController.h"
-#include "platform/TimeTexts.h"
 
 namespace bedwise::screens {
 
@@ -167,7 +167,8 @@ void ViewController::loadHistories(bool bedtimeSet, bool waketimeSet) {
   record::Kept kept;
   record::History beds = readHistory(user.get(), key::bedtimes, kept.bedtimes);
   record::History wakes = readHistory(user.get(), key::waketimes, kept.waketimes);
-  const auto loaded = model.load(std::move(beds), std::move(wakes), bedtimeSet, waketimeSet, kept, context_.clock->now());
+  const auto loaded =
+      model.load(std::move(beds), std::move(wakes), bedtimeSet, waketimeSet, kept, context_.clock->now());
   if (loaded.bedtimesChanged || loaded.waketimesChanged) {
     writeHistories(loaded.bedtimesChanged, loaded.waketimesChanged);
     if (user) user->queueSave();
@@ -224,7 +225,8 @@ void ViewController::calculateSleepDebt() {
 
 void ViewController::displaySleepDebt() {
   const record::HoursAndMinutes f = record::sleepDebtFigures(model.debt());
-  showValue(ui_->debtLabel, tr("Sleep Debt = %1 %2").arg(platform::hoursText(f.hours), platform::minutesText(f.minutes)));
+  showValue(ui_->debtLabel,
+            tr("Sleep Debt = %1 %2").arg(platform::hoursText(f.hours), platform::minutesText(f.minutes)));
 }
 
 std::int32_t ViewController::calculatePercentage() const { return model.percentage(); }

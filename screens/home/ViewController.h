@@ -19,7 +19,9 @@
 #include "store/StoredObject.h"
 #include "time/Date.h"
 
-namespace Ui { class ViewController; }
+namespace Ui {
+class ViewController;
+}
 
 namespace bedwise::screens {
 

@@ -45,9 +45,7 @@ QStringList LearnMoreViewController::makeExplanationArray() {
   return list;
 }
 
-void LearnMoreViewController::percentSliderPushed() {
-  showPercentage(static_cast<float>(ui_->percentSlider->value()));
-}
+void LearnMoreViewController::percentSliderPushed() { showPercentage(static_cast<float>(ui_->percentSlider->value())); }
 
 void LearnMoreViewController::showPercentage(float sliderValue) {
   const int percent = static_cast<int>(sliderValue);

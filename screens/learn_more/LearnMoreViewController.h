@@ -9,7 +9,9 @@
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
-namespace Ui { class LearnMoreViewController; }
+namespace Ui {
+class LearnMoreViewController;
+}
 
 namespace bedwise::screens {
 

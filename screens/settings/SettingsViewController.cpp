@@ -18,8 +18,8 @@
 #include "store/RecordStore.h"
 #include "ui_SettingsViewController.h"
 
-#include "screens/AccessibleText.h"
 #include "platform/TimeTexts.h"
+#include "screens/AccessibleText.h"
 
 namespace bedwise::screens {
 
@@ -60,7 +60,6 @@ void SettingsViewController::viewDidLoad() {
 }
 
 void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
-
   autoSleepInt = record::readInt(r, record::key::autoSleep);
   showFlag(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
   bedtimeAlertsInt = record::readInt(r, record::key::bedtimeAlerts);
@@ -82,10 +81,10 @@ void SettingsViewController::displayDevices() {
   const bool shared = context_.sharedServer;
   showValue(ui_->devicesNote,
             shared ? tr("Each device keeps its own schedule on the record server. To use one schedule on "
-                                    "two devices, show this device's code on one and type it on the other.")
+                        "two devices, show this device's code on one and type it on the other.")
                    : tr("This schedule is kept by the record service inside Bedwise on this device, which "
-                                    "other devices cannot reach. To use one schedule on several devices, run Bedwise "
-                                    "on each with the same record server (--server)."));
+                        "other devices cannot reach. To use one schedule on several devices, run Bedwise "
+                        "on each with the same record server (--server)."));
   ui_->shareButton->setVisible(shared);
   ui_->linkButton->setVisible(shared);
   ui_->sharePanel->setVisible(shared && ui_->shareButton->isChecked());
@@ -94,13 +93,9 @@ void SettingsViewController::displayDevices() {
   showValue(ui_->codeLabel, code);
 }
 
-void SettingsViewController::shareButtonPushed() {
-  ui_->sharePanel->setVisible(ui_->shareButton->isChecked());
-}
+void SettingsViewController::shareButtonPushed() { ui_->sharePanel->setVisible(ui_->shareButton->isChecked()); }
 
-void SettingsViewController::copyButtonPushed() {
-  QGuiApplication::clipboard()->setText(ui_->codeLabel->text());
-}
+void SettingsViewController::copyButtonPushed() { QGuiApplication::clipboard()->setText(ui_->codeLabel->text()); }
 
 void SettingsViewController::linkButtonPushed() {
   ui_->linkPanel->setVisible(ui_->linkButton->isChecked());
@@ -111,7 +106,7 @@ void SettingsViewController::checkButtonPushed() {
   const auto identifier = record::vendorIdentifierFromCode(ui_->codeEdit->text().toStdString());
   if (!identifier) {
     showValue(ui_->linkStatusLabel, tr("A code is 32 letters and digits (0 to 9, A to F), as the other "
-                                                   "device shows it."));
+                                       "device shows it."));
     emit deviceCheckFinished();
     return;
   }
@@ -128,41 +123,46 @@ void SettingsViewController::checkButtonPushed() {
   const std::string id = *identifier;
   std::thread([self, store, id] {
     const std::int64_t count = store->countRecords(record::classNameForVendorIdentifier(id));
-    QMetaObject::invokeMethod(qApp, [self, count, id] {
-      if (!self) return;
-      self->ui_->checkButton->setEnabled(true);
-      const QString identifier = QString::fromStdString(id);
-      if (count < 0) {
-        showValue(self->ui_->linkStatusLabel, tr("The record server could not be reached; try again."));
-      } else if (count == 0) {
-        showValue(self->ui_->linkStatusLabel,
-                  tr("No schedule was found for that code. Check the code on the other device."));
-      } else {
-        showValue(self->ui_->linkStatusLabel, tr("A schedule was found for that code."));
-        auto* box = new QMessageBox(
-            QMessageBox::Question, tr("Use another device's schedule"),
-            tr("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
-                           "This device's own schedule stays on the server, and its code is kept in a file, so you "
-                           "can come back to it.")
-                .arg(QString::fromStdString(record::groupedDeviceCode(id))),
-            QMessageBox::Yes | QMessageBox::Cancel, self);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->button(QMessageBox::Yes)->setText(tr("Use this schedule"));
-        connect(box, &QMessageBox::accepted, self, [self, identifier] {
-          if (self) self->useDevice(identifier);
-        });
-        self->confirmation_ = box;
-        box->open();
-      }
-      emit self->deviceCheckFinished();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, count, id] {
+          if (!self) return;
+          self->ui_->checkButton->setEnabled(true);
+          const QString identifier = QString::fromStdString(id);
+          if (count < 0) {
+            showValue(self->ui_->linkStatusLabel, tr("The record server could not be reached; try again."));
+          } else if (count == 0) {
+            showValue(self->ui_->linkStatusLabel,
+                      tr("No schedule was found for that code. Check the code on the other device."));
+          } else {
+            showValue(self->ui_->linkStatusLabel, tr("A schedule was found for that code."));
+            auto* box = new QMessageBox(
+                QMessageBox::Question, tr("Use another device's schedule"),
+                tr("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
+                   "This device's own schedule stays on the server, and its code is kept in a file, so you "
+                   "can come back to it.")
+                    .arg(QString::fromStdString(record::groupedDeviceCode(id))),
+                QMessageBox::Yes | QMessageBox::Cancel, self);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->button(QMessageBox::Yes)->setText(tr("Use this schedule"));
+            connect(box, &QMessageBox::accepted, self, [self, identifier] {
+              if (self) self->useDevice(identifier);
+            });
+            self->confirmation_ = box;
+            box->open();
+          }
+          emit self->deviceCheckFinished();
+        },
+        Qt::QueuedConnection);
   }).detach();
 }
 
 void SettingsViewController::useDevice(const QString& identifier) {
-  const Date now = context_.clock ? context_.clock->now()
-                                  : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-  const std::time_t t = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count());
+  const Date now = context_.clock
+                       ? context_.clock->now()
+                       : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  const std::time_t t =
+      static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count());
   std::tm tm{};
   gmtime_r(&t, &tm);
   char stamp[64];
@@ -170,7 +170,8 @@ void SettingsViewController::useDevice(const QString& identifier) {
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
   const std::string own = context_.vendorIdentifier;
   QString kept, error;
-  if (!platform::replaceVendorIdentifier(context_.dataDirectory, identifier, QString::fromLatin1(stamp), &kept, &error)) {
+  if (!platform::replaceVendorIdentifier(context_.dataDirectory, identifier, QString::fromLatin1(stamp), &kept,
+                                         &error)) {
     showValue(ui_->linkStatusLabel, tr("This device could not switch: %1.").arg(error));
     return;
   }
@@ -179,7 +180,7 @@ void SettingsViewController::useDevice(const QString& identifier) {
   viewDidLoad();
   showValue(ui_->linkStatusLabel,
             tr("This device now uses that schedule. Its own code was %1 (kept in %2); type it here to go "
-                           "back.")
+               "back.")
                 .arg(QString::fromStdString(record::groupedDeviceCode(own)), kept));
   if (context_.recordReplaced) context_.recordReplaced();
 }

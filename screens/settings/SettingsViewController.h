@@ -18,7 +18,9 @@
 class QAbstractButton;
 class QLabel;
 
-namespace Ui { class SettingsViewController; }
+namespace Ui {
+class SettingsViewController;
+}
 
 namespace bedwise::screens {
 
@@ -73,7 +75,7 @@ class SettingsViewController : public QWidget, public Screen {
   std::int32_t bedtimeAlertsInt = 0;  // same
   std::int32_t snoozeInt = 0;         // minutes
   std::int32_t wantedHrs = 0;
-  std::int32_t wantedMins = 0;        // beyond the whole hours
+  std::int32_t wantedMins = 0;  // beyond the whole hours
   // The copy the last save went out on, kept so that save can finish with the screen open.
   std::shared_ptr<store::StoredObject> saved_;
   QPointer<QMessageBox> confirmation_;

@@ -9,7 +9,8 @@
 #include "tests/support/CommaLocale.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
 #ifdef BEDWISE_TEST_MODULE_DIR
   if (qgetenv("BEDWISE_MODULE_DIR").isEmpty()) qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
 #endif

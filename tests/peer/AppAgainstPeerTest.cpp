@@ -7,8 +7,8 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,11 +47,12 @@ class AppAgainstPeer : public ::testing::Test {
 
   // The program as a person starts it, pointed at the peer; it quits after its first frame.
   int launchProgram() {
-    ChildProcess app({BEDWISE_APP_PATH, "--server", peer().url, "--app-id", peer().appId, "--client-key",
-                      peer().clientKey, "--data-dir", dataDir_},
-                     {"QT_QPA_PLATFORM=offscreen", "BEDWISE_EXIT_AT_FIRST_PAINT=1", "XDG_CONFIG_HOME=" + root_ + "/config",
-                      "XDG_DATA_HOME=" + root_ + "/xdg-data", "XDG_RUNTIME_DIR=" + root_},
-                     root_ + "/bedwise.log");
+    ChildProcess app(
+        {BEDWISE_APP_PATH, "--server", peer().url, "--app-id", peer().appId, "--client-key", peer().clientKey,
+         "--data-dir", dataDir_},
+        {"QT_QPA_PLATFORM=offscreen", "BEDWISE_EXIT_AT_FIRST_PAINT=1", "XDG_CONFIG_HOME=" + root_ + "/config",
+         "XDG_DATA_HOME=" + root_ + "/xdg-data", "XDG_RUNTIME_DIR=" + root_},
+        root_ + "/bedwise.log");
     if (!app.started()) return -1;
     return app.wait(std::chrono::seconds(90));
   }
@@ -83,7 +84,8 @@ class AppAgainstPeer : public ::testing::Test {
   }
 
   std::string className() const {
-    return record::classNameForVendorIdentifier(platform::vendorIdentifier(QString::fromStdString(dataDir_)).toStdString());
+    return record::classNameForVendorIdentifier(
+        platform::vendorIdentifier(QString::fromStdString(dataDir_)).toStdString());
   }
 
   json peerAnswer(const std::string& body) {
@@ -116,7 +118,8 @@ TEST_F(AppAgainstPeer, LaunchMakesTheRecordSetUpWritesFourteenNightsRelaunchKeep
     ASSERT_FALSE(home->ui().setUpView->isHidden()) << "a record not yet set up shows the set-up view";
     // Less usual sleep than wanted, so the debt that must survive the relaunch is not zero.
     const double wanted = home->ui().wantStepper->value();
-    while (home->ui().getStepper->value() >= wanted - 1.0 && home->ui().getStepper->value() > home->ui().getStepper->minimum()) {
+    while (home->ui().getStepper->value() >= wanted - 1.0 &&
+           home->ui().getStepper->value() > home->ui().getStepper->minimum()) {
       QTest::mouseClick(home->ui().getStepper->decrementButton(), Qt::LeftButton);
     }
     QTest::mouseClick(home->ui().calculateButton, Qt::LeftButton);

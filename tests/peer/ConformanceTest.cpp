@@ -1,7 +1,7 @@
 // The same raw requests sent to parse-server (the peer) and to bedwise-server, on SQLite and on the
-// peer's PostgreSQL database: status, error code and response keys must agree, ids and times aside. Each row states what the peer answers, so a
-// change of the peer shows up here too; a row where bedwise-server is allowed to answer otherwise
-// says why in `kept`, and fails once the two agree (the entry is then stale).
+// peer's PostgreSQL database: status, error code and response keys must agree, ids and times aside. Each row states
+// what the peer answers, so a change of the peer shows up here too; a row where bedwise-server is allowed to answer
+// otherwise says why in `kept`, and fails once the two agree (the entry is then stale).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,16 +26,16 @@ enum class Keys { Right, WrongClientKey, WrongAppId, None, AppIdOnly, AppIdAndKe
 
 struct Row {
   std::string name;
-  std::string seed;     // empty, or a create body sent first; its objectId fills {id}
+  std::string seed;  // empty, or a create body sent first; its objectId fills {id}
   std::string method;
-  std::string path;     // "/1/..." with {class} and {id}
+  std::string path;  // "/1/..." with {class} and {id}
   std::string body;
   Keys keys = Keys::Right;
   bool thenFind = false;  // also compare what a find returns afterwards
   int peerStatus = 0;
-  int peerCode = 0;       // 0: the answer has no "code"
-  std::string kept;       // why bedwise-server may answer otherwise; empty: it must not
-  int oursStatus = 0;     // with `kept`: what bedwise-server answers instead
+  int peerCode = 0;    // 0: the answer has no "code"
+  std::string kept;    // why bedwise-server may answer otherwise; empty: it must not
+  int oursStatus = 0;  // with `kept`: what bedwise-server answers instead
   int oursCode = 0;
 };
 
@@ -44,7 +44,8 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 std::string date(const char* iso) { return std::string(R"({"__type":"Date","iso":")") + iso + "\"}"; }
 
-const std::string kAlarms = R"(["1130007300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"])";
+const std::string kAlarms =
+    R"(["1130007300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"])";
 
 const std::string kFirstLaunch =
     R"({"autoSleep":1,"bedtimeAlerts":1,"snooze":5,"sleepDebt":0,"wantHrs":8,"wantMins":0,"isSetUp":0,)"
@@ -71,12 +72,22 @@ const std::string kSeedWithDate = R"({"a":1,"d":)" + date("2026-01-01T00:00:00.0
 
 // Why bedwise-server answers some requests otherwise than parse-server 9 does. Its client treats
 // each pair alike (a 4xx is a final failure), except where noted.
-const char* kJsonCode = "a body that is not a JSON object is refused with 107 (invalid JSON); parse-server's body parser gives no code, or 105 for an array";
-const char* kBadName = "an invalid class name is 103 (invalid class name) for every request; parse-server says 107 on a create and answers an empty count or find";
-const char* kNoQueries = "bedwise-server supports no query constraints and refuses any where with 102 (invalid query); the client never sends one";
+const char* kJsonCode =
+    "a body that is not a JSON object is refused with 107 (invalid JSON); parse-server's body parser gives no code, or "
+    "105 for an array";
+const char* kBadName =
+    "an invalid class name is 103 (invalid class name) for every request; parse-server says 107 on a create and "
+    "answers an empty count or find";
+const char* kNoQueries =
+    "bedwise-server supports no query constraints and refuses any where with 102 (invalid query); the client never "
+    "sends one";
 const char* kJson404 = "an unknown route is a JSON 404 with an error text; parse-server's router answers an HTML page";
-const char* kDepth = "bedwise-server refuses JSON nested deeper than 64 levels (107) so hostile input cannot exhaust its stack; parse-server stores it";
-const char* kRetried = "parse-server fails inside PostgreSQL and answers 500, which clients retry five times as temporary; the fault is the request's, so bedwise-server answers 400 at once";
+const char* kDepth =
+    "bedwise-server refuses JSON nested deeper than 64 levels (107) so hostile input cannot exhaust its stack; "
+    "parse-server stores it";
+const char* kRetried =
+    "parse-server fails inside PostgreSQL and answers 500, which clients retry five times as temporary; the fault is "
+    "the request's, so bedwise-server answers 400 at once";
 
 const char* kCount = R"({"count":"1","limit":"0","_method":"GET"})";
 const char* kFind = R"({"limit":"1","_method":"GET"})";
@@ -93,8 +104,11 @@ std::vector<Row> rows() {
       {"CreateEmptyObject", "", "POST", cls, "{}", Keys::Right, true, 201, 0, ""},
       {"CountAfterCreate", kFirstLaunch, "POST", cls, kCount, Keys::Right, false, 200, 0, ""},
       {"FindAfterCreate", kFirstLaunch, "POST", cls, kFind, Keys::Right, false, 200, 0, ""},
-      {"UpdateOnlyAlarms", kFirstLaunch, "PUT", obj, R"({"alarms":["0915006300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"]})", Keys::Right, true, 200, 0, ""},
-      {"UpdateRealAfterInteger", kFirstLaunch, "PUT", obj, R"({"sleepDebt":-1.75,"isSetUp":1})", Keys::Right, true, 200, 0, ""},
+      {"UpdateOnlyAlarms", kFirstLaunch, "PUT", obj,
+       R"({"alarms":["0915006300","1130007300","1130007300","1130007300","1130007300","1130007300","1130007300"]})",
+       Keys::Right, true, 200, 0, ""},
+      {"UpdateRealAfterInteger", kFirstLaunch, "PUT", obj, R"({"sleepDebt":-1.75,"isSetUp":1})", Keys::Right, true, 200,
+       0, ""},
       {"UpdateFourteenDatesEach", kFirstLaunch, "PUT", obj, dates, Keys::Right, true, 200, 0, ""},
       {"UpdateWithNothing", kFirstLaunch, "PUT", obj, "{}", Keys::Right, true, 200, 0, ""},
       {"PlainGetOfClass", kFirstLaunch, "GET", cls, "", Keys::Right, false, 200, 0, ""},
@@ -103,12 +117,15 @@ std::vector<Row> rows() {
       {"WrongApplicationId", "", "POST", cls, kCount, Keys::WrongAppId, false, 403, 0, ""},
       {"NoKeys", "", "POST", cls, kCount, Keys::None, false, 403, 0, ""},
       {"NoClientKey", "", "POST", cls, kCount, Keys::AppIdOnly, false, 403, 0, ""},
-      {"UpdateUnknownObject", kFirstLaunch, "PUT", "/1/classes/{class}/AbCdE12345", R"({"snooze":9})", Keys::Right, false, 404, 101, ""},
-      {"UpdateInUnknownClass", "", "PUT", "/1/classes/{class}/AbCdE12345", R"({"snooze":9})", Keys::Right, false, 404, 101, ""},
+      {"UpdateUnknownObject", kFirstLaunch, "PUT", "/1/classes/{class}/AbCdE12345", R"({"snooze":9})", Keys::Right,
+       false, 404, 101, ""},
+      {"UpdateInUnknownClass", "", "PUT", "/1/classes/{class}/AbCdE12345", R"({"snooze":9})", Keys::Right, false, 404,
+       101, ""},
       {"UpdateChangesKeyType", kFirstLaunch, "PUT", obj, R"({"sleepDebt":"a lot"})", Keys::Right, true, 400, 111, ""},
       {"CreateChangesKeyType", kFirstLaunch, "POST", cls, R"({"alarms":7})", Keys::Right, true, 400, 111, ""},
       {"DateWithoutIso", "", "POST", cls, R"({"d":{"__type":"Date"}})", Keys::Right, false, 400, 111, ""},
-      {"CountOnBadClassName", "", "POST", "/1/classes/1{class}", kCount, Keys::Right, false, 200, 0, kBadName, 400, 103},
+      {"CountOnBadClassName", "", "POST", "/1/classes/1{class}", kCount, Keys::Right, false, 200, 0, kBadName, 400,
+       103},
       // Hostile or malformed requests.
       {"BodyNotJson", "", "POST", cls, R"({"a":1)", Keys::Right, false, 400, 0, kJsonCode, 400, 107},
       {"BodyIsArray", "", "POST", cls, "[1,2]", Keys::Right, false, 400, 105, kJsonCode, 400, 107},
@@ -120,30 +137,49 @@ std::vector<Row> rows() {
        "a dot addresses a sub-key in queries; bedwise-server refuses it as a field name (105)", 400, 105},
       {"ObjectIdInBody", "", "POST", cls, R"({"objectId":"mine"})", Keys::Right, false, 400, 105, ""},
       {"CreatedAtAsText", "", "POST", cls, R"({"createdAt":"2020-01-01T00:00:00.000Z"})", Keys::Right, false, 400, 111,
-       "bedwise-server refuses every key the service sets itself as a field name (105); parse-server checks the type first", 400, 105},
-      {"UpdatedAtInBody", "", "POST", cls, R"({"updatedAt":)" + date("2020-01-01T00:00:00.000Z") + "}", Keys::Right, false, 201, 0,
-       "parse-server drops a client's updatedAt without a word; bedwise-server refuses it as a field name (105)", 400, 105},
-      {"IncrementOperation", "", "POST", cls, R"({"snooze":{"__op":"Increment","amount":1}})", Keys::Right, false, 201, 0,
-       "every change is a whole value; bedwise-server refuses operations (111) rather than half-supporting them", 400, 111},
+       "bedwise-server refuses every key the service sets itself as a field name (105); parse-server checks the type "
+       "first",
+       400, 105},
+      {"UpdatedAtInBody", "", "POST", cls, R"({"updatedAt":)" + date("2020-01-01T00:00:00.000Z") + "}", Keys::Right,
+       false, 201, 0,
+       "parse-server drops a client's updatedAt without a word; bedwise-server refuses it as a field name (105)", 400,
+       105},
+      {"IncrementOperation", "", "POST", cls, R"({"snooze":{"__op":"Increment","amount":1}})", Keys::Right, false, 201,
+       0, "every change is a whole value; bedwise-server refuses operations (111) rather than half-supporting them",
+       400, 111},
       {"NumberBeyondDouble", "", "POST", cls, R"({"n":1e400})", Keys::Right, false, 201, 0,
-       "1e400 has no double; parse-server stores something else than was sent, bedwise-server refuses the body (107)", 400, 107},
-      {"ClassNameStartsWithDigit", "", "POST", "/1/classes/1{class}", R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
-      {"ClassNameWithQuote", "", "POST", "/1/classes/{class}'%3B%20DROP%20TABLE%20x", R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
-      {"ClassNameTooLong", "", "POST", "/1/classes/{class}" + std::string(300, 'z'), R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
-      {"SystemClassCreate", "", "POST", "/1/classes/_Bedwise", R"({"a":1})", Keys::Right, false, 400, 107, kBadName, 400, 103},
+       "1e400 has no double; parse-server stores something else than was sent, bedwise-server refuses the body (107)",
+       400, 107},
+      {"ClassNameStartsWithDigit", "", "POST", "/1/classes/1{class}", R"({"a":1})", Keys::Right, false, 400, 107,
+       kBadName, 400, 103},
+      {"ClassNameWithQuote", "", "POST", "/1/classes/{class}'%3B%20DROP%20TABLE%20x", R"({"a":1})", Keys::Right, false,
+       400, 107, kBadName, 400, 103},
+      {"ClassNameTooLong", "", "POST", "/1/classes/{class}" + std::string(300, 'z'), R"({"a":1})", Keys::Right, false,
+       400, 107, kBadName, 400, 103},
+      {"SystemClassCreate", "", "POST", "/1/classes/_Bedwise", R"({"a":1})", Keys::Right, false, 400, 107, kBadName,
+       400, 103},
       {"InstallationsAreNotListed", "", "POST", "/1/classes/_Installation", kFind, Keys::Right, false, 400, 119,
        "bedwise-server has no system classes: a name starting with _ is an invalid class name (103)", 400, 103},
-      {"WhereNotJson", "", "POST", cls, R"({"limit":"1","_method":"GET","where":"{"})", Keys::Right, false, 400, 107, kNoQueries, 400, 102},
-      {"WhereWithDollarWhere", "", "POST", cls, R"({"count":"1","limit":"0","_method":"GET","where":{"$where":"1"}})", Keys::Right, false, 400, 105, kNoQueries, 400, 102},
-      {"TunnelledDelete", kFirstLaunch, "POST", cls, R"({"_method":"DELETE"})", Keys::Right, false, 404, 0, kJson404, 404, 0},
+      {"WhereNotJson", "", "POST", cls, R"({"limit":"1","_method":"GET","where":"{"})", Keys::Right, false, 400, 107,
+       kNoQueries, 400, 102},
+      {"WhereWithDollarWhere", "", "POST", cls, R"({"count":"1","limit":"0","_method":"GET","where":{"$where":"1"}})",
+       Keys::Right, false, 400, 105, kNoQueries, 400, 102},
+      {"TunnelledDelete", kFirstLaunch, "POST", cls, R"({"_method":"DELETE"})", Keys::Right, false, 404, 0, kJson404,
+       404, 0},
       {"UnknownRoute", "", "POST", "/1/nowhere", "{}", Keys::Right, false, 404, 0, kJson404, 404, 0},
-      {"PathClimbsOut", "", "POST", "/1/classes/{class}/../../health", "{}", Keys::Right, false, 404, 0, kJson404, 404, 0},
-      {"ObjectsNestedHundredDeep", "", "POST", cls, nested(100, R"({"k":)", "}"), Keys::Right, true, 201, 0, kDepth, 400, 107},
-      {"ArraysNestedThousandDeep", "", "POST", cls, nested(1000, "[", "]"), Keys::Right, false, 201, 0, kDepth, 400, 107},
-      {"DateWithBadIso", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"not a date"}})", Keys::Right, false, 500, 1, kRetried, 400, 111},
-      {"DateAsDatabaseWord", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"yesterday"}})", Keys::Right, false, 201, 0,
+      {"PathClimbsOut", "", "POST", "/1/classes/{class}/../../health", "{}", Keys::Right, false, 404, 0, kJson404, 404,
+       0},
+      {"ObjectsNestedHundredDeep", "", "POST", cls, nested(100, R"({"k":)", "}"), Keys::Right, true, 201, 0, kDepth,
+       400, 107},
+      {"ArraysNestedThousandDeep", "", "POST", cls, nested(1000, "[", "]"), Keys::Right, false, 201, 0, kDepth, 400,
+       107},
+      {"DateWithBadIso", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"not a date"}})", Keys::Right,
+       false, 500, 1, kRetried, 400, 111},
+      {"DateAsDatabaseWord", kSeedWithDate, "POST", cls, R"({"d":{"__type":"Date","iso":"yesterday"}})", Keys::Right,
+       false, 201, 0,
        "PostgreSQL reads words such as 'yesterday' as times; bedwise-server takes only the ISO form (111)", 400, 111},
-      {"LimitNotANumber", kSeedWithDate, "POST", cls, R"({"limit":"many","_method":"GET"})", Keys::Right, false, 500, 1, kRetried, 400, 102},
+      {"LimitNotANumber", kSeedWithDate, "POST", cls, R"({"limit":"many","_method":"GET"})", Keys::Right, false, 500, 1,
+       kRetried, 400, 102},
       {"TextWithNul", "", "POST", cls, R"({"s":"a\u0000b"})", Keys::Right, false, 500, 1,
        "PostgreSQL text cannot hold NUL, so parse-server fails with 500; SQLite keeps the text as sent", 201, 0},
   };
@@ -159,10 +195,14 @@ json mask(const json& body) {
   if (!body.is_object()) return body;
   json out = json::object();
   for (const auto& [k, v] : body.items()) {
-    if (k == "objectId") out[k] = "<id>";
-    else if (k == "createdAt" || k == "updatedAt") out[k] = "<time>";
-    else if (k == "error" || k == "message") out[k] = "<text>";
-    else out[k] = mask(v);
+    if (k == "objectId")
+      out[k] = "<id>";
+    else if (k == "createdAt" || k == "updatedAt")
+      out[k] = "<time>";
+    else if (k == "error" || k == "message")
+      out[k] = "<text>";
+    else
+      out[k] = mask(v);
   }
   return out;
 }
@@ -215,7 +255,8 @@ Exchange runRow(const Row& row, const Target& t) {
   run.response = rawRequest(t.host, t.port, row.method, fill(row.path, cls, id), headersFor(t, row.keys), row.body);
   run.compared = json::array({outcome(run.response)});
   if (row.thenFind) {
-    run.compared.push_back(outcome(rawRequest(t.host, t.port, "POST", "/1/classes/" + cls, headersFor(t, Keys::Right), kFind)));
+    run.compared.push_back(
+        outcome(rawRequest(t.host, t.port, "POST", "/1/classes/" + cls, headersFor(t, Keys::Right), kFind)));
   }
   return run;
 }
@@ -247,8 +288,8 @@ class BedwiseServer {
     target_.clientKey = peer().clientKey;
     // Port 0: the server takes a free port itself and names it, so no other process can take it
     // between a choice made here and the server's bind.
-    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0",
-                                     "--app-id", target_.appId, "--client-key", target_.clientKey};
+    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen",     "127.0.0.1:0",    "--app-id",
+                                     target_.appId,       "--client-key", target_.clientKey};
     if (engine == Engine::Postgres) {
       target_.name = "bedwise-server on PostgreSQL";
       args.insert(args.end(), {"--database", peer().databaseUri, "--database-connections", "2"});
@@ -292,9 +333,7 @@ class Conformance : public ::testing::TestWithParam<std::tuple<Row, Engine>> {
  protected:
   static void TearDownTestSuite() { servers().clear(); }
   void SetUp() override { BEDWISE_REQUIRE_PEER(); }
-  static Target theirs() {
-    return Target{"parse-server", peer().host, peer().port, peer().appId, peer().clientKey};
-  }
+  static Target theirs() { return Target{"parse-server", peer().host, peer().port, peer().appId, peer().clientKey}; }
   // One server per engine, started on first use (ctest runs each row in a process of its own).
   static std::map<Engine, std::unique_ptr<BedwiseServer>>& servers() {
     static std::map<Engine, std::unique_ptr<BedwiseServer>> s;

@@ -9,15 +9,15 @@
 namespace bedwise::peer {
 
 struct PeerSettings {
-  std::string url;          // http://127.0.0.1:PORT/1
-  std::string host;         // 127.0.0.1
+  std::string url;   // http://127.0.0.1:PORT/1
+  std::string host;  // 127.0.0.1
   int port = 0;
   std::string appId;
   std::string clientKey;
   std::string masterKey;
   std::string databaseUri;   // the peer's PostgreSQL database, for a second server
   std::string serverScript;  // server.js beside its node_modules
-  std::string unavailable;  // why there is no peer (only outside CI); empty when there is one
+  std::string unavailable;   // why there is no peer (only outside CI); empty when there is one
 };
 
 // The settings of the running peer. Valid once the global environment is set up.
@@ -41,9 +41,9 @@ class PeerEnvironment : public ::testing::Environment {
 }  // namespace bedwise::peer
 
 // Skips the current test when the machine cannot run the peer (never under CI: peer.sh fails there).
-#define BEDWISE_REQUIRE_PEER()                                                   \
-  do {                                                                           \
-    if (!::bedwise::peer::peer().unavailable.empty())                            \
-      GTEST_SKIP() << "no peer: " << ::bedwise::peer::peer().unavailable;        \
+#define BEDWISE_REQUIRE_PEER()                                                     \
+  do {                                                                             \
+    if (!::bedwise::peer::peer().unavailable.empty())                              \
+      GTEST_SKIP() << "no peer: " << ::bedwise::peer::peer().unavailable;          \
     ASSERT_FALSE(::bedwise::peer::peer().url.empty()) << "the peer did not start"; \
   } while (0)

@@ -11,8 +11,8 @@
 namespace bedwise::peer {
 
 struct RawResponse {
-  int status = 0;              // 0 when no response arrived
-  std::string error;           // the transport failure, when there was no response
+  int status = 0;     // 0 when no response arrived
+  std::string error;  // the transport failure, when there was no response
   std::string body;
   std::optional<nlohmann::json> json;  // the body, when it is JSON
 };

@@ -15,8 +15,8 @@
 #include "record/SleepRecord.h"
 #include "store/BackendClient.h"
 #include "store/CurlTransport.h"
-#include "wire/Json.h"
 #include "store/RecordStore.h"
+#include "wire/Json.h"
 
 namespace bedwise::peer {
 namespace {

@@ -24,9 +24,9 @@
 namespace bedwise::app {
 namespace {
 
+using std::chrono::minutes;
 using testing::TestNotificationServer;
 using testing::waitFor;
-using std::chrono::minutes;
 
 QStringList buttonTexts(QMessageBox* box) {
   QStringList out;

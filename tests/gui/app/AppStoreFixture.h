@@ -36,7 +36,10 @@ class RecordingTransport final : public wire::Transport {
   }
 
   void holdSaves(bool hold) {
-    { std::lock_guard lock(mutex_); holdSaves_ = hold; }
+    {
+      std::lock_guard lock(mutex_);
+      holdSaves_ = hold;
+    }
     held_.notify_all();
   }
   std::vector<wire::HttpRequest> requests() const {

@@ -23,7 +23,8 @@ class SettingsFixture : public ::testing::Test {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
   }
-  void writeConfig(const QString& text, QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner) {
+  void writeConfig(const QString& text,
+                   QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner) {
     QDir().mkpath(home.path() + QStringLiteral("/config/bedwise"));
     QFile f(home.path() + QStringLiteral("/config/bedwise/bedwise.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -50,7 +51,7 @@ TEST_F(SettingsFixture, DefaultsAreTheEmbeddedServiceInTheXdgDataDirectoryAndThe
 // One setting given at several levels: the highest level present wins.
 struct Precedence {
   const char* name;
-  const char* confKey;   // in bedwise.conf
+  const char* confKey;  // in bedwise.conf
   const char* envVar;
   const char* flag;
   QString DeploymentSettings::*field;
@@ -64,8 +65,10 @@ class PrecedenceTest : public SettingsFixture, public ::testing::WithParamInterf
 TEST_P(PrecedenceTest, FlagBeatsEnvironmentBeatsConfigFile) {
   const Precedence& p = GetParam();
   // The other half of a remote server's credentials, so that every level is valid on its own.
-  writeConfig(QStringLiteral("# bedwise\nserver = https://conf.example.org/parse\napp-id = ConfId\nclient-key = ConfKey\n%1 = %2\n")
-                  .arg(QLatin1String(p.confKey), QLatin1String(p.fromConf)));
+  writeConfig(
+      QStringLiteral(
+          "# bedwise\nserver = https://conf.example.org/parse\napp-id = ConfId\nclient-key = ConfKey\n%1 = %2\n")
+          .arg(QLatin1String(p.confKey), QLatin1String(p.fromConf)));
   auto r = resolve();
   ASSERT_EQ(r.action, SettingsResult::Action::Run) << r.message.toStdString();
   EXPECT_EQ(r.settings.*p.field, QLatin1String(p.fromConf));
@@ -82,19 +85,22 @@ TEST_P(PrecedenceTest, FlagBeatsEnvironmentBeatsConfigFile) {
   EXPECT_EQ(r.settings.*p.field, QLatin1String(p.fromFlag));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, PrecedenceTest,
-    ::testing::Values(
-        Precedence{"server", "server", "BEDWISE_SERVER", "--server", &DeploymentSettings::serverAddress,
-                   "https://a.example.org/parse", "https://b.example.org/parse", "http://127.0.0.1:1337/parse"},
-        Precedence{"appId", "app_id", "BEDWISE_APP_ID", "--app-id", &DeploymentSettings::applicationId, "IdA", "IdB", "IdC"},
-        Precedence{"clientKey", "client-key", "BEDWISE_CLIENT_KEY", "--client-key", &DeploymentSettings::clientKey,
-                   "KeyA", "KeyB", "KeyC"},
-        Precedence{"article", "article-url", "BEDWISE_ARTICLE_URL", "--article-url", &DeploymentSettings::articleAddress,
-                   "https://a.example.org/sleep", "https://b.example.org/sleep", "http://c.example.org/sleep"},
-        Precedence{"dataDir", "data-dir", "BEDWISE_DATA_DIR", "--data-dir", &DeploymentSettings::dataDirectory,
-                   "/tmp/bedwise-a", "/tmp/bedwise-b", "/tmp/bedwise-c"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, PrecedenceTest,
+                         ::testing::Values(Precedence{"server", "server", "BEDWISE_SERVER", "--server",
+                                                      &DeploymentSettings::serverAddress, "https://a.example.org/parse",
+                                                      "https://b.example.org/parse", "http://127.0.0.1:1337/parse"},
+                                           Precedence{"appId", "app_id", "BEDWISE_APP_ID", "--app-id",
+                                                      &DeploymentSettings::applicationId, "IdA", "IdB", "IdC"},
+                                           Precedence{"clientKey", "client-key", "BEDWISE_CLIENT_KEY", "--client-key",
+                                                      &DeploymentSettings::clientKey, "KeyA", "KeyB", "KeyC"},
+                                           Precedence{"article", "article-url", "BEDWISE_ARTICLE_URL", "--article-url",
+                                                      &DeploymentSettings::articleAddress,
+                                                      "https://a.example.org/sleep", "https://b.example.org/sleep",
+                                                      "http://c.example.org/sleep"},
+                                           Precedence{"dataDir", "data-dir", "BEDWISE_DATA_DIR", "--data-dir",
+                                                      &DeploymentSettings::dataDirectory, "/tmp/bedwise-a",
+                                                      "/tmp/bedwise-b", "/tmp/bedwise-c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFixture, EmbeddedOverridesAServerFromTheConfigFile) {
   writeConfig(QStringLiteral("server=https://conf.example.org/\napp-id=A\nclient-key=K\n"));
@@ -137,13 +143,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"PlainHttpToARemoteHost", QStringList{"--server", "http://records.example.org/parse"} + kRemoteKeys,
                 "use https://"},
-        Refusal{"PlainHttpToALookalikeOfLoopback", QStringList{"--server", "http://127.0.0.1.example.org/"} + kRemoteKeys,
-                "use https://"},
-        Refusal{"NotAnHttpAddress", QStringList{"--server", "ftp://records.example.org/"} + kRemoteKeys, "not an http(s)"},
+        Refusal{"PlainHttpToALookalikeOfLoopback",
+                QStringList{"--server", "http://127.0.0.1.example.org/"} + kRemoteKeys, "use https://"},
+        Refusal{"NotAnHttpAddress", QStringList{"--server", "ftp://records.example.org/"} + kRemoteKeys,
+                "not an http(s)"},
         Refusal{"NoHost", QStringList{"--server", "https:///parse"} + kRemoteKeys, "not an http(s)"},
-        Refusal{"PasswordInTheAddress", QStringList{"--server", "https://u:Sekret0123@records.example.org/"} + kRemoteKeys,
+        Refusal{"PasswordInTheAddress",
+                QStringList{"--server", "https://u:Sekret0123@records.example.org/"} + kRemoteKeys,
                 "user name or password"},
-        Refusal{"ServerWithoutKeys", QStringList{"--server", "https://records.example.org/"}, "needs an application id"},
+        Refusal{"ServerWithoutKeys", QStringList{"--server", "https://records.example.org/"},
+                "needs an application id"},
         Refusal{"KeyThatWouldSplitAHeader", QStringList{"--app-id", "Id", "--client-key", "Sekret0123\r\nX-Evil: 1"},
                 "printable"},
         Refusal{"OnlyOneOfThePairForTheEmbeddedService", QStringList{"--client-key", "Sekret0123"}, "both"},
@@ -160,8 +169,9 @@ TEST_F(SettingsFixture, LoopbackServersMayUsePlainHttp) {
 }
 
 TEST_F(SettingsFixture, HelpAndVersionWinOverBrokenSettings) {
-  EXPECT_EQ(resolve({QStringLiteral("--server"), QStringLiteral("http://x.example.org"), QStringLiteral("--help")}).action,
-            SettingsResult::Action::ShowHelp);
+  EXPECT_EQ(
+      resolve({QStringLiteral("--server"), QStringLiteral("http://x.example.org"), QStringLiteral("--help")}).action,
+      SettingsResult::Action::ShowHelp);
   const auto v = resolve({QStringLiteral("--version")});
   EXPECT_EQ(v.action, SettingsResult::Action::ShowVersion);
   EXPECT_EQ(v.message, QStringLiteral("bedwise %1").arg(QStringLiteral(BEDWISE_VERSION)));

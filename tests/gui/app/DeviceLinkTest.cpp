@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "WaitFor.h"
 #include "app/MainWindow.h"
 #include "app/Shell.h"
 #include "platform/Stepper.h"
@@ -19,7 +20,6 @@
 #include "tests/unit/service/ServiceTestSupport.h"
 #include "ui_SettingsViewController.h"
 #include "ui_ViewController.h"
-#include "WaitFor.h"
 
 namespace bedwise::app {
 namespace {
@@ -105,7 +105,8 @@ TEST_F(DeviceLinkTest, TwoInstancesLinkedByCodeSeeEachOthersSetUp) {
   const QStringList kept = QDir(dataB).entryList({QStringLiteral("vendor-identifier.before-*")});
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(readText(dataB + QLatin1Char('/') + kept[0]).toStdString(), ownB);
-  EXPECT_TRUE(settingsB->ui().linkStatusLabel->text().contains(QString::fromStdString(record::groupedDeviceCode(ownB))));
+  EXPECT_TRUE(
+      settingsB->ui().linkStatusLabel->text().contains(QString::fromStdString(record::groupedDeviceCode(ownB))));
 
   // B's home screen now shows A's set-up.
   ViewController* homeB = home(b);

@@ -50,7 +50,8 @@ std::vector<std::string> cutTexts(QWidget* window) {
   std::vector<std::string> out;
   auto name = [](const QWidget* w, const QString& text) {
     return (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
-               .toStdString() + " '" + text.toStdString() + "'";
+               .toStdString() +
+           " '" + text.toStdString() + "'";
   };
   auto beyondSide = [window](const QWidget* w) {
     const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
@@ -166,9 +167,12 @@ int main(int argc, char** argv) {
   QByteArray scale = "1";
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = argv[++i];
-    else if (std::strcmp(argv[i], "--theme") == 0 && i + 1 < argc) bedwise::app::themeName() = QString::fromLatin1(argv[++i]);
-    else args.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+      scale = argv[++i];
+    else if (std::strcmp(argv[i], "--theme") == 0 && i + 1 < argc)
+      bedwise::app::themeName() = QString::fromLatin1(argv[++i]);
+    else
+      args.push_back(argv[i]);
   }
   int count = static_cast<int>(args.size());
   qputenv("QT_SCALE_FACTOR", scale);

@@ -121,7 +121,8 @@ TEST_F(RunningBedwise, ALaterStartShowsTheRunningWindowChangesNothingAndEnds) {
   // --quit with the alarm pending: the running one asks first.
   EXPECT_EQ(runBedwise(settings.dataDirectory, {QStringLiteral("--quit")}).exitCode, 0);
   ASSERT_TRUE(waitFor([&] { return shell.quitQuestion() != nullptr; }));
-  EXPECT_EQ(shell.quitQuestion()->text(), QStringLiteral("The alarm at 7:00 AM will not ring while Bedwise is not running."));
+  EXPECT_EQ(shell.quitQuestion()->text(),
+            QStringLiteral("The alarm at 7:00 AM will not ring while Bedwise is not running."));
   shell.quitQuestion()->close();
   EXPECT_TRUE(shell.finishSaves(5000));
 }

@@ -193,15 +193,18 @@ class MainWindowKeys : public MainWindowTest {
 };
 
 TEST_F(MainWindowKeys, ControlAndANumberEnterThatTabWithTheKeyboardInTheScreen) {
-  const std::pair<Qt::Key, MainWindow::Tab> keys[] = {{Qt::Key_2, MainWindow::Week},   {Qt::Key_5, MainWindow::Settings},
-                                                      {Qt::Key_3, MainWindow::Goals},  {Qt::Key_4, MainWindow::Learn},
+  const std::pair<Qt::Key, MainWindow::Tab> keys[] = {{Qt::Key_2, MainWindow::Week},
+                                                      {Qt::Key_5, MainWindow::Settings},
+                                                      {Qt::Key_3, MainWindow::Goals},
+                                                      {Qt::Key_4, MainWindow::Learn},
                                                       {Qt::Key_1, MainWindow::Home}};
   for (const auto& [k, tab] : keys) {
     key(k, Qt::ControlModifier);
     EXPECT_EQ(window->currentTab(), tab) << tab;
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << tab;
-    EXPECT_TRUE(window->currentScreen()->isAncestorOf(focus)) << tab << " focus is on " << focus->objectName().toStdString();
+    EXPECT_TRUE(window->currentScreen()->isAncestorOf(focus))
+        << tab << " focus is on " << focus->objectName().toStdString();
   }
 }
 
@@ -280,7 +283,8 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   EXPECT_EQ(stored(record::key::isSetUp), store::Value(1));
   QAccessibleInterface* debt = testing::findAccessible(home, "Sleep debt");
   ASSERT_NE(debt, nullptr);
-  EXPECT_TRUE(debt->text(QAccessible::Description).startsWith("Sleep Debt = ")) << debt->text(QAccessible::Description).toStdString();
+  EXPECT_TRUE(debt->text(QAccessible::Description).startsWith("Sleep Debt = "))
+      << debt->text(QAccessible::Description).toStdString();
 
   // The wake time is asked first: open its picker, set the hour, confirm.
   ASSERT_TRUE(tabTo("Tonight's time"));
@@ -308,7 +312,8 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   key(Qt::Key_Escape);
   QAccessibleInterface* amount = testing::findAccessible(home, "Amount of sleep");
   ASSERT_NE(amount, nullptr);
-  EXPECT_TRUE(amount->text(QAccessible::Description).endsWith(" mins")) << amount->text(QAccessible::Description).toStdString();
+  EXPECT_TRUE(amount->text(QAccessible::Description).endsWith(" mins"))
+      << amount->text(QAccessible::Description).toStdString();
 
   // Sleep, then wake.
   ASSERT_TRUE(tabTo("SLEEP NOW"));

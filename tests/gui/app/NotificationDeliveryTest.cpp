@@ -17,8 +17,8 @@
 #include "app/MainWindow.h"
 #include "app/NotificationPresenter.h"
 #include "app/Shell.h"
-#include "screens/home/ViewController.h"
 #include "platform/NotificationScheduler.h"
+#include "screens/home/ViewController.h"
 
 namespace bedwise::app {
 namespace {

@@ -56,9 +56,18 @@ QByteArray setUpBackup() {
     wakes.push_back({{"__type", "Date"}, {"iso", wire::formatIsoDate(dateFromMillis(bed + 27000000))}});
   }
   nlohmann::ordered_json record = {
-      {"autoSleep", 0},   {"bedtimeAlerts", 1}, {"snooze", 9},          {"sleepDebt", -7.5},
-      {"wantHrs", 8},     {"wantMins", 0},      {"isSetUp", 1},         {"isSleeping", 0},
-      {"bedtimeSet", 0},  {"waketimeSet", 0},   {"bedtimes", beds},     {"waketimes", wakes},
+      {"autoSleep", 0},
+      {"bedtimeAlerts", 1},
+      {"snooze", 9},
+      {"sleepDebt", -7.5},
+      {"wantHrs", 8},
+      {"wantMins", 0},
+      {"isSetUp", 1},
+      {"isSleeping", 0},
+      {"bedtimeSet", 0},
+      {"waketimeSet", 0},
+      {"bedtimes", beds},
+      {"waketimes", wakes},
       {"alarms", {"1130007300", "1130007300", "1045 0615 0", "1130007300", "1130007300", "1130007300", "1130007300"}},
       {"alarmNo", 0}};
   nlohmann::ordered_json root = {{"format", "bedwise-record"}, {"version", 1}, {"record", record}};
@@ -83,8 +92,10 @@ TEST_F(RecordCommandsTest, ImportMakesTheRecordAndExportGivesTheSameBytesBack) {
   const Outcome csv = bedwise({QStringLiteral("--export-csv"), file("history.csv")});
   ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
   const QByteArray rows = read(file("history.csv"));
-  EXPECT_TRUE(rows.startsWith("date,bedtime,wake time,hours,counted\r\n"
-                              "2026-12-01,2026-12-01 23:00,2026-12-02 06:30,7.50,yes\r\n")) << rows.toStdString();
+  EXPECT_TRUE(
+      rows.startsWith("date,bedtime,wake time,hours,counted\r\n"
+                      "2026-12-01,2026-12-01 23:00,2026-12-02 06:30,7.50,yes\r\n"))
+      << rows.toStdString();
   EXPECT_EQ(rows.count('\n'), 15);
 
   // A second import keeps the record it replaces, so it can be undone.
@@ -116,7 +127,8 @@ TEST(RecordCommandOptions, OneCommandAtATimeWithAFile) {
   EXPECT_EQ(parsed.command, RecordCommand::ExportCsv);
   EXPECT_EQ(parsed.commandFile, "h.csv");
   const auto two = resolveDeploymentSettings(
-      {QStringLiteral("--export"), QStringLiteral("a.json"), QStringLiteral("--import"), QStringLiteral("b.json")}, env);
+      {QStringLiteral("--export"), QStringLiteral("a.json"), QStringLiteral("--import"), QStringLiteral("b.json")},
+      env);
   EXPECT_EQ(two.action, SettingsResult::Action::Refuse);
   EXPECT_EQ(resolveDeploymentSettings({QStringLiteral("--import")}, env).action, SettingsResult::Action::Refuse);
   EXPECT_EQ(resolveDeploymentSettings({QStringLiteral("--import=")}, env).action, SettingsResult::Action::Refuse);

@@ -53,9 +53,12 @@ Shown shownTexts() {
   MainWindow window(fixture.context);
   window.showTab(MainWindow::Week);
   window.openNightEditor();
-  return {window.tabButton(MainWindow::Home)->text(), window.findChild<QWidget*>(QStringLiteral("screenTitle"))
-                                                          ->property("text").toString(),
-          platform::hoursText(1), platform::hoursText(7), platform::minutesText(30), platform::secondsText(5)};
+  return {window.tabButton(MainWindow::Home)->text(),
+          window.findChild<QWidget*>(QStringLiteral("screenTitle"))->property("text").toString(),
+          platform::hoursText(1),
+          platform::hoursText(7),
+          platform::minutesText(30),
+          platform::secondsText(5)};
 }
 
 TEST(Translations, GermanWithPluralForms) {
@@ -90,10 +93,10 @@ TEST(Translations, EveryMarkedTextHasItsGermanForm) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(BEDWISE_SOURCE_DIR "/resources/translations/bedwise_de.ts"), ts));
   QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner);
   // -I: the classes' own headers give the texts their namespaced class as context, as tr() does.
-  QStringList args{QStringLiteral("-I"), QStringLiteral(BEDWISE_SOURCE_DIR), QStringLiteral("-locations"),
-                   QStringLiteral("none"), QStringLiteral("-no-obsolete"),
-                   QStringLiteral("-silent")};
-  for (const char* folder : {"app", "platform", "screens"}) args << QStringLiteral(BEDWISE_SOURCE_DIR "/%1").arg(QLatin1String(folder));
+  QStringList args{QStringLiteral("-I"),   QStringLiteral(BEDWISE_SOURCE_DIR), QStringLiteral("-locations"),
+                   QStringLiteral("none"), QStringLiteral("-no-obsolete"),     QStringLiteral("-silent")};
+  for (const char* folder : {"app", "platform", "screens"})
+    args << QStringLiteral(BEDWISE_SOURCE_DIR "/%1").arg(QLatin1String(folder));
   args << QStringLiteral("-extensions") << QStringLiteral("cpp,h,ui") << QStringLiteral("-ts") << ts;
   QProcess lupdate;
   lupdate.start(QStringLiteral(BEDWISE_LUPDATE), args);

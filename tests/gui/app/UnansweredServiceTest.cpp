@@ -118,7 +118,9 @@ auto notice(Kind kind, std::string detail = {}) {
 auto busy(bool underWay) {
   return [underWay](ServiceBanner& b, platform::ManualClock&) { b.activityChanged(underWay); };
 }
-auto later(int ms) { return [ms](ServiceBanner&, platform::ManualClock& c) { c.advance(platform::Millis(ms)); }; }
+auto later(int ms) {
+  return [ms](ServiceBanner&, platform::ManualClock& c) { c.advance(platform::Millis(ms)); };
+}
 
 constexpr const char* kCantReach =
     "Can't reach the record service at 127.0.0.1:8080. Changes are kept on this screen and saved when it answers.";
@@ -145,17 +147,17 @@ TEST_P(BannerTest, SaysWhatTheServiceLastDidAndGoesWhenItAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Notices, BannerTest,
-    ::testing::Values(
-        BannerCase{"nothingYet", {}, ""},
-        BannerCase{"unreachable", {notice(Kind::Unreachable, "Couldn't connect")}, kCantReach},
-        BannerCase{"unreachableThenAnswered", {notice(Kind::Unreachable), notice(Kind::Answered)}, ""},
-        BannerCase{"saveFailedStaysThroughRetries",
-                   {notice(Kind::SaveFailed, "The object is too large"), notice(Kind::Unreachable)}, kSaveFailed},
-        BannerCase{"saveFailedThenAnswered", {notice(Kind::SaveFailed, "x"), notice(Kind::Answered)}, ""},
-        BannerCase{"requestUnderWayTenSeconds", {busy(true), later(10001)}, kNotAnswering},
-        BannerCase{"requestUnderWayNineSeconds", {busy(true), later(9000)}, ""},
-        BannerCase{"requestAnsweredInTime", {busy(true), later(5000), busy(false), later(10000)}, ""},
-        BannerCase{"notAnsweringThenAnswered", {busy(true), later(10001), notice(Kind::Answered)}, ""}),
+    ::testing::Values(BannerCase{"nothingYet", {}, ""},
+                      BannerCase{"unreachable", {notice(Kind::Unreachable, "Couldn't connect")}, kCantReach},
+                      BannerCase{"unreachableThenAnswered", {notice(Kind::Unreachable), notice(Kind::Answered)}, ""},
+                      BannerCase{"saveFailedStaysThroughRetries",
+                                 {notice(Kind::SaveFailed, "The object is too large"), notice(Kind::Unreachable)},
+                                 kSaveFailed},
+                      BannerCase{"saveFailedThenAnswered", {notice(Kind::SaveFailed, "x"), notice(Kind::Answered)}, ""},
+                      BannerCase{"requestUnderWayTenSeconds", {busy(true), later(10001)}, kNotAnswering},
+                      BannerCase{"requestUnderWayNineSeconds", {busy(true), later(9000)}, ""},
+                      BannerCase{"requestAnsweredInTime", {busy(true), later(5000), busy(false), later(10000)}, ""},
+                      BannerCase{"notAnsweringThenAnswered", {busy(true), later(10001), notice(Kind::Answered)}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServiceName, NamesTheHostAndPortOrTheBuiltInService) {
@@ -187,7 +189,8 @@ TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
   // What a quit now would report (finishSaves gives this text when its limit passes).
   const QString lost = shell.unsavedChangesText();
   const QString host = QStringLiteral("127.0.0.1:%1").arg(service.port());
-  EXPECT_TRUE(lost.startsWith(QStringLiteral("Bedwise quit before these changes reached the record service at ") + host))
+  EXPECT_TRUE(
+      lost.startsWith(QStringLiteral("Bedwise quit before these changes reached the record service at ") + host))
       << lost.toStdString();
   for (const char* what : {"wanted sleep", "sleep history", "sleep debt", "set-up"})
     EXPECT_TRUE(lost.contains(QString::fromLatin1(what))) << what << ": " << lost.toStdString();

@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include <initializer_list>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +70,8 @@ class HomeHarness {
     fixture.createRecord(overrides);
   }
   // A record set up with fourteen nights of `hours` and the given wanted sleep.
-  void storeSetUpRecord(double hours, int wantHrs = 8, std::initializer_list<std::pair<const char*, store::Value>> more = {}) {
+  void storeSetUpRecord(double hours, int wantHrs = 8,
+                        std::initializer_list<std::pair<const char*, store::Value>> more = {}) {
     const Histories h = nightsOf(fixture.clock.now(), hours);
     auto r = fixture.store->makeRecord(fixture.className());
     for (auto& [k, v] : record::firstLaunchValues()) r->writeKey(k, v);

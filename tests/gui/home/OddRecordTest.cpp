@@ -44,16 +44,15 @@ TEST_P(OddWantedSleepTest, IsClampedIntoTheDayForTheArithmetic) {
   EXPECT_EQ(home.saved()->readKey(key::wantHrs), c.wantHrs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, OddWantedSleepTest,
-    ::testing::Values(WantedCase{"zero", Value(0), Value(0), 0.25f},
-                      WantedCase{"fullDay", Value(24), Value(0), 23.75f},
-                      WantedCase{"moreThanADay", Value(30), Value(15), 23.75f},
-                      WantedCase{"negative", Value(-3), Value(0), 0.25f},
-                      WantedCase{"text", Value("eight"), Value("none"), 0.25f},
-                      WantedCase{"hugeReal", Value(1e300), Value(0), 0.25f},
-                      WantedCase{"minutesOnly", Value(0), Value(45.0), 0.75f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, OddWantedSleepTest,
+                         ::testing::Values(WantedCase{"zero", Value(0), Value(0), 0.25f},
+                                           WantedCase{"fullDay", Value(24), Value(0), 23.75f},
+                                           WantedCase{"moreThanADay", Value(30), Value(15), 23.75f},
+                                           WantedCase{"negative", Value(-3), Value(0), 0.25f},
+                                           WantedCase{"text", Value("eight"), Value("none"), 0.25f},
+                                           WantedCase{"hugeReal", Value(1e300), Value(0), 0.25f},
+                                           WantedCase{"minutesOnly", Value(0), Value(45.0), 0.75f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Three real 7-hour nights against a wanted 8: slept 21 h, awake 51 h, called 25.5 h, debt -4.5 h.
 constexpr float kThreeNightsDebt = -4.5f;
@@ -75,8 +74,8 @@ TEST(OddHistories, ShortOnesAreFilledWithNightsTheDebtLeavesOut) {
   EXPECT_EQ(home.ui().debtLabel->text(), "Sleep Debt = 4 hrs 30 mins");
   EXPECT_EQ(home.ui().percentLabel->text(), "Functioning at 97%");
   // Tonight is still the last stored night.
-  EXPECT_EQ(home.ui().sleepTime->text(), QString::fromStdString(
-                                             timeofday::getDisplayStringFromTime(*(*full.bedtimes.asArray())[13].asDate())));
+  EXPECT_EQ(home.ui().sleepTime->text(),
+            QString::fromStdString(timeofday::getDisplayStringFromTime(*(*full.bedtimes.asArray())[13].asDate())));
 
   auto stored = home.saved();
   const auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);
@@ -93,8 +92,11 @@ TEST(OddHistories, ShortOnesAreFilledWithNightsTheDebtLeavesOut) {
 TEST(OddHistories, MissingArraysAndLostDatesCountAsNoNight) {
   // No nights at all, flags set: nothing to show for tonight, no night counted.
   HomeHarness bare(onMonday(21, 0));
-  bare.storeRecord({{key::isSetUp, Value(1)}, {key::bedtimeSet, Value(1)}, {key::waketimeSet, Value(1)},
-                    {key::sleepDebt, Value(-5.0)}, {key::bedtimes, Value("not a list")}});
+  bare.storeRecord({{key::isSetUp, Value(1)},
+                    {key::bedtimeSet, Value(1)},
+                    {key::waketimeSet, Value(1)},
+                    {key::sleepDebt, Value(-5.0)},
+                    {key::bedtimes, Value("not a list")}});
   bare.open();
   ASSERT_EQ(bare.shownView(), "home");
   EXPECT_FLOAT_EQ(bare.screen->sleepDebtHours(), 0.0f);
@@ -124,8 +126,10 @@ TEST(OddHistories, FarApartDatesAndAHugeStoredDebtStayFinite) {
   Histories h = nightsOf(onMonday(21, 0), 7.0);
   (*h.waketimes.asArray())[5] = Value(dateFromMillis(253402300799000));  // the last second of year 9999
   (*h.bedtimes.asArray())[5] = Value(dateFromMillis(-62135596800000));   // the first of year 1
-  home.storeRecord({{key::isSetUp, Value(1)}, {key::sleepDebt, Value(3.0e38)},
-                    {key::bedtimes, h.bedtimes}, {key::waketimes, h.waketimes}});
+  home.storeRecord({{key::isSetUp, Value(1)},
+                    {key::sleepDebt, Value(3.0e38)},
+                    {key::bedtimes, h.bedtimes},
+                    {key::waketimes, h.waketimes}});
   home.open();
   EXPECT_TRUE(std::isfinite(home.screen->sleepDebtHours()));
   EXPECT_TRUE(kDebtText.match(home.ui().debtLabel->text()).hasMatch()) << home.ui().debtLabel->text().toStdString();

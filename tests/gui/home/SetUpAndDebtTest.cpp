@@ -119,8 +119,8 @@ TEST_P(LoadTest, ShowsTheViewTheRecordCallsFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, LoadTest,
-                         ::testing::Values(LoadCase{0, 0, "set-up"}, LoadCase{0, 1, "set-up"},
-                                           LoadCase{1, 0, "home"}, LoadCase{1, 1, "sleep"}),
+                         ::testing::Values(LoadCase{0, 0, "set-up"}, LoadCase{0, 1, "set-up"}, LoadCase{1, 0, "home"},
+                                           LoadCase{1, 1, "sleep"}),
                          [](const auto& info) {
                            return "setUp" + std::to_string(info.param.isSetUp) + "_sleeping" +
                                   std::to_string(info.param.isSleeping);
@@ -156,9 +156,8 @@ TEST(BedGraphic, RisesFromTheStoredBalanceAndRestsWhenUnchanged) {
   home.open();
   auto* bed = home.ui().bedImageView;
   EXPECT_EQ(home.ui().percentLabel->text(), "Functioning at 100%");
-  EXPECT_EQ(bed->animationImageNames(),
-            (QStringList{"graphic43.png", "graphic44.png", "graphic45.png", "graphic46.png", "graphic47.png",
-                         "graphic48.png", "graphic49.png"}));
+  EXPECT_EQ(bed->animationImageNames(), (QStringList{"graphic43.png", "graphic44.png", "graphic45.png", "graphic46.png",
+                                                     "graphic47.png", "graphic48.png", "graphic49.png"}));
   EXPECT_EQ(bed->animationRepeatCount(), 1);
   EXPECT_DOUBLE_EQ(bed->animationDuration(), 3.0);
   EXPECT_TRUE(bed->isAnimating());
@@ -197,11 +196,26 @@ TEST(Accessibility, EveryControlAndValueLabelHasAName) {
   home.storeRecord();
   home.open();
   auto& ui = home.ui();
-  const QList<QWidget*> named = {ui.wantStepper, ui.wantLabel, ui.getStepper, ui.getLabel, ui.debtLabel,
-                                 ui.percentLabel, ui.bedImageView, ui.countDownLabel, ui.timeChooser->sleepWakeController(),
-                                 ui.timeChooser->timeButton(), ui.timeChooser->sleepTimePicker(), ui.timeChooser->wakeTimePicker(), ui.sleepTime, ui.wakeTime,
-                                 ui.sleepAmountLabel, ui.bedIcon, ui.wakeIcon, ui.sleepBedImageView,
-                                 ui.sleepTimeDisplay, ui.countdownToWake};
+  const QList<QWidget*> named = {ui.wantStepper,
+                                 ui.wantLabel,
+                                 ui.getStepper,
+                                 ui.getLabel,
+                                 ui.debtLabel,
+                                 ui.percentLabel,
+                                 ui.bedImageView,
+                                 ui.countDownLabel,
+                                 ui.timeChooser->sleepWakeController(),
+                                 ui.timeChooser->timeButton(),
+                                 ui.timeChooser->sleepTimePicker(),
+                                 ui.timeChooser->wakeTimePicker(),
+                                 ui.sleepTime,
+                                 ui.wakeTime,
+                                 ui.sleepAmountLabel,
+                                 ui.bedIcon,
+                                 ui.wakeIcon,
+                                 ui.sleepBedImageView,
+                                 ui.sleepTimeDisplay,
+                                 ui.countdownToWake};
   for (QWidget* w : named) EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
   // Buttons named by their text.
   for (QPushButton* b : {ui.calculateButton, ui.timeChooser->setButton(), ui.sleepNowButton, ui.wakeUpButton})

@@ -80,9 +80,9 @@ TEST(NothingChosen, PromptsForTheWakeTime) {
 
 struct BedtimeCase {
   const char* name;
-  int hour, minute;     // now
-  bool early;           // the 30-minute reminder is scheduled
-  int countdown;        // seconds
+  int hour, minute;  // now
+  bool early;        // the 30-minute reminder is scheduled
+  int countdown;     // seconds
 };
 void PrintTo(const BedtimeCase& c, std::ostream* os) { *os << c.name; }
 

@@ -21,7 +21,8 @@ std::vector<Change> play(AnimatedImageView& view, ManualClock& clock, long long 
   std::vector<Change> changes{{0, view.shownImageName()}};
   for (long long t = 1; t <= millis; ++t) {
     clock.advance(Millis{1});
-    if (view.shownImageName() != changes.back().second) changes.emplace_back((clock.now() - start).count(), view.shownImageName());
+    if (view.shownImageName() != changes.back().second)
+      changes.emplace_back((clock.now() - start).count(), view.shownImageName());
   }
   return changes;
 }

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     Contents, KeptVendorFile,
     ::testing::Values(KeptText{"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9\n", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"},
                       KeptText{"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"},
-                      KeptText{"  \t0A1B2C3D-4e5f-6071-8293-A4B5C6D7E8F9 \r\n\n", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"},
+                      KeptText{"  \t0A1B2C3D-4e5f-6071-8293-A4B5C6D7E8F9 \r\n\n",
+                               "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"},
                       KeptText{"", ""}, KeptText{"garbage", ""}, KeptText{"0A1B2C3D4E5F60718293A4B5C6D7E8F9", ""},
                       KeptText{"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F", ""},
                       KeptText{"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9-0A1B", ""}));

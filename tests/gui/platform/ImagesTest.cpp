@@ -29,7 +29,7 @@ TEST(Images, MissingOrPathLikeNamesGiveNoImage) {
   testing::TestImages images;
   images.add("present.png", Qt::green);
   for (const QString& name : QStringList{"graphicNone.png", "ringTest9", "", "present.jpg", "../present.png",
-                             images.dir.path() + "/present.png"}) {
+                                         images.dir.path() + "/present.png"}) {
     EXPECT_TRUE(imageNamed(name).isNull()) << name.toStdString();
     EXPECT_FALSE(hasImageNamed(name)) << name.toStdString();
   }

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
@@ -42,7 +42,9 @@ class NotificationSchedulerTest : public ::testing::Test {
 
   std::unique_ptr<NotificationScheduler> start(ManualClock& c) {
     auto s = std::make_unique<NotificationScheduler>(c, dataDir());
-    s->setDelivery([this, &c](const LocalNotification& n, bool missed) { delivered.push_back({n.alertBody, missed, c.now()}); });
+    s->setDelivery([this, &c](const LocalNotification& n, bool missed) {
+      delivered.push_back({n.alertBody, missed, c.now()});
+    });
     return s;
   }
 

@@ -12,12 +12,12 @@
 #include <mutex>
 #include <thread>
 
+#include "LocalTime.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Alert.h"
 #include "platform/OpenUrl.h"
 #include "platform/TimePicker.h"
 #include "store/NetworkActivity.h"
-#include "LocalTime.h"
 
 namespace bedwise::platform {
 namespace {

@@ -45,18 +45,17 @@ TEST_P(StepperSteps, PressesStepClampAndSignalOnlyOnChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StepperSteps,
-    ::testing::Values(
-        StepCase{"HalfHours", 0, 24, 0.5, 8, "++-", 8.5, 3, true, true},
-        StepCase{"LastStepClampsToMaximum", 0, 10, 4, 8, "+", 10, 1, true, false},
-        StepCase{"AtMaximumNothingMoves", 0, 10, 1, 10, "+", 10, 0, true, false},
-        StepCase{"DownToMinimumThenStops", 0, 60, 5, 10, "---", 0, 2, false, true},
-        StepCase{"TenthsLandOnTheGrid", 0, 24, 0.1, 0,
-                 "++++++++++++++++++++++++++++++++++++++++++++++++++"
-                 "++++++++++++++++++++++++++++++++++++++++++++++++++",
-                 10.0, 100, true, true},
-        StepCase{"TenthsDownToZeroExactly", 0, 24, 0.1, 0.3, "---", 0.0, 3, false, true},
-        StepCase{"OffGridValueKeepsItsOffset", 0, 24, 0.5, 7.3333335, "+", 7.8333335, 1, true, true},
-        StepCase{"NegativeRange", -5, -1, 2, -3, "-+", -3, 2, true, true}),
+    ::testing::Values(StepCase{"HalfHours", 0, 24, 0.5, 8, "++-", 8.5, 3, true, true},
+                      StepCase{"LastStepClampsToMaximum", 0, 10, 4, 8, "+", 10, 1, true, false},
+                      StepCase{"AtMaximumNothingMoves", 0, 10, 1, 10, "+", 10, 0, true, false},
+                      StepCase{"DownToMinimumThenStops", 0, 60, 5, 10, "---", 0, 2, false, true},
+                      StepCase{"TenthsLandOnTheGrid", 0, 24, 0.1, 0,
+                               "++++++++++++++++++++++++++++++++++++++++++++++++++"
+                               "++++++++++++++++++++++++++++++++++++++++++++++++++",
+                               10.0, 100, true, true},
+                      StepCase{"TenthsDownToZeroExactly", 0, 24, 0.1, 0.3, "---", 0.0, 3, false, true},
+                      StepCase{"OffGridValueKeepsItsOffset", 0, 24, 0.5, 7.3333335, "+", 7.8333335, 1, true, true},
+                      StepCase{"NegativeRange", -5, -1, 2, -3, "-+", -3, 2, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stepper, ValuesFromCodeAreClampedAndSendNothing) {

@@ -50,13 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"ContrastIsBlackAndWhite", ThemeKind::NightContrast, 11,
                   "background: #13214a; color: #9aa8cf; border: 1px solid #2a3d73;",
                   "background: #000000; color: #ffffff; border: 1px solid #ffffff;"},
-        SheetCase{"DayContrastIsWhiteAndBlack", ThemeKind::DayContrast, 11,
-                  "background: #13214a; color: #9aa8cf;", "background: #ffffff; color: #000000;"},
-        SheetCase{"PointsFollowALargerDesktopFont", ThemeKind::Night, 16.5,
-                  "font-size: 20pt; x: 9pt;", "font-size: 30.0pt; x: 13.5pt;"},
+        SheetCase{"DayContrastIsWhiteAndBlack", ThemeKind::DayContrast, 11, "background: #13214a; color: #9aa8cf;",
+                  "background: #ffffff; color: #000000;"},
+        SheetCase{"PointsFollowALargerDesktopFont", ThemeKind::Night, 16.5, "font-size: 20pt; x: 9pt;",
+                  "font-size: 30.0pt; x: 13.5pt;"},
         SheetCase{"PointsFollowASmallerDesktopFont", ThemeKind::Day, 8.8, "font-size: 10pt;", "font-size: 8.0pt;"},
-        SheetCase{"PixelsAndUnknownColoursStay", ThemeKind::Day, 22,
-                  "padding: 8px; color: #123456; border: #abc;", "padding: 8px; color: #123456; border: #abc;"},
+        SheetCase{"PixelsAndUnknownColoursStay", ThemeKind::Day, 22, "padding: 8px; color: #123456; border: #abc;",
+                  "padding: 8px; color: #123456; border: #abc;"},
         SheetCase{"ReplacementsAreNotReplacedAgain", ThemeKind::Day, 11,
                   // #13214a becomes #ffffff, which is itself a night colour; it must stay #ffffff.
                   "a: #13214a; b: #ffffff;", "a: #ffffff; b: #ffffff;"}),
@@ -77,18 +77,18 @@ TEST(ThemeColours, TextStaysReadableOnWhatItIsShownOnInEveryTheme) {
   const std::pair<const char*, const char*> pairs[] = {
       {"#e6ecff", "#0b1530"}, {"#e6ecff", "#13214a"}, {"#e6ecff", "#1b2d5e"}, {"#e6ecff", "#22397a"},
       {"#e6ecff", "#060c1f"}, {"#9aa8cf", "#0b1530"}, {"#9aa8cf", "#13214a"}, {"#9aa8cf", "#060c1f"},
-      {"#f5d67b", "#0b1530"}, {"#f5d67b", "#13214a"}, {"#f5d67b", "#060c1f"}, {"#f5d67b", "#3a2f12"}, {"#ffc9d0", "#3d1c22"},
-      {"#7fb2ff", "#0b1530"}, {"#7fb2ff", "#13214a"}, {"#7fb2ff", "#0f1b3d"}, {"#0b1530", "#5b8def"},
-      {"#0b1530", "#f5d67b"}, {"#ffffff", "#3d6fe0"}, {"#8c9bc8", "#0f1b3d"}, {"#7fe0a8", "#13214a"},
-      {"#c5cfee", "#0b1530"}, {"#ffb25b", "#13214a"},
+      {"#f5d67b", "#0b1530"}, {"#f5d67b", "#13214a"}, {"#f5d67b", "#060c1f"}, {"#f5d67b", "#3a2f12"},
+      {"#ffc9d0", "#3d1c22"}, {"#7fb2ff", "#0b1530"}, {"#7fb2ff", "#13214a"}, {"#7fb2ff", "#0f1b3d"},
+      {"#0b1530", "#5b8def"}, {"#0b1530", "#f5d67b"}, {"#ffffff", "#3d6fe0"}, {"#8c9bc8", "#0f1b3d"},
+      {"#7fe0a8", "#13214a"}, {"#c5cfee", "#0b1530"}, {"#ffb25b", "#13214a"},
   };
   for (ThemeKind kind : {ThemeKind::Night, ThemeKind::Day, ThemeKind::NightContrast, ThemeKind::DayContrast}) {
     const double needed = kind == ThemeKind::Night || kind == ThemeKind::Day ? 4.5 : 7.0;
     for (const auto& [text, back] : pairs) {
       const QColor t = themedColour(QColor(QLatin1String(text)), kind);
       const QColor b = themedColour(QColor(QLatin1String(back)), kind);
-      EXPECT_GE(contrast(t, b), needed) << themeKindName(kind).toStdString() << ": " << text << " on " << back
-                                        << " -> " << t.name().toStdString() << " on " << b.name().toStdString();
+      EXPECT_GE(contrast(t, b), needed) << themeKindName(kind).toStdString() << ": " << text << " on " << back << " -> "
+                                        << t.name().toStdString() << " on " << b.name().toStdString();
     }
   }
 }
@@ -124,9 +124,12 @@ TEST(ChooseTheme, FromThePortalThenThePalette) {
     ThemeKind expected;
   };
   const Case cases[] = {
-      {true, false, lightWindow, ThemeKind::Night},          {false, false, darkWindow, ThemeKind::Day},
-      {std::nullopt, false, darkWindow, ThemeKind::Night},   {std::nullopt, false, lightWindow, ThemeKind::Day},
-      {true, true, lightWindow, ThemeKind::NightContrast},   {false, true, darkWindow, ThemeKind::DayContrast},
+      {true, false, lightWindow, ThemeKind::Night},
+      {false, false, darkWindow, ThemeKind::Day},
+      {std::nullopt, false, darkWindow, ThemeKind::Night},
+      {std::nullopt, false, lightWindow, ThemeKind::Day},
+      {true, true, lightWindow, ThemeKind::NightContrast},
+      {false, true, darkWindow, ThemeKind::DayContrast},
       {std::nullopt, true, lightWindow, ThemeKind::DayContrast},
   };
   for (const Case& c : cases) {
@@ -189,8 +192,10 @@ class FakePortal : public QObject {
  public slots:
   QDBusVariant Read(const QString& group, const QString& key) {
     uint value = 0;
-    if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme")) value = colorScheme;
-    else if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("contrast")) value = contrastValue;
+    if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+      value = colorScheme;
+    else if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("contrast"))
+      value = contrastValue;
     return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
   }
 
@@ -201,8 +206,8 @@ class FakePortal : public QObject {
 class ThemePortalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                QStringLiteral("--print-address=1")});
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus_.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
     ASSERT_TRUE(bus_.waitForReadyRead(5000));
     address_ = QString::fromUtf8(bus_.readLine()).trimmed();

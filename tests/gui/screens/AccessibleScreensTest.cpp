@@ -50,23 +50,23 @@ const QString kIncrease = QAccessibleActionInterface::increaseAction();
 const QString kDecrease = QAccessibleActionInterface::decreaseAction();
 
 TEST_F(ScreensTest, WeekTableEveryNightReadAndEverySwitchAndEditOperated) {
-  storeRecord({{record::key::alarms, alarmsOf({"0930 0615 0", "1130007300", "1130007300", "1130007300",
-                                                "1130007300", "1130007300", "1130007300"})}});
+  storeRecord({{record::key::alarms, alarmsOf({"0930 0615 0", "1130007300", "1130007300", "1130007300", "1130007300",
+                                               "1130007300", "1130007300"})}});
   screens::AlarmsTableViewController table(fx.context);
   table.viewDidLoad();
   table.show();
   expectReadings(&table, {
-      {"Nights of the week", QAccessible::List, ""},
-      {"Sunday to Monday", QAccessible::ListItem, "bedtime 09:30pm, wake time 06:15am, 8 hrs"},
-      {"Sunday to Monday bedtime", QAccessible::StaticText, "09:30pm"},
-      {"Sunday to Monday wake time", QAccessible::StaticText, "06:15am"},
-      {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
-      {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30pm, wake time 07:30am"},
-      {"Saturday to Sunday wake time", QAccessible::StaticText, "07:30am"},
-      {"Edit Sunday to Monday", QAccessible::Button, ""},
-  });
+                             {"Nights of the week", QAccessible::List, ""},
+                             {"Sunday to Monday", QAccessible::ListItem, "bedtime 09:30pm, wake time 06:15am, 8 hrs"},
+                             {"Sunday to Monday bedtime", QAccessible::StaticText, "09:30pm"},
+                             {"Sunday to Monday wake time", QAccessible::StaticText, "06:15am"},
+                             {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
+                             {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30pm, wake time 07:30am"},
+                             {"Saturday to Sunday wake time", QAccessible::StaticText, "07:30am"},
+                             {"Edit Sunday to Monday", QAccessible::Button, ""},
+                         });
 
-  const char* switches[] = {"Sunday to Monday alarm",   "Monday to Tuesday alarm", "Tuesday to Wednesday alarm",
+  const char* switches[] = {"Sunday to Monday alarm",      "Monday to Tuesday alarm",  "Tuesday to Wednesday alarm",
                             "Wednesday to Thursday alarm", "Thursday to Friday alarm", "Friday to Saturday alarm",
                             "Saturday to Sunday alarm"};
   for (int row = 0; row < 7; ++row) {
@@ -97,17 +97,18 @@ TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {
   settings.viewDidLoad();
   settings.show();
   expectReadings(&settings, {
-      {"Auto sleep", QAccessible::Button, "ON"},
-      {"Bedtime alerts", QAccessible::Button, "OFF"},
-      {"Snooze length", QAccessible::SpinBox, "5"},
-      {"Snooze length in minutes", QAccessible::StaticText, "5 mins"},
-      {"Wanted sleep", QAccessible::SpinBox, "8"},
-      {"Wanted sleep per night", QAccessible::StaticText, "8 hrs 0 mins"},
-      {"Save settings", QAccessible::Button, ""},
-  });
+                                {"Auto sleep", QAccessible::Button, "ON"},
+                                {"Bedtime alerts", QAccessible::Button, "OFF"},
+                                {"Snooze length", QAccessible::SpinBox, "5"},
+                                {"Snooze length in minutes", QAccessible::StaticText, "5 mins"},
+                                {"Wanted sleep", QAccessible::SpinBox, "8"},
+                                {"Wanted sleep per night", QAccessible::StaticText, "8 hrs 0 mins"},
+                                {"Save settings", QAccessible::Button, ""},
+                            });
 
   QAccessibleInterface* autoSleep = reach(&settings, "Auto sleep", QAccessible::Button);
-  ASSERT_TRUE(doAccessibleAction(autoSleep, kPress, [&] { return autoSleep->text(QAccessible::Description) == "OFF"; }));
+  ASSERT_TRUE(
+      doAccessibleAction(autoSleep, kPress, [&] { return autoSleep->text(QAccessible::Description) == "OFF"; }));
   QAccessibleInterface* snooze = reach(&settings, "Snooze length", QAccessible::SpinBox);
   ASSERT_TRUE(doAccessibleAction(snooze, kIncrease));
   ASSERT_TRUE(doAccessibleAction(snooze, kIncrease));
@@ -116,9 +117,9 @@ TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {
   // A value set directly, as a screen reader's value entry does, counts as the person's change.
   wanted->valueInterface()->setCurrentValue(7.5);
   expectReadings(&settings, {
-      {"Snooze length in minutes", QAccessible::StaticText, "7 mins"},
-      {"Wanted sleep per night", QAccessible::StaticText, "7 hrs 30 mins"},
-  });
+                                {"Snooze length in minutes", QAccessible::StaticText, "7 mins"},
+                                {"Wanted sleep per night", QAccessible::StaticText, "7 hrs 30 mins"},
+                            });
   ASSERT_TRUE(doAccessibleAction(reach(&settings, "Save settings"), kPress, [&] {
     settings.waitForSaves();
     return stored(record::key::snooze) == Value(7);
@@ -133,10 +134,10 @@ TEST_F(ScreensTest, GoalsFiguresReadAsTextWithTheirValues) {
   goals.viewDidLoad();
   goals.show();
   expectReadings(&goals, {
-      {"Average sleep", QAccessible::StaticText, "8 hrs"},
-      {"Streak in nights", QAccessible::StaticText, "7"},
-      {"Sleep debt difference", QAccessible::StaticText, "10%"},
-  });
+                             {"Average sleep", QAccessible::StaticText, "8 hrs"},
+                             {"Streak in nights", QAccessible::StaticText, "7"},
+                             {"Sleep debt difference", QAccessible::StaticText, "10%"},
+                         });
   // Figures only: nothing on them to press.
   QList<QAccessibleInterface*> figures;
   findAllAccessible(QAccessible::queryAccessibleInterface(&goals), "Average sleep", QAccessible::StaticText, figures);
@@ -148,20 +149,20 @@ TEST_F(ScreensTest, LearnMoreSliderTextsPictureAndArticleThroughAccessibility) {
   learn.viewDidLoad();
   learn.show();
   expectReadings(&learn, {
-      {"Percentage", QAccessible::StaticText, "50%"},
-      {"Percentage slider", QAccessible::Slider, "50"},
-      {"Picture for the percentage", QAccessible::Graphic, "Picture for 50 percent"},
-      {"Symptom", QAccessible::StaticText, "Symptom 8"},
-      {"Explanation", QAccessible::StaticText, "Explanation 8"},
-  });
+                             {"Percentage", QAccessible::StaticText, "50%"},
+                             {"Percentage slider", QAccessible::Slider, "50"},
+                             {"Picture for the percentage", QAccessible::Graphic, "Picture for 50 percent"},
+                             {"Symptom", QAccessible::StaticText, "Symptom 8"},
+                             {"Explanation", QAccessible::StaticText, "Explanation 8"},
+                         });
   QAccessibleInterface* slider = reach(&learn, "Percentage slider", QAccessible::Slider);
   ASSERT_NE(slider->valueInterface(), nullptr);
   slider->valueInterface()->setCurrentValue(13);
   expectReadings(&learn, {
-      {"Percentage", QAccessible::StaticText, "13%"},
-      {"Picture for the percentage", QAccessible::Graphic, "Picture for 13 percent"},
-      {"Explanation", QAccessible::StaticText, "Explanation 2"},
-  });
+                             {"Percentage", QAccessible::StaticText, "13%"},
+                             {"Picture for the percentage", QAccessible::Graphic, "Picture for 13 percent"},
+                             {"Explanation", QAccessible::StaticText, "Explanation 2"},
+                         });
   QAccessibleInterface* article = reach(&learn, "Open the article on why sleep matters", QAccessible::Button);
   ASSERT_TRUE(doAccessibleAction(article, kPress, [&] { return fx.openedUrls.size() == 1; }));
   EXPECT_EQ(fx.openedUrls[0], QUrl("https://example.org/why-sleep-matters"));

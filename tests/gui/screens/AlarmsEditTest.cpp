@@ -123,15 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
     Times, EditorConfirm,
     ::testing::Values(
         ConfirmCase{"BedtimeHalfPastNine", "1130007300", kBed, 21, 30, "0930 073000", "09:30pm", "07:30am"},
-        ConfirmCase{"BedtimeOneInTheMorningShowsPm", "1130007300", kBed, 1, 0, "0100 073000", "01:00pm",
-                    "07:30am"},
+        ConfirmCase{"BedtimeOneInTheMorningShowsPm", "1130007300", kBed, 1, 0, "0100 073000", "01:00pm", "07:30am"},
         ConfirmCase{"BedtimeMidnight", "1130007300", kBed, 0, 0, "1200 073000", "12:00pm", "07:30am"},
         ConfirmCase{"WakeAtNoonShowsAm", "1130007300", kWake, 12, 5, "113001205 0", "11:30pm", "12:05am"},
-        ConfirmCase{"WakeOverAnEditedEntry", "1045 0615 0", kWake, 7, 0, "1045 0700 0", "10:45pm",
-                    "07:00am"},
+        ConfirmCase{"WakeOverAnEditedEntry", "1045 0615 0", kWake, 7, 0, "1045 0700 0", "10:45pm", "07:00am"},
         ConfirmCase{"ShortEntryKeepsItsBedtime", "1130", kWake, 7, 0, "1130 0700 0", "11:30pm", "07:00am"},
-        ConfirmCase{"EmptyEntryLeavesTheWakeTimeUnread", "", kBed, 22, 0, "1000      0", "10:00pm",
-                    "--:--"},
+        ConfirmCase{"EmptyEntryLeavesTheWakeTimeUnread", "", kBed, 22, 0, "1000      0", "10:00pm", "--:--"},
         ConfirmCase{"NineCharacters", "113000730", kBed, 23, 0, "1100 0730 0", "11:00pm", "07:30am"}),
     [](const ::testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
 
@@ -284,7 +281,8 @@ TEST_F(EditorTest, ControlsAndValueLabelsHaveAccessibleNames) {
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
   EXPECT_EQ(accessibleNameOf(ui().timeChooser->timeButton()), "Chosen time") << "the name stays";
-  EXPECT_TRUE(ui().timeChooser->timeButton()->accessibleDescription().contains("1045")) << "the chosen time is read out";
+  EXPECT_TRUE(ui().timeChooser->timeButton()->accessibleDescription().contains("1045"))
+      << "the chosen time is read out";
   expectReadOut(ui().sleepTime, "10:45pm");
   expectReadOut(ui().wakeTime, "06:15am");
   expectReadOut(ui().sleepAmountLabel, "7 hrs and 30 mins");

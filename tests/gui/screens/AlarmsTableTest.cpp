@@ -43,20 +43,19 @@ TEST_P(AlarmsTableRowZero, ShowsTheStoredEntryInTheOppositelyNamedLabels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AlarmsTableRowZero,
-    ::testing::Values(
-        TableCase{"FirstLaunch", alarmsOf({"1130007300"}), "11:30pm", "07:30am"},
-        TableCase{"WrittenByTheEditor", alarmsOf({"0930 073000"}), "09:30pm", "07:30am"},
-        TableCase{"BedtimeAtOneInTheMorning", alarmsOf({"0100 073000"}), "01:00pm", "07:30am"},
-        TableCase{"EditedWakeTime", alarmsOf({"113000615 0"}), "11:30pm", "06:15am"},
-        TableCase{"NineCharactersAreEnough", alarmsOf({"113000730"}), "11:30pm", "07:30am"},
-        TableCase{"EightCharactersLoseTheWakeTime", alarmsOf({"11300073"}), "11:30pm", "--:--"},
-        TableCase{"ThreeCharactersLoseBoth", alarmsOf({"113"}), "--:--", "--:--"},
-        TableCase{"EmptyEntry", alarmsOf({""}), "--:--", "--:--"},
-        TableCase{"LettersWhereDigitsBelong", alarmsOf({"ab:c007300"}), "--:--", "07:30am"},
-        TableCase{"EntryNotText", alarmsOf({Value(1130)}), "--:--", "--:--"},
-        TableCase{"EmptyArray", alarmsOf({}), "--:--", "--:--"},
-        TableCase{"AlarmsNotAnArray", Value("1130007300"), "--:--", "--:--"},
-        TableCase{"AlarmsAbsent", std::nullopt, "--:--", "--:--"}),
+    ::testing::Values(TableCase{"FirstLaunch", alarmsOf({"1130007300"}), "11:30pm", "07:30am"},
+                      TableCase{"WrittenByTheEditor", alarmsOf({"0930 073000"}), "09:30pm", "07:30am"},
+                      TableCase{"BedtimeAtOneInTheMorning", alarmsOf({"0100 073000"}), "01:00pm", "07:30am"},
+                      TableCase{"EditedWakeTime", alarmsOf({"113000615 0"}), "11:30pm", "06:15am"},
+                      TableCase{"NineCharactersAreEnough", alarmsOf({"113000730"}), "11:30pm", "07:30am"},
+                      TableCase{"EightCharactersLoseTheWakeTime", alarmsOf({"11300073"}), "11:30pm", "--:--"},
+                      TableCase{"ThreeCharactersLoseBoth", alarmsOf({"113"}), "--:--", "--:--"},
+                      TableCase{"EmptyEntry", alarmsOf({""}), "--:--", "--:--"},
+                      TableCase{"LettersWhereDigitsBelong", alarmsOf({"ab:c007300"}), "--:--", "07:30am"},
+                      TableCase{"EntryNotText", alarmsOf({Value(1130)}), "--:--", "--:--"},
+                      TableCase{"EmptyArray", alarmsOf({}), "--:--", "--:--"},
+                      TableCase{"AlarmsNotAnArray", Value("1130007300"), "--:--", "--:--"},
+                      TableCase{"AlarmsAbsent", std::nullopt, "--:--", "--:--"}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ScreensTest, TableWithoutARecordLeavesTheTimesEmptyAndStillShowsEightHours) {
@@ -85,9 +84,9 @@ TEST_F(ScreensTest, TableIsOneSectionOfSevenRowsEachANightOfTheWeek) {
   QStringList items;
   for (int i = 0; i < list->childCount(); ++i)
     if (list->child(i)->role() == QAccessible::ListItem) items << list->child(i)->text(QAccessible::Name);
-  EXPECT_EQ(items, (QStringList{"Sunday to Monday", "Monday to Tuesday", "Tuesday to Wednesday",
-                                "Wednesday to Thursday", "Thursday to Friday", "Friday to Saturday",
-                                "Saturday to Sunday"}));
+  EXPECT_EQ(items,
+            (QStringList{"Sunday to Monday", "Monday to Tuesday", "Tuesday to Wednesday", "Wednesday to Thursday",
+                         "Thursday to Friday", "Friday to Saturday", "Saturday to Sunday"}));
 }
 
 TEST_F(ScreensTest, AlarmButtonsSwitchImagesOnThisScreenOnlyAndStartOnEachTime) {
@@ -98,7 +97,7 @@ TEST_F(ScreensTest, AlarmButtonsSwitchImagesOnThisScreenOnlyAndStartOnEachTime) 
     table.viewDidLoad();
     table.show();
     const auto& ui = table.ui();
-    QToolButton* buttons[] = {ui.sundayMondayOnOff,   ui.mondayTuesdayOnOff, ui.tuesdayWednesdayOnOff,
+    QToolButton* buttons[] = {ui.sundayMondayOnOff,      ui.mondayTuesdayOnOff,  ui.tuesdayWednesdayOnOff,
                               ui.wednesdayThursdayOnOff, ui.thursdayFridayOnOff, ui.fridaySaturdayOnOff,
                               ui.saturdaySundayOnOff};
     for (int row = 0; row < 7; ++row) {
@@ -141,8 +140,8 @@ TEST_F(ScreensTest, EditActionStoresAlarmNumberZeroAndAsksForTheEditor) {
   ASSERT_EQ(segue.count(), 1);
   EXPECT_EQ(segue.at(0).at(0).toString(), "editSundayMonday");
   EXPECT_EQ(stored(record::key::alarmNo), Value(0));
-  EXPECT_EQ(stored(record::key::alarms), alarmsOf({"1130007300", "1130007300", "1130007300", "1130007300",
-                                                   "1130007300", "1130007300", "1130007300"}));
+  EXPECT_EQ(stored(record::key::alarms), alarmsOf({"1130007300", "1130007300", "1130007300", "1130007300", "1130007300",
+                                                   "1130007300", "1130007300"}));
 }
 
 TEST_F(ScreensTest, EditActionLeavesAnAlarmNumberOfAnotherTypeAndStillOpensTheEditor) {

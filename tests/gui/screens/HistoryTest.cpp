@@ -12,8 +12,8 @@
 #include "record/Backup.h"
 #include "screens/history/HistoryChartView.h"
 #include "screens/history/HistoryViewController.h"
-#include "wire/Json.h"
 #include "ui_HistoryViewController.h"
+#include "wire/Json.h"
 
 namespace bedwise::testing {
 namespace {
@@ -56,8 +56,11 @@ class HistoryTest : public ScreensTest {
 
   void storeSetUpRecord() {
     const auto [beds, wakes] = fixtureHistories();
-    storeRecord({{record::key::isSetUp, Value(1)}, {record::key::bedtimes, beds}, {record::key::waketimes, wakes},
-                 {record::key::sleepDebt, Value(-1.5f)}, {record::key::bedtimeSet, Value(1)}});
+    storeRecord({{record::key::isSetUp, Value(1)},
+                 {record::key::bedtimes, beds},
+                 {record::key::waketimes, wakes},
+                 {record::key::sleepDebt, Value(-1.5f)},
+                 {record::key::bedtimeSet, Value(1)}});
   }
   void open() {
     screen = std::make_unique<HistoryViewController>(fx.context);
@@ -126,7 +129,8 @@ TEST_F(HistoryTest, NightsShowAsChartAndAsATableAndAFocusedNightIsToldInWords) {
   // A tap on a night's column.
   const auto g = ui().chartView->geometryNow();
   const auto& late = g.columns[10].column;
-  QTest::mouseClick(ui().chartView, Qt::LeftButton, {}, QPoint(static_cast<int>(late.x + late.w / 2), static_cast<int>(g.hours.area.y + 2)));
+  QTest::mouseClick(ui().chartView, Qt::LeftButton, {},
+                    QPoint(static_cast<int>(late.x + late.w / 2), static_cast<int>(g.hours.area.y + 2)));
   EXPECT_EQ(ui().nightLabel->text(), "Sun 7 Jan: 1:30 AM to 7:00 AM, 5 hrs 30 mins");
   // And a row picked in the table.
   table->setCurrentCell(3, 0);
@@ -231,7 +235,10 @@ TEST_F(HistoryTest, HistoryExportsAsCsvOneNightARow) {
   const auto [ok, message] = finish([&] { screen->exportHistoryCsv(path); });
   ASSERT_TRUE(ok) << message.toStdString();
   const std::string csv = readAll(path);
-  EXPECT_EQ(csv.rfind("date,bedtime,wake time,hours,counted\r\n2023-12-28,2023-12-28 23:00,2023-12-29 07:00,8.00,yes\r\n", 0), 0u) << csv;
+  EXPECT_EQ(
+      csv.rfind("date,bedtime,wake time,hours,counted\r\n2023-12-28,2023-12-28 23:00,2023-12-29 07:00,8.00,yes\r\n", 0),
+      0u)
+      << csv;
   EXPECT_NE(csv.find("\r\n2024-01-07,2024-01-08 01:30,2024-01-08 07:00,5.50,yes\r\n"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 15);
 }

@@ -79,15 +79,26 @@ TEST_P(SettingsLoad, ShowsWhatTheRecordHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Records, SettingsLoad,
     ::testing::Values(
-        LoadCase{"FlagStoredAsTwoIsOn", {{"autoSleep", Value(2)}, {"bedtimeAlerts", Value(0)}}, true, false,
-                 "5 mins", "8 hrs 0 mins"},
-        LoadCase{"NoSingularForms", {{"snooze", Value(1)}, {"wantHrs", Value(1)}}, true, true, "1 mins",
-                 "1 hrs 0 mins"},
-        LoadCase{"RealMinutesReadAsIntegers", {{"wantMins", Value(45.0)}, {"wantHrs", Value(7.9)}}, true, true,
-                 "5 mins", "7 hrs 45 mins"},
+        LoadCase{"FlagStoredAsTwoIsOn",
+                 {{"autoSleep", Value(2)}, {"bedtimeAlerts", Value(0)}},
+                 true,
+                 false,
+                 "5 mins",
+                 "8 hrs 0 mins"},
+        LoadCase{
+            "NoSingularForms", {{"snooze", Value(1)}, {"wantHrs", Value(1)}}, true, true, "1 mins", "1 hrs 0 mins"},
+        LoadCase{"RealMinutesReadAsIntegers",
+                 {{"wantMins", Value(45.0)}, {"wantHrs", Value(7.9)}},
+                 true,
+                 true,
+                 "5 mins",
+                 "7 hrs 45 mins"},
         LoadCase{"WrongTypesReadAsZero",
                  {{"autoSleep", Value("yes")}, {"snooze", Value::array({Value(5)})}, {"wantHrs", Value("8")}},
-                 false, true, "0 mins", "0 hrs 0 mins"}),
+                 false,
+                 true,
+                 "0 mins",
+                 "0 hrs 0 mins"}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, AbsentKeysAndNoRecordShowZeroAndOff) {
@@ -151,7 +162,8 @@ TEST_P(SettingsWanted, StepperHoursBecomeHoursAndTruncatedMinutes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingsWanted,
-                         ::testing::Values(WantedCase{7.5, "7 hrs 30 mins", 7, 30}, WantedCase{8.75, "8 hrs 45 mins", 8, 45},
+                         ::testing::Values(WantedCase{7.5, "7 hrs 30 mins", 7, 30},
+                                           WantedCase{8.75, "8 hrs 45 mins", 8, 45},
                                            WantedCase{7.999, "7 hrs 59 mins", 7, 59},
                                            WantedCase{4.0, "4 hrs 0 mins", 4, 0},
                                            WantedCase{12.0, "12 hrs 0 mins", 12, 0}));
@@ -179,8 +191,10 @@ TEST_F(SettingsTest, SteppersStepInQuarterHoursAndMinutesWithinTheirRanges) {
 // The fields come from the record, not from the single-precision stepper: 7 h 20 min is saved back
 // as 7 and 20, and a real 45.0 goes back as the integer 45.
 TEST_F(SettingsTest, SavingUntouchedWritesTheLoadedValuesBackAsIntegers) {
-  storeRecord({{record::key::wantHrs, Value(7)}, {record::key::wantMins, Value(20.0)},
-               {record::key::snooze, Value(9.0)}, {record::key::autoSleep, Value(0)}});
+  storeRecord({{record::key::wantHrs, Value(7)},
+               {record::key::wantMins, Value(20.0)},
+               {record::key::snooze, Value(9.0)},
+               {record::key::autoSleep, Value(0)}});
   open();
   EXPECT_EQ(ui().wantedStepper->value(), static_cast<double>(7.3333335f));
   EXPECT_EQ(ui().wantedLabel->text(), "7 hrs 20 mins");
@@ -241,9 +255,9 @@ TEST_F(SettingsTest, QuickSecondSaveIsTheOneThatStays) {
 TEST_F(SettingsTest, ControlsAndValueLabelsHaveAccessibleNames) {
   storeRecord({});
   open();
-  QWidget* named[] = {ui().autoSleepButton,   ui().bedtimeAlertsButton,   ui().snoozeStepper,
-                      ui().wantedStepper,     ui().saveButton,            ui().snoozeTimeLabel,
-                      ui().wantedLabel,       ui().autoSleepOnLabel,      ui().autoSleepOffLabel,
+  QWidget* named[] = {ui().autoSleepButton,       ui().bedtimeAlertsButton,  ui().snoozeStepper,
+                      ui().wantedStepper,         ui().saveButton,           ui().snoozeTimeLabel,
+                      ui().wantedLabel,           ui().autoSleepOnLabel,     ui().autoSleepOffLabel,
                       ui().bedtimeAlertspOnLabel, ui().bedtimeAlertsOffLabel};
   for (QWidget* w : named) EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
   EXPECT_EQ(accessibleNameOf(ui().wantedStepper), "Wanted sleep");

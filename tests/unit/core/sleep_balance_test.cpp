@@ -33,13 +33,13 @@ TEST_P(NightRuleTest, CountsANightUnlessItsBedtimeLiesTwentyHoursAfterItsWakeTim
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nights, NightRuleTest,
-    ::testing::Values(NightCase{"eightHours", 8 * 3600.0, 8.0}, NightCase{"seventeenHours", 17 * 3600.0, 17.0},
-                      NightCase{"wakeBeforeBedIsNegative", -16 * 3600.0, -16.0},
-                      NightCase{"exactlyTheLimitCounts", -72000.0, -20.0},
-                      NightCase{"placeholderIsLeftOut", -72001.0, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nights, NightRuleTest,
+                         ::testing::Values(NightCase{"eightHours", 8 * 3600.0, 8.0},
+                                           NightCase{"seventeenHours", 17 * 3600.0, 17.0},
+                                           NightCase{"wakeBeforeBedIsNegative", -16 * 3600.0, -16.0},
+                                           NightCase{"exactlyTheLimitCounts", -72000.0, -20.0},
+                                           NightCase{"placeholderIsLeftOut", -72001.0, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NightRule, AMissingDateIsNoNight) {
   const Date d = dateFromMillis(0);
@@ -104,11 +104,10 @@ struct DebtTextCase {
 };
 
 TEST(DebtText, TruncatesHoursAndMinutesTowardZero) {
-  for (const DebtTextCase& c : {DebtTextCase{-10.7f, "Sleep Debt = 10 hrs 41 mins"},
-                                DebtTextCase{-3.5f, "Sleep Debt = 3 hrs 30 mins"},
-                                DebtTextCase{-0.25f, "Sleep Debt = 0 hrs 15 mins"},
-                                DebtTextCase{1.25f, "Sleep Debt = -1 hrs -15 mins"},
-                                DebtTextCase{0.0f, "Sleep Debt = 0 hrs 0 mins"}})
+  for (const DebtTextCase& c :
+       {DebtTextCase{-10.7f, "Sleep Debt = 10 hrs 41 mins"}, DebtTextCase{-3.5f, "Sleep Debt = 3 hrs 30 mins"},
+        DebtTextCase{-0.25f, "Sleep Debt = 0 hrs 15 mins"}, DebtTextCase{1.25f, "Sleep Debt = -1 hrs -15 mins"},
+        DebtTextCase{0.0f, "Sleep Debt = 0 hrs 0 mins"}})
     EXPECT_EQ(sleepDebtText(c.debt), c.text) << c.debt;
 }
 
@@ -171,40 +170,71 @@ Histories sevenHourNights() { return nightsOf(onMonday(21, 0), 7.0); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, OddHistoryTest,
-    ::testing::Values(
-        OddCase{"intact", sevenHourNights, {}, -21.0f, false, false},
-        OddCase{"threeBedtimesFourteenWakeTimes",
-                [] { auto h = sevenHourNights(); return Histories{newest(h.bedtimes, 3), h.waketimes}; },
-                {}, kThreeNights, true, false},
-        OddCase{"fourteenBedtimesThreeWakeTimes",
-                [] { auto h = sevenHourNights(); return Histories{h.bedtimes, newest(h.waketimes, 3)}; },
-                {}, kThreeNights, false, true},
-        OddCase{"bothShort",
-                [] { auto h = sevenHourNights(); return Histories{newest(h.bedtimes, 3), newest(h.waketimes, 3)}; },
-                {}, kThreeNights, true, true},
-        OddCase{"bothEmpty", [] { return Histories{}; }, {}, 0.0f, true, true},
-        OddCase{"longerThanFourteen",
-                [] {
-                  auto older = nightsOf(addSeconds(onMonday(21, 0), -5 * 86400.0), 3.0);
-                  auto h = sevenHourNights();
-                  h.bedtimes.insert(h.bedtimes.begin(), older.bedtimes.begin(), older.bedtimes.begin() + 5);
-                  h.waketimes.insert(h.waketimes.begin(), older.waketimes.begin(), older.waketimes.begin() + 5);
-                  return h;
-                },
-                {}, -21.0f, true, true},
-        OddCase{"elevenWakeTimesNotDates",
-                [] {
-                  auto h = sevenHourNights();
-                  for (std::size_t i = 0; i < 11; ++i) h.waketimes[i] = std::nullopt;
-                  return h;
-                },
-                {}, kThreeNights, false, true},
-        // The record holds a number under bedtimes: that history is placeholders, never written.
-        OddCase{"bedtimesNotAnArray", [] { return Histories{{}, sevenHourNights().waketimes}; },
-                Kept{false, true}, 0.0f, false, false},
-        OddCase{"waketimesNotAnArray", [] { return Histories{sevenHourNights().bedtimes, {}}; },
-                Kept{true, false}, 0.0f, false, false},
-        OddCase{"neitherAnArray", [] { return Histories{}; }, Kept{false, false}, 0.0f, false, false}),
+    ::testing::Values(OddCase{"intact", sevenHourNights, {}, -21.0f, false, false},
+                      OddCase{"threeBedtimesFourteenWakeTimes",
+                              [] {
+                                auto h = sevenHourNights();
+                                return Histories{newest(h.bedtimes, 3), h.waketimes};
+                              },
+                              {},
+                              kThreeNights,
+                              true,
+                              false},
+                      OddCase{"fourteenBedtimesThreeWakeTimes",
+                              [] {
+                                auto h = sevenHourNights();
+                                return Histories{h.bedtimes, newest(h.waketimes, 3)};
+                              },
+                              {},
+                              kThreeNights,
+                              false,
+                              true},
+                      OddCase{"bothShort",
+                              [] {
+                                auto h = sevenHourNights();
+                                return Histories{newest(h.bedtimes, 3), newest(h.waketimes, 3)};
+                              },
+                              {},
+                              kThreeNights,
+                              true,
+                              true},
+                      OddCase{"bothEmpty", [] { return Histories{}; }, {}, 0.0f, true, true},
+                      OddCase{"longerThanFourteen",
+                              [] {
+                                auto older = nightsOf(addSeconds(onMonday(21, 0), -5 * 86400.0), 3.0);
+                                auto h = sevenHourNights();
+                                h.bedtimes.insert(h.bedtimes.begin(), older.bedtimes.begin(),
+                                                  older.bedtimes.begin() + 5);
+                                h.waketimes.insert(h.waketimes.begin(), older.waketimes.begin(),
+                                                   older.waketimes.begin() + 5);
+                                return h;
+                              },
+                              {},
+                              -21.0f,
+                              true,
+                              true},
+                      OddCase{"elevenWakeTimesNotDates",
+                              [] {
+                                auto h = sevenHourNights();
+                                for (std::size_t i = 0; i < 11; ++i) h.waketimes[i] = std::nullopt;
+                                return h;
+                              },
+                              {},
+                              kThreeNights,
+                              false,
+                              true},
+                      // The record holds a number under bedtimes: that history is placeholders, never written.
+                      OddCase{"bedtimesNotAnArray",
+                              [] {
+                                return Histories{{}, sevenHourNights().waketimes};
+                              },
+                              Kept{false, true}, 0.0f, false, false},
+                      OddCase{"waketimesNotAnArray",
+                              [] {
+                                return Histories{sevenHourNights().bedtimes, {}};
+                              },
+                              Kept{true, false}, 0.0f, false, false},
+                      OddCase{"neitherAnArray", [] { return Histories{}; }, Kept{false, false}, 0.0f, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OddHistory, WithNoRealNightTheTextsAreThoseOfAZeroBalance) {

@@ -32,17 +32,16 @@ class FakeRecord final : public StoredObject {
 
 TEST(SleepRecord, FirstLaunchValuesInOrder) {
   const auto values = firstLaunchValues();
-  const char* order[] = {"autoSleep", "bedtimeAlerts", "snooze",      "sleepDebt", "wantHrs",
-                         "wantMins",  "isSetUp",       "isSleeping",  "bedtimeSet", "waketimeSet",
-                         "bedtimes",  "waketimes",     "alarms",      "alarmNo"};
+  const char* order[] = {"autoSleep",  "bedtimeAlerts", "snooze",      "sleepDebt", "wantHrs",   "wantMins", "isSetUp",
+                         "isSleeping", "bedtimeSet",    "waketimeSet", "bedtimes",  "waketimes", "alarms",   "alarmNo"};
   ASSERT_EQ(values.size(), 14u);
   for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(values[i].first, order[i]);
 
   FakeRecord r;
   for (const auto& [k, v] : values) r.writeKey(k, v);
-  const std::map<const char*, int> ints = {{key::autoSleep, 1}, {key::bedtimeAlerts, 1}, {key::snooze, 5},
-                                           {key::sleepDebt, 0}, {key::wantHrs, 8},       {key::wantMins, 0},
-                                           {key::isSetUp, 0},   {key::isSleeping, 0},    {key::bedtimeSet, 0},
+  const std::map<const char*, int> ints = {{key::autoSleep, 1},   {key::bedtimeAlerts, 1}, {key::snooze, 5},
+                                           {key::sleepDebt, 0},   {key::wantHrs, 8},       {key::wantMins, 0},
+                                           {key::isSetUp, 0},     {key::isSleeping, 0},    {key::bedtimeSet, 0},
                                            {key::waketimeSet, 0}, {key::alarmNo, 0}};
   for (const auto& [k, expected] : ints) {
     EXPECT_EQ(readInt(&r, k), expected) << k;
@@ -75,10 +74,10 @@ TEST(SleepRecord, MissingRecordReadsAsZeroAndEmpty) {
 
 TEST(SleepRecord, OddValuesReadSafely) {
   FakeRecord r;
-  r.writeKey(key::wantMins, Value(45.0));                 // a real where an integer was stored
-  r.writeKey(key::wantHrs, Value("eight"));               // wrong type
-  r.writeKey(key::sleepDebt, Value(-30.545454));          // real debt
-  r.writeKey(key::snooze, Value(1e30));                   // beyond any integer
+  r.writeKey(key::wantMins, Value(45.0));         // a real where an integer was stored
+  r.writeKey(key::wantHrs, Value("eight"));       // wrong type
+  r.writeKey(key::sleepDebt, Value(-30.545454));  // real debt
+  r.writeKey(key::snooze, Value(1e30));           // beyond any integer
   r.writeKey(key::bedtimes, Value("not an array"));
   r.writeKey(key::waketimes, Value::array({Value(dateFromMillis(1000)), Value("x")}));  // short, mixed
   EXPECT_EQ(readInt(&r, key::wantMins), 45);

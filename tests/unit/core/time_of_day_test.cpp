@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          TextCase{7, 30, "7:30 AM", "730 "}, TextCase{9, 5, "9:05 AM", "905 "},
                                          TextCase{12, 0, "12:00 PM", "1200 "}, TextCase{12, 30, "12:30 PM", "1230 "},
                                          TextCase{13, 0, "1:00 PM", "100 "}, TextCase{21, 5, "9:05 PM", "905 "},
-                                         TextCase{23, 30, "11:30 PM", "1130 "}, TextCase{23, 59, "11:59 PM", "1159 "})));
+                                         TextCase{23, 30, "11:30 PM", "1130 "},
+                                         TextCase{23, 59, "11:59 PM", "1159 "})));
 
 }  // namespace

@@ -50,12 +50,12 @@ TEST(PickedTime, NextOccurrenceCrossesMonthEndsLeapDaysAndClockChanges) {
     Date expected;
   };
   for (const Case& c : {
-           Case{localDate(2024, 1, 15, 21, 0), 21, 0, localDate(2024, 1, 16, 21, 0)},    // this very minute: tomorrow
+           Case{localDate(2024, 1, 15, 21, 0), 21, 0, localDate(2024, 1, 16, 21, 0)},  // this very minute: tomorrow
            Case{localDate(2024, 1, 15, 20, 59, 59), 21, 0, localDate(2024, 1, 15, 21, 0)},
            Case{localDate(2024, 1, 31, 23, 30), 0, 15, localDate(2024, 2, 1, 0, 15)},
            Case{localDate(2024, 2, 28, 22, 0), 6, 30, localDate(2024, 2, 29, 6, 30)},
-           Case{localDate(2024, 3, 9, 23, 0), 7, 0, localDate(2024, 3, 10, 7, 0)},     // clocks go forward at 02:00
-           Case{localDate(2024, 11, 2, 23, 0), 7, 0, localDate(2024, 11, 3, 7, 0)},    // and back
+           Case{localDate(2024, 3, 9, 23, 0), 7, 0, localDate(2024, 3, 10, 7, 0)},   // clocks go forward at 02:00
+           Case{localDate(2024, 11, 2, 23, 0), 7, 0, localDate(2024, 11, 3, 7, 0)},  // and back
        })
     EXPECT_EQ(nextOccurrenceAfter(c.after, c.hour, c.minute), c.expected);
 }
@@ -120,20 +120,19 @@ TEST_P(TonightTest, BothOrdersGiveTheSameNightAndTheAlarmRingsAtItsWakeTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nights, TonightTest,
-    ::testing::Values(
-        NightCase{"lateBedtimeThenWake", onMonday(23, 10), false, 23, 0, 7, 0, onMonday(23, 0), onTuesday(7, 0),
-                  "8 hrs and 0 mins"},
-        NightCase{"wakeThenLateBedtime", onMonday(23, 10), true, 23, 0, 7, 0, onMonday(23, 0), onTuesday(7, 0),
-                  "8 hrs and 0 mins"},
-        NightCase{"afterMidnight", onTuesday(0, 30), false, 23, 30, 7, 0, onMonday(23, 30), onTuesday(7, 0),
-                  "7 hrs and 30 mins"},
-        NightCase{"evening", onMonday(21, 0), false, 23, 0, 7, 0, onMonday(23, 0), onTuesday(7, 0),
-                  "8 hrs and 0 mins"},
-        NightCase{"eveningWakeFirst", onMonday(21, 0), true, 22, 45, 6, 15, onMonday(22, 45), onTuesday(6, 15),
-                  "7 hrs and 30 mins"},
-        // An afternoon wake time chosen first is today's; the bedtime moves it to tomorrow afternoon.
-        NightCase{"afternoonWakeMovedByTheBedtime", onMonday(15, 0), true, 23, 0, 16, 0, onMonday(23, 0),
-                  onTuesday(16, 0), "17 hrs and 0 mins"}),
+    ::testing::Values(NightCase{"lateBedtimeThenWake", onMonday(23, 10), false, 23, 0, 7, 0, onMonday(23, 0),
+                                onTuesday(7, 0), "8 hrs and 0 mins"},
+                      NightCase{"wakeThenLateBedtime", onMonday(23, 10), true, 23, 0, 7, 0, onMonday(23, 0),
+                                onTuesday(7, 0), "8 hrs and 0 mins"},
+                      NightCase{"afterMidnight", onTuesday(0, 30), false, 23, 30, 7, 0, onMonday(23, 30),
+                                onTuesday(7, 0), "7 hrs and 30 mins"},
+                      NightCase{"evening", onMonday(21, 0), false, 23, 0, 7, 0, onMonday(23, 0), onTuesday(7, 0),
+                                "8 hrs and 0 mins"},
+                      NightCase{"eveningWakeFirst", onMonday(21, 0), true, 22, 45, 6, 15, onMonday(22, 45),
+                                onTuesday(6, 15), "7 hrs and 30 mins"},
+                      // An afternoon wake time chosen first is today's; the bedtime moves it to tomorrow afternoon.
+                      NightCase{"afternoonWakeMovedByTheBedtime", onMonday(15, 0), true, 23, 0, 16, 0, onMonday(23, 0),
+                                onTuesday(16, 0), "17 hrs and 0 mins"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tonight, LateBedtimeIsPassedAlreadyAndSchedulesOnlyTheAlarm) {
@@ -191,15 +190,15 @@ TEST_P(BedtimeReminderTest, EarlyReminderOnlyMoreThanAnHourAhead) {
   EXPECT_EQ(night.model.secondsToBedtime(c.now), c.countdown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Evenings, BedtimeReminderTest,
-    ::testing::Values(ReminderCase{"at2100", onMonday(21, 0), true, true, 7200},
-                      ReminderCase{"at2215", onMonday(22, 15), true, false, 2700},
-                      ReminderCase{"at2200", onMonday(22, 0), true, false, 3600},
-                      ReminderCase{"secondsOfNowPlayNoPart", onMonday(21, 15, 40), true, true, 6300},
-                      ReminderCase{"at2300", onMonday(23, 0), false, false, 0},
-                      ReminderCase{"at2330", onMonday(23, 30), false, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Evenings, BedtimeReminderTest,
+                         ::testing::Values(ReminderCase{"at2100", onMonday(21, 0), true, true, 7200},
+                                           ReminderCase{"at2215", onMonday(22, 15), true, false, 2700},
+                                           ReminderCase{"at2200", onMonday(22, 0), true, false, 3600},
+                                           ReminderCase{"secondsOfNowPlayNoPart", onMonday(21, 15, 40), true, true,
+                                                        6300},
+                                           ReminderCase{"at2300", onMonday(23, 0), false, false, 0},
+                                           ReminderCase{"at2330", onMonday(23, 30), false, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tonight, ANewNightMovesTheHistoriesOnAndLaterChangesReplaceTonight) {
   Night night(onMonday(20, 0));

@@ -57,8 +57,9 @@ TEST(ValueJson, EncodesAsTheWireTables) {
                                {"t", Value("1130007300")},
                                {"d", Value(dateFromMillis(1797304800123))},
                                {"a", Value::array({Value(1), Value::array({Value("deep")})})}});
-  EXPECT_EQ(encodeValue(v).dump(),
-            R"({"a":[1,["deep"]],"d":{"__type":"Date","iso":"2026-12-15T03:20:00.123Z"},"n":8,"r":7.5,"t":"1130007300"})");
+  EXPECT_EQ(
+      encodeValue(v).dump(),
+      R"({"a":[1,["deep"]],"d":{"__type":"Date","iso":"2026-12-15T03:20:00.123Z"},"n":8,"r":7.5,"t":"1130007300"})");
 }
 
 TEST(ValueJson, RoundTripsNestedValuesAndDates) {
@@ -68,8 +69,8 @@ TEST(ValueJson, RoundTripsNestedValuesAndDates) {
 }
 
 TEST(ValueJson, UnreadableDateDecodesAsTheEpoch) {
-  for (const char* body : {R"({"__type":"Date","iso":"not a date"})", R"({"__type":"Date","iso":5})",
-                           R"({"__type":"Date"})"}) {
+  for (const char* body :
+       {R"({"__type":"Date","iso":"not a date"})", R"({"__type":"Date","iso":5})", R"({"__type":"Date"})"}) {
     const auto v = parseValue(body);
     ASSERT_TRUE(v) << body;
     EXPECT_EQ(v->asDate(), Date{}) << body;

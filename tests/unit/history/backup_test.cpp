@@ -5,14 +5,14 @@
 
 #include "record/Backup.h"
 #include "record/SleepRecord.h"
-#include "wire/Json.h"
 #include "tests/unit/history/FakeRecord.h"
+#include "wire/Json.h"
 
 namespace bedwise::record {
 namespace {
 
-using wire::Json;
 using store::Value;
+using wire::Json;
 
 // A set-up record: first-launch values, an edited alarm, a real debt and wanted minutes, histories.
 testing::FakeRecord setUpRecord() {
@@ -84,17 +84,28 @@ TEST(Backup, AnythingOffRefusesTheWholeFileWithAClearMessage) {
       {"an unknown key", [](Json& j) { j["record"]["nickname"] = "x"; }, "unknown key \"nickname\""},
       {"a missing key", [](Json& j) { j["record"].erase("snooze"); }, "lacks the key \"snooze\""},
       {"text for a number", [](Json& j) { j["record"]["snooze"] = "5"; }, "snooze must be a whole number"},
-      {"a fraction for a whole number", [](Json& j) { j["record"]["isSetUp"] = 1.5; }, "isSetUp must be a whole number"},
+      {"a fraction for a whole number", [](Json& j) { j["record"]["isSetUp"] = 1.5; },
+       "isSetUp must be a whole number"},
       {"beyond 32 bits", [](Json& j) { j["record"]["alarmNo"] = 4294967296LL; }, "alarmNo must be a whole number"},
       {"debt not a number", [](Json& j) { j["record"]["sleepDebt"] = Json::array(); }, "sleepDebt must be a number"},
       {"sixty wanted minutes", [](Json& j) { j["record"]["wantMins"] = 60; }, "wantMins must lie from 0"},
-      {"a wanted sleep of 24 hours", [](Json& j) { j["record"]["wantHrs"] = 24; j["record"]["wantMins"] = 0; }, "between 0 and 24"},
-      {"a short history", [](Json& j) { j["record"]["bedtimes"].erase(0); }, "bedtimes holds 13 dates; a set-up record has 14"},
-      {"empty histories once set up", [](Json& j) { j["record"]["waketimes"] = Json::array(); }, "waketimes holds 0 dates"},
-      {"a history entry that is text", [](Json& j) { j["record"]["waketimes"][3] = "2026-12-01"; }, "waketimes entry 3 is not a date"},
-      {"a date that cannot be read", [](Json& j) { j["record"]["bedtimes"][0]["iso"] = "yesterday"; }, "bedtimes entry 0 is not a date"},
+      {"a wanted sleep of 24 hours",
+       [](Json& j) {
+         j["record"]["wantHrs"] = 24;
+         j["record"]["wantMins"] = 0;
+       },
+       "between 0 and 24"},
+      {"a short history", [](Json& j) { j["record"]["bedtimes"].erase(0); },
+       "bedtimes holds 13 dates; a set-up record has 14"},
+      {"empty histories once set up", [](Json& j) { j["record"]["waketimes"] = Json::array(); },
+       "waketimes holds 0 dates"},
+      {"a history entry that is text", [](Json& j) { j["record"]["waketimes"][3] = "2026-12-01"; },
+       "waketimes entry 3 is not a date"},
+      {"a date that cannot be read", [](Json& j) { j["record"]["bedtimes"][0]["iso"] = "yesterday"; },
+       "bedtimes entry 0 is not a date"},
       {"six alarms", [](Json& j) { j["record"]["alarms"].erase(6); }, "list of 7 alarm texts"},
-      {"an alarm in another layout", [](Json& j) { j["record"]["alarms"][2] = "11:30pm 7:"; }, "alarms entry 2 is not an alarm text"},
+      {"an alarm in another layout", [](Json& j) { j["record"]["alarms"][2] = "11:30pm 7:"; },
+       "alarms entry 2 is not an alarm text"},
   };
   for (const Refusal& c : cases) {
     Json j = sound;

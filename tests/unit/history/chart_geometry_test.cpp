@@ -20,7 +20,8 @@ class ChartGeometry_ : public ::testing::Test {
 };
 
 // Fourteen nights 23:00 to 07:00 from 1 December; `edit` changes some before they are classified.
-std::vector<Night> nights(const std::function<void(std::vector<std::optional<Date>>&, std::vector<std::optional<Date>>&)>& edit = {}) {
+std::vector<Night> nights(
+    const std::function<void(std::vector<std::optional<Date>>&, std::vector<std::optional<Date>>&)>& edit = {}) {
   std::vector<std::optional<Date>> beds, wakes;
   for (int i = 0; i < 14; ++i) {
     beds.emplace_back(localDate(2026, 12, 1 + i, 23, 0));
@@ -60,10 +61,10 @@ TEST_F(ChartGeometry_, AxisRunsFromEveningToMorningAndWidensToTakeInEveryNight) 
 
 TEST_F(ChartGeometry_, ALateNightStartsLowerAndEachKindIsDrawnAsSuch) {
   const auto ns = nights([](auto& beds, auto& wakes) {
-    beds[3] = localDate(2026, 12, 5, 2, 0);    // late: 02:00 to 08:00, six hours
+    beds[3] = localDate(2026, 12, 5, 2, 0);  // late: 02:00 to 08:00, six hours
     wakes[3] = localDate(2026, 12, 5, 8, 0);
-    beds[6] = addSeconds(*wakes[6], 80000);    // left out of the debt
-    wakes[13] = addSeconds(*beds[13], -72001); // tonight's wake time not chosen yet
+    beds[6] = addSeconds(*wakes[6], 80000);     // left out of the debt
+    wakes[13] = addSeconds(*beds[13], -72001);  // tonight's wake time not chosen yet
   });
   const ChartGeometry g = layoutChart(ns, 8.0f, 390, 480);
   ASSERT_EQ(g.columns.size(), 14u);
@@ -85,8 +86,8 @@ TEST_F(ChartGeometry_, ALateNightStartsLowerAndEachKindIsDrawnAsSuch) {
 
   const NightColumn& leftOut = g.columns[6];
   EXPECT_EQ(leftOut.kind, NightKind::LeftOut);
-  EXPECT_TRUE(leftOut.timeBar);   // its times are shown
-  EXPECT_FALSE(leftOut.hoursBar); // but no hours
+  EXPECT_TRUE(leftOut.timeBar);    // its times are shown
+  EXPECT_FALSE(leftOut.hoursBar);  // but no hours
   const NightColumn& tonight = g.columns[13];
   EXPECT_EQ(tonight.kind, NightKind::Placeholder);
   EXPECT_FALSE(tonight.timeBar);

@@ -56,7 +56,8 @@ TEST_F(Nights, EachPairIsCountedLeftOutOrAPlaceholder) {
   const OneNight cases[] = {
       {"ordinary", bed, addSeconds(bed, 8 * 3600), NightKind::Counted, 8.0},
       {"late", localDate(2026, 12, 15, 2, 0), localDate(2026, 12, 15, 9, 30), NightKind::Counted, 7.5},
-      {"bedtime exactly 72000 s after the wake time still counts", bed, addSeconds(bed, -72000), NightKind::Counted, -20.0},
+      {"bedtime exactly 72000 s after the wake time still counts", bed, addSeconds(bed, -72000), NightKind::Counted,
+       -20.0},
       {"bedtime more than 72000 s after the wake time", bed, addSeconds(bed, -72500), NightKind::LeftOut, 0.0},
       {"wake time not yet chosen", bed, addSeconds(bed, -72001), NightKind::Placeholder, 0.0},
       {"date lost from the history", bed, std::nullopt, NightKind::Placeholder, 0.0},
@@ -112,7 +113,7 @@ TEST_F(Nights, ReadFromTheRecordWithItsWantedSleep) {
 
 TEST_F(Nights, CsvHasOneRowANightWithLocalTimesAndPlainNumbers) {
   auto [beds, wakes] = steadyNights(23, 7.25);
-  beds[11] = localDate(2026, 12, 13, 1, 5);   // after midnight: still the night of the 12th
+  beds[11] = localDate(2026, 12, 13, 1, 5);  // after midnight: still the night of the 12th
   wakes[11] = localDate(2026, 12, 13, 8, 35);
   beds[12] = addSeconds(*wakes[12], 80000);
   wakes[13] = addSeconds(*beds[13], -72001);

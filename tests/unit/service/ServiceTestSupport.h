@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "wire/Json.h"
-#include "wire/Http.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/service/TestStorage.h"
+#include "wire/Http.h"
+#include "wire/Json.h"
 
 namespace bedwise::servicetest {
 
@@ -44,11 +44,10 @@ inline std::string readWholeFile(const std::string& path) {
 // --database of their own.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extraArgs = {},
-                         std::string logFile = {})
+  explicit ServerProcess(const std::string& dataDir, std::vector<std::string> extraArgs = {}, std::string logFile = {})
       : log_(logFile.empty() ? dataDir + ".log" : std::move(logFile)) {
     std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id", kAppId,
-                                     "--client-key", kClientKey};
+                                     "--client-key",      kClientKey};
     bool ownDatabase = false;
     for (const auto& a : extraArgs) ownDatabase = ownDatabase || a == "--database";
     if (!ownDatabase)
@@ -114,8 +113,8 @@ inline wire::Headers credentials(const char* appId = kAppId, const char* clientK
 
 // One exchange; a transport failure shows as status 0 with the transport's description as body.
 inline wire::HttpResponse call(wire::Transport& t, const std::string& base, const std::string& method,
-                                const std::string& path, const std::string& body = {},
-                                wire::Headers headers = credentials()) {
+                               const std::string& path, const std::string& body = {},
+                               wire::Headers headers = credentials()) {
   if (!body.empty() && !wire::findHeader(headers, "Content-Type"))
     headers.emplace_back("Content-Type", "application/json; charset=utf-8");
   auto result = t.perform(wire::HttpRequest{method, base + path, headers, body});

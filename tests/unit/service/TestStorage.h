@@ -60,7 +60,8 @@ class TestCluster {
       PQfinish(c);
       throw std::runtime_error("test cluster: " + m);
     }
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(c, sql.c_str());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     const std::string m = PQresultErrorMessage(r);
@@ -126,10 +127,10 @@ inline std::vector<std::string> storageArgs(const std::string& dataDir) {
 }
 
 // Skips the test when there is no cluster (never under CI: postgres.sh fails there).
-#define BEDWISE_REQUIRE_STORAGE()                                                                       \
-  do {                                                                                                  \
-    if (!::bedwise::servicetest::TestCluster::get().unavailable().empty())                              \
-      GTEST_SKIP() << "no PostgreSQL: " << ::bedwise::servicetest::TestCluster::get().unavailable();    \
+#define BEDWISE_REQUIRE_STORAGE()                                                                    \
+  do {                                                                                               \
+    if (!::bedwise::servicetest::TestCluster::get().unavailable().empty())                           \
+      GTEST_SKIP() << "no PostgreSQL: " << ::bedwise::servicetest::TestCluster::get().unavailable(); \
   } while (0)
 
 #else

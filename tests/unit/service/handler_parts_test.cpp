@@ -74,21 +74,21 @@ TEST_P(Targets, SplitIntoOriginPathAndQuery) {
   EXPECT_EQ(t.query, c.query);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Targets,
-    ::testing::Values(TargetCase{"http://127.0.0.1:1337/1/classes/A?limit=1#top", "http://127.0.0.1:1337", "/1/classes/A", "limit=1"},
-                      TargetCase{"https://records.example", "https://records.example", "/", ""},
-                      TargetCase{"/1/classes/A?x=1?y=2", "", "/1/classes/A", "x=1?y=2"},
-                      // A scheme after the first slash is part of the path, not an origin.
-                      TargetCase{"/1/classes/http://evil", "", "/1/classes/http://evil", ""},
-                      TargetCase{"/1/health#x?y", "", "/1/health", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, Targets,
+                         ::testing::Values(TargetCase{"http://127.0.0.1:1337/1/classes/A?limit=1#top",
+                                                      "http://127.0.0.1:1337", "/1/classes/A", "limit=1"},
+                                           TargetCase{"https://records.example", "https://records.example", "/", ""},
+                                           TargetCase{"/1/classes/A?x=1?y=2", "", "/1/classes/A", "x=1?y=2"},
+                                           // A scheme after the first slash is part of the path, not an origin.
+                                           TargetCase{"/1/classes/http://evil", "", "/1/classes/http://evil", ""},
+                                           TargetCase{"/1/health#x?y", "", "/1/health", ""}));
 
 TEST(Paths, SegmentsArePercentDecodedOnce) {
   using V = std::vector<std::string>;
   EXPECT_EQ(service::splitPath("classes/A%20B/"), (V{"classes", "A B"}));
   EXPECT_EQ(service::splitPath("classes//x"), (V{"classes", "", "x"}));
   EXPECT_EQ(service::splitPath("classes/%252F"), (V{"classes", "%2F"}));  // not decoded twice
-  EXPECT_EQ(service::splitPath("a+b/%zz%4"), (V{"a+b", "%zz%4"}));         // '+' stays; bad escapes kept
+  EXPECT_EQ(service::splitPath("a+b/%zz%4"), (V{"a+b", "%zz%4"}));        // '+' stays; bad escapes kept
   EXPECT_EQ(service::percentDecode("a+b%2B", true), "a b+");
 }
 
@@ -114,11 +114,22 @@ struct NumberCase {
 
 TEST(QueryOptions, WholeNumbersAsNumbersOrDecimalTexts) {
   const NumberCase cases[] = {
-      {"5", 5},           {"0", 0},           {"-1", std::nullopt},  {"2.0", 2},
-      {"2.5", std::nullopt}, {"1e3", 1000},   {"\" 12 \"", 12},      {"\"\"", 0},
-      {"\"1e3\"", std::nullopt}, {"\"-3\"", std::nullopt},            {"\"99999999999999999999\"", std::nullopt},
-      {"18446744073709551615", std::nullopt}, {"1e300", std::nullopt}, {"true", std::nullopt},
-      {"null", std::nullopt}, {"[1]", std::nullopt},
+      {"5", 5},
+      {"0", 0},
+      {"-1", std::nullopt},
+      {"2.0", 2},
+      {"2.5", std::nullopt},
+      {"1e3", 1000},
+      {"\" 12 \"", 12},
+      {"\"\"", 0},
+      {"\"1e3\"", std::nullopt},
+      {"\"-3\"", std::nullopt},
+      {"\"99999999999999999999\"", std::nullopt},
+      {"18446744073709551615", std::nullopt},
+      {"1e300", std::nullopt},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
+      {"[1]", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(service::wholeNumber(Json::parse(c.json)), c.expected) << c.json;
 }
@@ -177,8 +188,8 @@ TEST(Changes, DatesAreStoredInTheOneFormAndNullOrDeleteRemovesAKey) {
 
 TEST(Changes, ADateWithOtherFieldsOrNestedTypedObjectsAreRefused) {
   for (const char* text : {R"({"d":{"__type":"Date","iso":"2026-01-02T03:04:05Z","x":1}})",
-                           R"({"o":{"inner":{"__type":"Bytes","base64":""}}})",
-                           R"({"o":{"inner":{"__op":"Delete"}}})", R"({"a":[{"__type":"Date"}]})"}) {
+                           R"({"o":{"inner":{"__type":"Bytes","base64":""}}})", R"({"o":{"inner":{"__op":"Delete"}}})",
+                           R"({"a":[{"__type":"Date"}]})"}) {
     Json body = Json::parse(text);
     const auto parsed = service::changesOf(body);
     ASSERT_TRUE(std::holds_alternative<service::Refusal>(parsed)) << text;
@@ -229,10 +240,11 @@ TEST_F(Replay, ARetryGetsTheFirstAnswerWithItsLocationUntilTheMemoryEnds) {
 }
 
 TEST_F(Replay, ARefusedWriteLeavesNoAnswerAndAReusedIdIsRefused) {
-  const auto refused = write("id-2", "/1/classes/A", [&](service::WriteTransaction&, std::int64_t) -> service::WriteOutcome {
-    ++runs;
-    return service::Refusal{service::kCodeIncorrectType, "no"};
-  });
+  const auto refused =
+      write("id-2", "/1/classes/A", [&](service::WriteTransaction&, std::int64_t) -> service::WriteOutcome {
+        ++runs;
+        return service::Refusal{service::kCodeIncorrectType, "no"};
+      });
   EXPECT_EQ(refused.status, 400);
   write("id-2", "/1/classes/A", created(201));
   EXPECT_EQ(runs, 2) << "the retry of a refused write must run again";

@@ -84,8 +84,8 @@ TEST(TwoServers, ARetrySentToTheOtherServerIsAnsweredOnce) {
   for (int i = 0; i < 4; ++i)
     senders.emplace_back([&, i] {
       store::CurlTransport http;
-      answers[i] = call(http, (i % 2 ? b : a).address(), "POST", "/1/classes/Once", R"({"v":1})",
-                        withRequestId("create-1"));
+      answers[i] =
+          call(http, (i % 2 ? b : a).address(), "POST", "/1/classes/Once", R"({"v":1})", withRequestId("create-1"));
     });
   for (auto& t : senders) t.join();
   for (const auto& r : answers) {
@@ -197,7 +197,9 @@ TEST(GroupCommit, AFailingWriteInABatchFailsAlone) {
        }},
       // Merges into "a", stored earlier in this transaction.
       {"f", Stored,
-       [&](WriteTransaction& w) { return insert(w, "f") && w.mergeObject("Batch", "a", 3, Json{{"f", 1}}, {}); }},
+       [&](WriteTransaction& w) {
+         return insert(w, "f") && w.mergeObject("Batch", "a", 3, Json{{"f", 1}}, {});
+       }},
       // A request id's answer is seen by a retry later in the same transaction.
       {"g", Stored,
        [&](WriteTransaction& w) {

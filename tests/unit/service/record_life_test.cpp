@@ -78,7 +78,8 @@ TEST_P(RecordLife, FromFirstLaunchThroughUpdates) {
   screen->writeKey(record::key::wantHrs, 9);
   screen->writeKey(record::key::sleepDebt, -1.75);
   Value bedtimes = Value::array();
-  for (int i = 0; i < 14; ++i) bedtimes.asArray()->push_back(Value(dateFromMillis(1'765'000'000'123 + i * 86'400'000LL)));
+  for (int i = 0; i < 14; ++i)
+    bedtimes.asArray()->push_back(Value(dateFromMillis(1'765'000'000'123 + i * 86'400'000LL)));
   screen->writeKey(record::key::bedtimes, bedtimes);
   save(screen);
   record::readArray(screen.get(), record::key::alarms)->at(0) = Value("2245006450");

@@ -64,7 +64,8 @@ class RawConnection {
     closed_ = false;
     while (Clock::now() < end) {
       pollfd p{fd_, POLLIN, 0};
-      const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      const int left =
+          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
       if (::poll(&p, 1, std::max(left, 1)) <= 0) break;
       char buf[65536];
       const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
@@ -137,12 +138,15 @@ std::string manyHeaders(int n) {
 }
 
 const BadHeadCase kBadHeads[] = {
-    {"OneHeaderOf64KiB", "GET /1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n",
+    {"OneHeaderOf64KiB",
+     "GET /1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n",
      {431}},
     {"ThousandHeaders", "GET /1/health HTTP/1.1\r\nHost: x\r\n" + manyHeaders(1000) + "\r\n", {431}},
-    {"HeadBlockOf20KiB", "GET /1/health HTTP/1.1\r\nHost: x\r\n" + manyHeaders(1000).substr(0, 20 * 1024) + "\r\n\r\n",
+    {"HeadBlockOf20KiB",
+     "GET /1/health HTTP/1.1\r\nHost: x\r\n" + manyHeaders(1000).substr(0, 20 * 1024) + "\r\n\r\n",
      {431, 400}},
-    {"RequestLineOf64KiB", "GET /1/classes/" + std::string(64 * 1024, 'A') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+    {"RequestLineOf64KiB",
+     "GET /1/classes/" + std::string(64 * 1024, 'A') + " HTTP/1.1\r\nHost: x\r\n\r\n",
      {414, 431}},
     {"HeaderLineWithoutColon", "GET /1/health HTTP/1.1\r\nHost: x\r\nNoColonHere\r\n\r\n", {400}},
     {"ConflictingContentLength",
@@ -154,7 +158,8 @@ const BadHeadCase kBadHeads[] = {
          "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
      {400}},
     {"ContentLengthNotANumber",
-     "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() + "Content-Length: 2x\r\n\r\n{}", {400}},
+     "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() + "Content-Length: 2x\r\n\r\n{}",
+     {400}},
     {"ContentLengthOverflowing",
      "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
          "Content-Length: 99999999999999999999999999\r\n\r\n{}",
@@ -173,8 +178,7 @@ TEST_P(BadHeads, AreRefusedAndTheConnectionClosed) {
   // libmicrohttpd 0.9.75 sends the head of its own answer to a bad Content-Length twice; what
   // counts is that nothing but a refusal comes back.
   for (int status : got)
-    EXPECT_NE(std::find(c.acceptable.begin(), c.acceptable.end(), status), c.acceptable.end())
-        << answer.substr(0, 400);
+    EXPECT_NE(std::find(c.acceptable.begin(), c.acceptable.end(), status), c.acceptable.end()) << answer.substr(0, 400);
   EXPECT_TRUE(stillServes());
   // No write slipped through under an ambiguous frame.
   store::CurlTransport http;
@@ -225,8 +229,8 @@ TEST_F(ServerConnections, AStreamedFindArrivesWholeAndAsLongAsItsLengthSays) {
   std::vector<std::string> blobs;
   for (char c : std::string("abc")) {
     blobs.push_back(std::string(300 * 1024, c) + "\"\\\u00e9");
-    const auto r = call(http, server_->address(), "POST", "/1/classes/Streamed",
-                        wire::Json{{"blob", blobs.back()}}.dump());
+    const auto r =
+        call(http, server_->address(), "POST", "/1/classes/Streamed", wire::Json{{"blob", blobs.back()}}.dump());
     ASSERT_EQ(r.status, 201) << r.body;
   }
   ASSERT_EQ(call(http, server_->address(), "POST", "/1/classes/Streamed", "{}").status, 201);  // no keys of its own

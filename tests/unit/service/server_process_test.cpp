@@ -10,10 +10,10 @@
 #include <random>
 #include <thread>
 
-#include "service/SqliteStorage.h"
 #include "service/EmbeddedService.h"
 #include "service/PostgresStorage.h"
 #include "service/ServerConfig.h"
+#include "service/SqliteStorage.h"
 #include "store/CurlTransport.h"
 #include "tests/unit/service/ServiceTestSupport.h"
 
@@ -140,40 +140,86 @@ TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
 
 struct ConfigCase {
   const char* name;
-  std::string file;                          // content of bedwise.conf; empty = no file
+  std::string file;  // content of bedwise.conf; empty = no file
   std::map<std::string, std::string> env;
   std::vector<std::string> args;
-  std::string appId;                         // expected; empty when an error is expected
+  std::string appId;  // expected; empty when an error is expected
   std::string clientKey;
-  std::string errorPart;                     // a piece of the expected error text
-  std::string database = {};                 // expected
+  std::string errorPart;      // a piece of the expected error text
+  std::string database = {};  // expected
 };
 
 const ConfigCase kConfigCases[] = {
-    {"FileOnly", "# settings\napp-id = FileApp\nclient-key=FileKey\nserver=https://x\n", {}, {}, "FileApp", "FileKey", ""},
-    {"EnvironmentOverFile", "app-id=FileApp\nclient-key=FileKey\n", {{"BEDWISE_APP_ID", "EnvApp"}}, {}, "EnvApp",
-     "FileKey", ""},
-    {"FlagsOverEnvironment", "app-id=FileApp\n",
+    {"FileOnly",
+     "# settings\napp-id = FileApp\nclient-key=FileKey\nserver=https://x\n",
+     {},
+     {},
+     "FileApp",
+     "FileKey",
+     ""},
+    {"EnvironmentOverFile",
+     "app-id=FileApp\nclient-key=FileKey\n",
+     {{"BEDWISE_APP_ID", "EnvApp"}},
+     {},
+     "EnvApp",
+     "FileKey",
+     ""},
+    {"FlagsOverEnvironment",
+     "app-id=FileApp\n",
      {{"BEDWISE_APP_ID", "EnvApp"}, {"BEDWISE_CLIENT_KEY", "EnvKey"}},
-     {"--app-id", "FlagApp", "--client-key=FlagKey"}, "FlagApp", "FlagKey", ""},
+     {"--app-id", "FlagApp", "--client-key=FlagKey"},
+     "FlagApp",
+     "FlagKey",
+     ""},
     {"NoKey", "app-id=FileApp\n", {}, {}, "", "", "no client key"},
-    {"NonLoopbackWithoutTls", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "0.0.0.0:1337"}, "", "",
+    {"NonLoopbackWithoutTls",
+     "",
+     {},
+     {"--app-id", "A", "--client-key", "K", "--listen", "0.0.0.0:1337"},
+     "",
+     "",
      "without TLS"},
-    {"NonLoopbackWithTls", "", {},
+    {"NonLoopbackWithTls",
+     "",
+     {},
      {"--app-id", "A", "--client-key", "K", "--listen", "192.0.2.1:443", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
-     "A", "K", ""},
+     "A",
+     "K",
+     ""},
     {"LoopbackIpv6", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "[::1]:8080"}, "A", "K", ""},
     {"BadPort", "", {}, {"--app-id", "A", "--client-key", "K", "--listen", "127.0.0.1:99999"}, "", "", "HOST:PORT"},
-    {"PublicUrlWithoutScheme", "", {}, {"--app-id", "A", "--client-key", "K", "--public-url", "records.example"}, "",
-     "", "--public-url"},
+    {"PublicUrlWithoutScheme",
+     "",
+     {},
+     {"--app-id", "A", "--client-key", "K", "--public-url", "records.example"},
+     "",
+     "",
+     "--public-url"},
     {"UnknownFlag", "", {}, {"--app-id", "A", "--client-key", "K", "--verbose"}, "", "", "unknown option"},
-    {"DatabaseFromEnvironmentOverFile", "app-id=A\nclient-key=K\ndatabase=postgresql://file@db1/records\n",
-     {{"BEDWISE_DATABASE", "postgresql://env@db2/records"}}, {}, "A", "K", "", "postgresql://env@db2/records"},
-    {"DatabaseFlag", "", {}, {"--app-id", "A", "--client-key", "K", "--database", "postgres://u@db3/r"}, "A", "K", "",
+    {"DatabaseFromEnvironmentOverFile",
+     "app-id=A\nclient-key=K\ndatabase=postgresql://file@db1/records\n",
+     {{"BEDWISE_DATABASE", "postgresql://env@db2/records"}},
+     {},
+     "A",
+     "K",
+     "",
+     "postgresql://env@db2/records"},
+    {"DatabaseFlag",
+     "",
+     {},
+     {"--app-id", "A", "--client-key", "K", "--database", "postgres://u@db3/r"},
+     "A",
+     "K",
+     "",
      "postgres://u@db3/r"},
     // The refused value may hold a password, so the error does not repeat it.
-    {"DatabaseOfAnotherKind", "", {}, {"--app-id", "A", "--client-key", "K", "--database", "mysql://u:Pw9@h/r"}, "",
-     "", "postgresql://"},
+    {"DatabaseOfAnotherKind",
+     "",
+     {},
+     {"--app-id", "A", "--client-key", "K", "--database", "mysql://u:Pw9@h/r"},
+     "",
+     "",
+     "postgresql://"},
 };
 
 class ServerSettings : public ::testing::TestWithParam<ConfigCase> {};
@@ -216,7 +262,8 @@ TEST(ServerSettings, DatabaseIsDescribedWithoutItsPassword) {
       {"postgresql://bedwise:S3cret@db.example:5433/records", "host=db.example port=5433 dbname=records user=bedwise"},
       {"postgresql://bedwise@db.example/records?password=S3cret&sslmode=require",
        "host=db.example dbname=records user=bedwise"},
-      {"postgresql://bedwise:S3cret@%2Fvar%2Frun%2Fpostgresql/records", "host=/var/run/postgresql dbname=records user=bedwise"},
+      {"postgresql://bedwise:S3cret@%2Fvar%2Frun%2Fpostgresql/records",
+       "host=/var/run/postgresql dbname=records user=bedwise"},
       {"postgresql://bedwise:S3cret@[::1", "an unreadable connection string"},
   };
   for (const auto& [connection, shown] : cases) {

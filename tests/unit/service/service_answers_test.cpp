@@ -101,8 +101,8 @@ const ErrorCase kErrorCases[] = {
     {"ArrayKeyGivenObject", "POST", "/1/classes/Errs", R"({"arr":{"a":1}})", 400, 111},
     {"ObjectKeyGivenArray", "POST", "/1/classes/Errs", R"({"o":[1]})", 400, 111},
     {"UnreadableDate", "POST", "/1/classes/Errs", R"({"d2":{"__type":"Date","iso":"yesterday"}})", 400, 111},
-    {"PointerValue", "POST", "/1/classes/Errs", R"({"p":{"__type":"Pointer","className":"X","objectId":"y"}})",
-     400, 111},
+    {"PointerValue", "POST", "/1/classes/Errs", R"({"p":{"__type":"Pointer","className":"X","objectId":"y"}})", 400,
+     111},
     {"IncrementOperation", "POST", "/1/classes/Errs", R"({"n":{"__op":"Increment","amount":1}})", 400, 111},
     {"KeyObjectId", "POST", "/1/classes/Errs", R"({"objectId":"abcdefghij"})", 400, 105},
     {"KeyCreatedAt", "POST", "/1/classes/Errs", R"({"createdAt":"2026-01-02T03:04:05.678Z"})", 400, 105},
@@ -185,8 +185,8 @@ const HostileCase kHostileCases[] = {
        h.emplace_back("Content-Encoding", "gzip");
        return h;
      }()},
-    {"MultipartBody", "POST", "/1/classes/Hostile", "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--b--\r\n",
-     400, 0,
+    {"MultipartBody", "POST", "/1/classes/Hostile",
+     "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--b--\r\n", 400, 0,
      [] {
        auto h = credentials();
        h.emplace_back("Content-Type", "multipart/form-data; boundary=b");

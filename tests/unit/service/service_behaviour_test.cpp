@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "service/SqliteStorage.h"
 #include "service/EmbeddedService.h"
 #include "service/RequestHandler.h"
+#include "service/SqliteStorage.h"
 #include "tests/unit/service/ServiceTestSupport.h"
 
 namespace bedwise::servicetest {
@@ -73,8 +73,7 @@ TEST_F(HandlerTest, FindGivesOldestFirstWithCountLimitSkipAndOrder) {
 
   EXPECT_EQ(sendJson("POST", "/1/classes/Rec", R"({"count":"1","limit":"0","_method":"GET"})"),
             Json::parse(R"({"results":[],"count":3})"));
-  EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"limit":"1","_method":"GET"})")),
-            std::vector<std::string>{a});
+  EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"limit":"1","_method":"GET"})")), std::vector<std::string>{a});
   EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"limit":1,"skip":"1","_method":"GET"})")),
             std::vector<std::string>{b});
   EXPECT_EQ(ids(sendJson("POST", "/1/classes/Rec", R"({"order":"-createdAt","_method":"GET"})")),
@@ -98,7 +97,8 @@ TEST_F(HandlerTest, AFindAnswersAtMostTheCapWhateverLimitItAsks) {
   const std::string a = create("Capped", "{}"), b = create("Capped", "{}");
   create("Capped", "{}");
   for (const char* query : {"", "?limit=3", "?limit=1000000", "?limit=9223372036854775807"})
-    EXPECT_EQ(ids(sendJson("GET", std::string("/1/classes/Capped") + query)), (std::vector<std::string>{a, b})) << query;
+    EXPECT_EQ(ids(sendJson("GET", std::string("/1/classes/Capped") + query)), (std::vector<std::string>{a, b}))
+        << query;
   // Paging on with skip reaches the rest; the count is the whole class.
   const Json rest = sendJson("GET", "/1/classes/Capped?skip=2&count=1");
   EXPECT_EQ(rest["results"].size(), 1u);
@@ -142,7 +142,8 @@ TEST_F(HandlerTest, UpdateChangesOnlyTheKeysSent) {
   const Json updated = sendJson("PUT", "/1/classes/Rec/" + id, R"({"b":"deux","c":null,"d":{"x":1}})");
   EXPECT_EQ(updated, Json::parse(R"({"updatedAt":"2025-12-06T05:46:41.234Z"})"));
   const Json o = sendJson("GET", "/1/classes/Rec/" + id);
-  EXPECT_EQ(o, Json::parse(R"({"objectId":")" + id + R"(","createdAt":"2025-12-06T05:46:40.000Z",)"
+  EXPECT_EQ(o, Json::parse(R"({"objectId":")" + id +
+                           R"(","createdAt":"2025-12-06T05:46:40.000Z",)"
                            R"("updatedAt":"2025-12-06T05:46:41.234Z","a":1,"b":"deux","d":{"x":1}})"));
 
   EXPECT_EQ(send("DELETE", "/1/classes/Rec/" + id).body, "{}");

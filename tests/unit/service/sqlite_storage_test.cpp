@@ -20,9 +20,9 @@ namespace bedwise::servicetest {
 namespace {
 
 using service::SqliteStorage;
-using wire::Json;
 using service::StoredRow;
 using service::WriteTransaction;
+using wire::Json;
 
 int openFileDescriptors() {
   int n = 0;
@@ -126,9 +126,9 @@ TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
 }
 
 // A full disk, made by lowering the running server's file-size limit to nothing (the server
-// ignores SIGXFSZ, so writes then fail with EFBIG instead of killing it): writes are refused with 503, code 2 and Retry-After, what was stored stays readable,
-// health reports the fault, and once the limit is lifted the same server stores again; after a
-// restart everything acknowledged is there and nothing refused.
+// ignores SIGXFSZ, so writes then fail with EFBIG instead of killing it): writes are refused with 503, code 2 and
+// Retry-After, what was stored stays readable, health reports the fault, and once the limit is lifted the same server
+// stores again; after a restart everything acknowledged is there and nothing refused.
 TEST(SqliteStorageTest, AFullDiskRefusesWritesKeepsWhatIsStoredAndRecovers) {
   TempDir dir;
   const std::string data = dir.path() + "/data";

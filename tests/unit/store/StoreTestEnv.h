@@ -21,7 +21,6 @@ inline constexpr const char* kAppId = "AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId"
 inline constexpr const char* kClientKey = "KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK";
 inline constexpr const char* kClass = "z0A1B2C3D4E5F60718293A4B5C6D7E8F9";
 
-
 struct StoreEnv {
   explicit StoreEnv(std::string serverPath = "/", std::string dataDir = {}) {
     settings.serverAddress = server.address() + serverPath;

@@ -60,11 +60,10 @@ TEST(BackendRequestBytes, CountGoesOutAsTunnelledPostWithTheFullHeaderSet) {
   EXPECT_TRUE(store::isUuidText(header(r, "X-Parse-Request-Id")));
   EXPECT_EQ(header(r, "Content-Type"), "application/json; charset=utf-8");
   // Nothing of the HTTP layer's own: no user agent, cookies, cache or expectation headers.
-  EXPECT_EQ(headerNames(r),
-            (std::set<std::string>{"host", "content-length", "content-type", "x-parse-application-id",
-                                   "x-parse-client-key", "x-parse-client-version", "x-parse-os-version",
-                                   "x-parse-app-build-version", "x-parse-app-display-version",
-                                   "x-parse-installation-id", "x-parse-request-id"}));
+  EXPECT_EQ(headerNames(r), (std::set<std::string>{"host", "content-length", "content-type", "x-parse-application-id",
+                                                   "x-parse-client-key", "x-parse-client-version", "x-parse-os-version",
+                                                   "x-parse-app-build-version", "x-parse-app-display-version",
+                                                   "x-parse-installation-id", "x-parse-request-id"}));
 }
 
 TEST(BackendRequestBytes, EmptyAppVersionsAreNotSent) {
@@ -175,11 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"ServerErrorThatIsNotJsonIsNot", {500, "<html>oops</html>", "text/html"}, 1, 107, false},
         RetryCase{"ErrorWithoutCodeGivesZero", {502, R"({"error":"bad gateway"})"}, 5, 0, true},
         RetryCase{"ErrorStatusWithoutErrorFieldIsUnexpected", {400, R"({"message":"nope"})"}, 1, 1, false},
-        RetryCase{"BrokenTransferAfter503IsRetried", {503, R"({"code":1,)", "application/json", {}, true}, 5, 100, true},
+        RetryCase{
+            "BrokenTransferAfter503IsRetried", {503, R"({"code":1,)", "application/json", {}, true}, 5, 100, true},
         RetryCase{"BrokenTransferAfter404IsNot", {404, R"({"code":1,)", "application/json", {}, true}, 1, 100, false},
         RetryCase{"RedirectStatusIsSuccess", {302, R"({"results":[]})"}, 1, 0, false, true},
         RetryCase{"OversizedBodyIsRefusedAtOnce",
-                  {200, R"({"count":1,"pad":")" + std::string(wire::kMaxResponseBody, 'x') + "\"}"}, 1, 1, false}),
+                  {200, R"({"count":1,"pad":")" + std::string(wire::kMaxResponseBody, 'x') + "\"}"},
+                  1,
+                  1,
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RetriesWithoutServer, FiveAttemptsThenConnectionFailure) {
@@ -241,7 +244,9 @@ TEST_P(OddAnswers, GiveTheFailureValuesNeverACrash) {
   EXPECT_EQ(env.store->fetchFirstRecord(kClass) != nullptr, c.fetched);
 }
 
-std::string deepJson(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+std::string deepJson(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, OddAnswers,
@@ -258,10 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"OddDatesAndValues",
                    {200, R"({"count":1,"results":[{"objectId":"a","createdAt":"yesterday","updatedAt":7,)"
                          R"("d":{"__type":"Date","iso":"no"},"nested":{"x":[{"y":null}]}}]})"},
-                   1, true},
+                   1,
+                   true},
         AnswerCase{"Oversized",
                    {200, R"({"count":1,"results":[],"pad":")" + std::string(wire::kMaxResponseBody, 'x') + "\"}"},
-                   -1, false}),
+                   -1,
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Installation identifier -----------------------------------------------------------------
@@ -299,9 +306,7 @@ TEST(InstallationIdentifier, AnInvalidFileIsReplaced) {
   TempDir dir;
   store::InstallationId ids(dir.path());
   ids.applicationConfigured(kAppId);
-  {
-    std::ofstream(dir.path() + "/" + store::InstallationId::kIdFile) << "NOT-A-UUID";
-  }
+  { std::ofstream(dir.path() + "/" + store::InstallationId::kIdFile) << "NOT-A-UUID"; }
   const std::string id = ids.get();
   EXPECT_TRUE(store::isUuidText(id));
   EXPECT_EQ(id[14], '4');
@@ -317,7 +322,9 @@ TEST(NetworkActivity, ShownWhileAttemptsRunHiddenAfterTheDelayNotDuringRetryWait
   env.settings.activityHideDelay = std::chrono::milliseconds(500);
   std::vector<int> runningDuringWaits;
   store::BackendClient* clientPtr = nullptr;
-  env.settings.sleep = [&](std::chrono::duration<double>) { runningDuringWaits.push_back(clientPtr->activity().runningAttempts()); };
+  env.settings.sleep = [&](std::chrono::duration<double>) {
+    runningDuringWaits.push_back(clientPtr->activity().runningAttempts());
+  };
   std::mutex m;
   std::condition_variable cv;
   std::vector<bool> events;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "wire/Json.h"
 #include "tests/support/CommaLocale.h"
+#include "wire/Json.h"
 
 namespace bedwise::wire {
 namespace {
@@ -32,7 +32,7 @@ struct Number {
 };
 
 const std::vector<Number> kNumbers = {
-    {"-10.7", -10.7}, {"7.5", 7.5}, {"-0.25", -0.25}, {"123456.789", 123456.789},
+    {"-10.7", -10.7},  {"7.5", 7.5},       {"-0.25", -0.25}, {"123456.789", 123456.789},
     {"1.5e3", 1500.0}, {"2.5E-3", 0.0025}, {"0.1", 0.1},
 };
 

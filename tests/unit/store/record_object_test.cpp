@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "wire/Json.h"
 #include "tests/unit/store/StoreTestEnv.h"
+#include "wire/Json.h"
 
 namespace bedwise::testing {
 namespace {
@@ -32,7 +32,8 @@ class Saves : public ::testing::Test {
   std::vector<std::string> saves() {
     std::vector<std::string> out;
     const auto rs = env.server.requests();
-    for (std::size_t i = fetched ? 1 : 0; i < rs.size(); ++i) out.push_back(rs[i].method + " " + rs[i].path + " " + rs[i].body);
+    for (std::size_t i = fetched ? 1 : 0; i < rs.size(); ++i)
+      out.push_back(rs[i].method + " " + rs[i].path + " " + rs[i].body);
     return out;
   }
 
@@ -89,8 +90,9 @@ TEST_F(Saves, AnInPlaceEditMadeWhileASaveIsUnderWayGoesWithTheNextSave) {
   o->queueSave();
   env.server.release();
   o->waitForSaves();
-  EXPECT_THAT(saves(), ::testing::ElementsAre("PUT " + kObjectPath + R"( {"snooze":9})",
-                                              "PUT " + kObjectPath + R"( {"alarms":["a0","a1","a2","a3","a4","a5","edited"]})"));
+  EXPECT_THAT(saves(),
+              ::testing::ElementsAre("PUT " + kObjectPath + R"( {"snooze":9})",
+                                     "PUT " + kObjectPath + R"( {"alarms":["a0","a1","a2","a3","a4","a5","edited"]})"));
 }
 
 TEST_F(Saves, AFailedSaveCarriesItsChangesIntoTheNextWhereNewerValuesWin) {
@@ -140,7 +142,8 @@ TEST_F(Saves, ANewObjectWhoseFirstSaveFailsCreatesAgainWithEveryKey) {
 
   const auto s = saves();
   ASSERT_EQ(s.size(), 7u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(s[static_cast<std::size_t>(i)], "POST " + kPath + R"( {"alarms":["x"],"snooze":5})");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(s[static_cast<std::size_t>(i)], "POST " + kPath + R"( {"alarms":["x"],"snooze":5})");
   EXPECT_EQ(s[5], "POST " + kPath + R"( {"alarms":["x"],"snooze":5,"wantHrs":9})");
   EXPECT_EQ(s[6], "PUT " + kObjectPath + R"( {"wantMins":30})");
 }

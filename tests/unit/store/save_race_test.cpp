@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "wire/Json.h"
 #include "tests/unit/store/StoreTestEnv.h"
+#include "wire/Json.h"
 
 namespace bedwise::testing {
 namespace {

@@ -18,7 +18,8 @@ Value fromTree(const Json& j) {
     case Json::value_t::number_integer: return Value(j.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
       const auto u = j.get<std::uint64_t>();
-      return u <= static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(u)) : Value(static_cast<double>(u));
+      return u <= static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(u))
+                                                        : Value(static_cast<double>(u));
     }
     case Json::value_t::number_float: return Value(j.get<double>());
     case Json::value_t::string: return Value(j.get<std::string>());
@@ -67,18 +68,18 @@ const std::string kRecordAnswer =
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Reading,
-    ::testing::Values(
-        kRecordAnswer, "  {\"a\" : [ 1 , 2 ] }\r\n", "\xEF\xBB\xBF{\"bom\":1}", "{}", "[]", "0", "-0", "-0.0",
-        "1E5", "1e-400", "1e400", "-1e400", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-        "-9223372036854775809", "18446744073709551616", "0.1", "123.456e-7",
-        R"("\u00e9\ud83d\ude00\/\b\f\n\r\t\"\\\u0000")", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
-        R"({"a":1,"a":2})", R"({"__type":"Date"})", R"({"__type":"Date","iso":5})", R"({"__type":"Bytes","base64":""})",
-        std::string(64, '[') + std::string(64, ']'),
-        // Refused by both:
-        std::string(65, '[') + std::string(65, ']'), "", " ", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1",
-        "1e", "-", "tru", "nul", "[1 2]", "{\"a\" 1}", "{a:1}", "'x'", "\"\x01\"", R"("\ud800")", R"("\udc00")",
-        R"("\ud800\u0041")", R"("\x")", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xE2\x82\"",
-        "\"\x80\"", "\"abc", "[1] x", "{} {}", "NaN", "Infinity", "/*c*/1"),
+    ::testing::Values(kRecordAnswer, "  {\"a\" : [ 1 , 2 ] }\r\n", "\xEF\xBB\xBF{\"bom\":1}", "{}", "[]", "0", "-0",
+                      "-0.0", "1E5", "1e-400", "1e400", "-1e400", "9223372036854775807", "9223372036854775808",
+                      "-9223372036854775808", "-9223372036854775809", "18446744073709551616", "0.1", "123.456e-7",
+                      R"("\u00e9\ud83d\ude00\/\b\f\n\r\t\"\\\u0000")", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+                      R"({"a":1,"a":2})", R"({"__type":"Date"})", R"({"__type":"Date","iso":5})",
+                      R"({"__type":"Bytes","base64":""})", std::string(64, '[') + std::string(64, ']'),
+                      // Refused by both:
+                      std::string(65, '[') + std::string(65, ']'), "", " ", "{", "[1,]", "{\"a\":1,}", "01", "1.", ".5",
+                      "+1", "1e", "-", "tru", "nul", "[1 2]", "{\"a\" 1}", "{a:1}", "'x'", "\"\x01\"", R"("\ud800")",
+                      R"("\udc00")", R"("\ud800\u0041")", R"("\x")", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"",
+                      "\"\xF5\x80\x80\x80\"", "\"\xE2\x82\"", "\"\x80\"", "\"abc", "[1] x", "{} {}", "NaN", "Infinity",
+                      "/*c*/1"),
     [](const auto& info) { return "Text" + std::to_string(info.index); });
 
 TEST(Reading, MatchesTheJsonLibraryOnMutatedTexts) {
@@ -112,14 +113,14 @@ TEST_P(Writing, GivesTheJsonLibrarysBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Writing,
-    ::testing::Values(Value(), Value(true), Value(0), Value(std::int64_t{INT64_MIN}), Value(8.0), Value(-2.75),
-                      Value(0.1), Value(1e300), Value(5e-324), Value(-0.0), Value(std::nan("")),
-                      Value(std::numeric_limits<double>::infinity()), Value("plain"), Value("quote \" back \\ slash"),
-                      Value("ctl \x01\x1f\n\t"), Value("caf\xC3\xA9"), Value("broken \xC3 utf8 \xFF"),
-                      Value(dateFromMillis(1772404200500)), Value(dateFromMillis(-62198755200000)),
-                      Value(dateFromMillis(253402300800000)),
-                      Value::array({Value(1), Value::array({Value("deep")}), Value::dictionary()}),
-                      Value::dictionary({{"z", Value(1)}, {"a\"", Value::array()}, {"\xC3\xA9", Value(dateFromMillis(0))}})),
+    ::testing::Values(
+        Value(), Value(true), Value(0), Value(std::int64_t{INT64_MIN}), Value(8.0), Value(-2.75), Value(0.1),
+        Value(1e300), Value(5e-324), Value(-0.0), Value(std::nan("")), Value(std::numeric_limits<double>::infinity()),
+        Value("plain"), Value("quote \" back \\ slash"), Value("ctl \x01\x1f\n\t"), Value("caf\xC3\xA9"),
+        Value("broken \xC3 utf8 \xFF"), Value(dateFromMillis(1772404200500)), Value(dateFromMillis(-62198755200000)),
+        Value(dateFromMillis(253402300800000)),
+        Value::array({Value(1), Value::array({Value("deep")}), Value::dictionary()}),
+        Value::dictionary({{"z", Value(1)}, {"a\"", Value::array()}, {"\xC3\xA9", Value(dateFromMillis(0))}})),
     [](const auto& info) { return "Value" + std::to_string(info.index); });
 
 }  // namespace
