@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
 
+#include "logging/Log.h"
 #include "service/PiecedBody.h"
 #include "service/QueryOptions.h"
 #include "service/Routing.h"
@@ -90,13 +90,12 @@ bool constantTimeEquals(std::string_view a, std::string_view b) {
 }
 
 RequestHandler::RequestHandler(Storage& db, HandlerSettings settings)
-    : db_(db), settings_(std::move(settings)), replay_(db, [this](const std::string& m) { settings_.logError(m); }) {
+    : db_(db), settings_(std::move(settings)), replay_(db) {
   if (!settings_.nowMs)
     settings_.nowMs = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
-  if (!settings_.logError) settings_.logError = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); };
 }
 
 namespace {
@@ -162,15 +161,16 @@ class Exchange {
       }
       return plainError(404, "Not found.");
     } catch (const StorageFault& e) {
-      s_.logError(std::string("storage failure: ") + e.what());
+      // Never a key or a body: only what the storage says went wrong.
+      BEDWISE_LOG(Critical, Service) << "storage failure: " << e.what();
       return errorAnswer(kCodeServiceUnavailable, e.clientMessage());
     } catch (const StorageUnavailable& e) {
-      s_.logError(std::string("storage unavailable: ") + e.what());
+      BEDWISE_LOG(Warning, Service) << "storage unavailable: " << e.what();
       return errorAnswer(kCodeServiceUnavailable, "Service unavailable, try again.");
     } catch (const ValueNotStorable& e) {
       return errorAnswer(kCodeIncorrectType, e.what());
     } catch (const std::exception& e) {
-      s_.logError(std::string("storage failure: ") + e.what());
+      BEDWISE_LOG(Critical, Service) << "storage failure: " << e.what();
       return errorAnswer(kCodeInternalError, "Internal server error.");
     }
   }
@@ -291,7 +291,7 @@ HttpResponse RequestHandler::respond(const HttpRequest& request) const {
   try {
     return Exchange(db_, settings_, replay_, request).run();
   } catch (const std::exception& e) {
-    settings_.logError(std::string("request failed: ") + e.what());
+    BEDWISE_LOG(Critical, Service) << "request failed: " << e.what();
     return errorAnswer(kCodeInternalError, "Internal server error.");
   }
 }

@@ -24,8 +24,6 @@ struct HandlerSettings {
   std::string clientKey;
   // Milliseconds since 1970 UTC; the system clock when empty.
   std::function<std::int64_t()> nowMs;
-  // Where storage failures are reported (never with a key or a body); stderr when empty.
-  std::function<void(const std::string&)> logError;
   // Where clients reach this service ("https://records.example:8443"): the start of every
   // Location header. Empty: the address the request itself was sent to, when it names one (the
   // embedded service's), else a relative Location.

@@ -3,14 +3,13 @@
 #include <optional>
 #include <utility>
 
+#include "logging/Log.h"
+
 namespace bedwise::service {
 
 namespace {
 constexpr std::int64_t kPurgeIntervalMs = 60 * 1000;
 }
-
-RequestReplay::RequestReplay(Storage& db, std::function<void(const std::string&)> logError)
-    : db_(db), logError_(std::move(logError)) {}
 
 wire::HttpResponse RequestReplay::write(const wire::Headers& headers, const std::string& method,
                                         const std::string& path, std::int64_t now, const ReplayableWrite& write) {
@@ -59,7 +58,7 @@ void RequestReplay::purgeOldAnswers(std::int64_t now) {
   try {
     db_.forgetAnswersBefore(now - kAnswerMemoryMs);
   } catch (const std::exception& e) {
-    logError_(std::string("dropping old request ids failed: ") + e.what());
+    BEDWISE_LOG(Warning, Service) << "dropping old request ids failed: " << e.what();
   }
 }
 

@@ -25,7 +25,7 @@ using ReplayableWrite = std::function<WriteOutcome(WriteTransaction&, std::int64
 
 class RequestReplay {
  public:
-  RequestReplay(Storage& db, std::function<void(const std::string&)> logError);
+  explicit RequestReplay(Storage& db) : db_(db) {}
 
   // Runs `write` in one transaction, or answers a retry from the stored answer. method and path
   // name the request (after any _method tunnelling; the path without its query). Thread-safe.
@@ -36,7 +36,6 @@ class RequestReplay {
   void purgeOldAnswers(std::int64_t nowMs);
 
   Storage& db_;
-  std::function<void(const std::string&)> logError_;
   std::atomic<std::int64_t> lastPurge_{0};  // when old request ids were last dropped
 };
 

@@ -116,7 +116,12 @@ std::string serverUsage() {
          "BEDWISE_DATA_DIR, BEDWISE_DATABASE) and from $XDG_CONFIG_HOME/bedwise/bedwise.conf (app-id=...,\n"
          "client-key=..., database=...); flags win over the environment, the environment over the file.\n"
          "A database password is better kept out of the command line: in the environment, the file,\n"
-         "PGPASSWORD or ~/.pgpass.\n";
+         "PGPASSWORD or ~/.pgpass.\n"
+         "\n"
+         "The log goes to stderr, one line per message with its level and category (store, service,\n"
+         "http: one line per request); under systemd with the journal's priorities. BEDWISE_LOG chooses\n"
+         "what is shown: a level (debug, info, warning, critical, off; default info), then category=level\n"
+         "pieces, comma separated: BEDWISE_LOG=debug, BEDWISE_LOG=warning,service=info.\n";
 }
 
 std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,

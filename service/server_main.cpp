@@ -12,10 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include "logging/Log.h"
 #include "service/HttpServer.h"
 #include "service/QueryOptions.h"
 #include "service/RequestHandler.h"
 #include "service/ServerConfig.h"
+#include "service/ServerLog.h"
 #include "service/ServerStorage.h"
 
 using namespace bedwise;
@@ -80,6 +82,18 @@ int main(int argc, char** argv) {
     std::puts("bedwise-server " BEDWISE_VERSION);
     return 0;
   }
+  // The log's levels (BEDWISE_LOG), and its form: the journal's when stderr is the journal.
+  const char* logLevels = ::getenv("BEDWISE_LOG");
+  const auto thresholds = service::parseLogThresholds(logLevels ? logLevels : "");
+  if (!thresholds) {
+    std::fprintf(stderr,
+                 "bedwise-server: BEDWISE_LOG=%s: want a level (debug, info, warning, critical, off) and/or "
+                 "category=level pieces (store, service, http), comma separated\n",
+                 logLevels);
+    return 2;
+  }
+  logging::install(
+      std::make_shared<service::ServerLogSink>(*thresholds, service::stderrIsJournal(::getenv("JOURNAL_STREAM"))));
   raiseFileLimit();
 
   const bool tls = !config.tlsCert.empty();
@@ -92,11 +106,11 @@ int main(int argc, char** argv) {
   http.answerInline = service::isShortRead;
   if (tls) {
     if (!service::HttpServer::tlsAvailable()) {
-      std::fprintf(stderr, "bedwise-server: this build of libmicrohttpd has no TLS\n");
+      BEDWISE_LOG(Critical, Http) << "this build of libmicrohttpd has no TLS";
       return 1;
     }
     if (!readFile(config.tlsCert, http.tlsCertPem) || !readFile(config.tlsKey, http.tlsKeyPem)) {
-      std::fprintf(stderr, "bedwise-server: cannot read the TLS certificate or key\n");
+      BEDWISE_LOG(Critical, Http) << "cannot read the TLS certificate or key";
       return 1;
     }
   }
@@ -105,9 +119,9 @@ int main(int argc, char** argv) {
   try {
     std::string where;
     db = service::openServerStorage(config, where);
-    std::fprintf(stderr, "bedwise-server: records in %s\n", where.c_str());
+    BEDWISE_LOG(Info, Service) << "records in " << where;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "bedwise-server: cannot open the database: %s\n", e.what());
+    BEDWISE_LOG(Critical, Service) << "cannot open the database: " << e.what();
     return 1;
   }
 
@@ -117,14 +131,17 @@ int main(int argc, char** argv) {
       http, [&handler](const wire::HttpRequest& request) { return handler->respond(request); },
       [](const service::ExchangeRecord& e) {
         // Never the query, a header or a body: keys and records stay out of the log.
-        std::fprintf(stderr, "%s %s %d %.2f ms\n", loggable(e.method).c_str(), loggable(e.path).c_str(), e.status,
-                     e.milliseconds);
+        if (!logging::enabled(logging::Category::Http, logging::Level::Info)) return;
+        char timing[48];
+        std::snprintf(timing, sizeof timing, " %d %.2f ms", e.status, e.milliseconds);
+        logging::write(logging::Category::Http, logging::Level::Info,
+                       loggable(e.method) + " " + loggable(e.path) + timing);
       });
   int port = 0;
   try {
     port = server.start();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "bedwise-server: %s\n", e.what());
+    BEDWISE_LOG(Critical, Http) << e.what();
     return 1;
   }
   const std::string hostInUrl = config.host.find(':') != std::string::npos ? "[" + config.host + "]" : config.host;
@@ -134,7 +151,6 @@ int main(int argc, char** argv) {
   settings.applicationId = config.applicationId;
   settings.clientKey = config.clientKey;
   settings.publicUrl = config.publicUrl.empty() ? listenUrl : config.publicUrl;
-  settings.logError = [](const std::string& m) { std::fprintf(stderr, "bedwise-server: %s\n", m.c_str()); };
   handler = std::make_unique<service::RequestHandler>(*db, std::move(settings));
 
   std::printf("listening on %s\n", listenUrl.c_str());
@@ -142,10 +158,10 @@ int main(int argc, char** argv) {
 
   int sig = 0;
   sigwait(&stopSignals, &sig);
-  std::fprintf(stderr, "bedwise-server: stopping (signal %d)\n", sig);
+  BEDWISE_LOG(Info, Service) << "stopping (signal " << sig << ")";
   server.stop();
   handler.reset();
   db.reset();
-  std::fprintf(stderr, "bedwise-server: stopped\n");
+  BEDWISE_LOG(Info, Service) << "stopped";
   return 0;
 }

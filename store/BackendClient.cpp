@@ -2,12 +2,12 @@
 
 #include <sys/utsname.h>
 
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "logging/Log.h"
 #include "store/ActivityCounter.h"
 #include "store/InstallationId.h"
 #include "wire/Json.h"
@@ -199,13 +199,13 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
     last = std::move(std::get<BackendError>(outcome));
     d_->redactClientKey(last.message);
     if (last.temporary) notify({ServiceNotice::Kind::Unreachable, last.message});
-    std::cerr << "bedwise store: " << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
-              << excerpt(last.message) << ")";
     if (!last.temporary || attempt == attempts) {
-      std::cerr << '\n';
+      BEDWISE_LOG(Warning, Store) << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
+                                  << excerpt(last.message) << ")";
       break;
     }
-    std::cerr << "; trying again in " << delay.count() << " s\n";
+    BEDWISE_LOG(Info, Store) << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
+                             << excerpt(last.message) << "); trying again in " << delay.count() << " s";
     d_->settings.sleep(delay);
     delay *= 2;
   }

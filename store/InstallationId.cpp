@@ -10,9 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <random>
 #include <sstream>
+
+#include "logging/Log.h"
 
 namespace bedwise::store {
 
@@ -113,7 +114,7 @@ void InstallationId::applicationConfigured(const std::string& applicationId) {
     std::filesystem::remove(path(kIdFile), ec);
   }
   if (!ensureDirectory(dir_) || !writeFileAtomically(path(kAppIdFile), applicationId))
-    std::cerr << "bedwise store: could not record the application identifier in " << dir_ << '\n';
+    BEDWISE_LOG(Warning, Store) << "could not record the application identifier in " << dir_;
 }
 
 std::string InstallationId::get() {
@@ -127,7 +128,7 @@ std::string InstallationId::get() {
   }
   id_ = randomUuid();
   if (!dir_.empty() && (!ensureDirectory(dir_) || !writeFileAtomically(path(kIdFile), *id_)))
-    std::cerr << "bedwise store: could not write the installation identifier in " << dir_ << '\n';
+    BEDWISE_LOG(Warning, Store) << "could not write the installation identifier in " << dir_;
   return *id_;
 }
 

@@ -1,11 +1,11 @@
 #include "store/RecordObject.h"
 
-#include <iostream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "logging/Log.h"
 #include "store/BackendClient.h"
 
 namespace bedwise::store {
@@ -213,7 +213,7 @@ void RecordObject::queueSave() {
     }).detach();
   } catch (const std::system_error& e) {
     // No thread to save on: the changes stay pending for a later save.
-    std::cerr << "bedwise store: could not start a save: " << e.what() << '\n';
+    BEDWISE_LOG(Critical, Store) << "could not start a save: " << e.what();
     runnerActive_ = false;
     open_.carryOver(*waiting_);
     waiting_.reset();
@@ -319,12 +319,13 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
   }
   std::string why;
   if (auto* error = std::get_if<BackendError>(&result)) {
-    std::cerr << "bedwise store: saving an object of " << className_ << " failed (code " << error->code
-              << "); its changes go out with the next save\n";
+    BEDWISE_LOG(Warning, Store) << "saving an object of " << className_ << " failed (code " << error->code
+                                << "); its changes go out with the next save";
     why = error->message;
   } else {
-    std::cerr << "bedwise store: the answer to a save of an object of " << className_
-              << " is not an object (with an objectId, for a create); its changes go out with the next save\n";
+    BEDWISE_LOG(Warning, Store)
+        << "the answer to a save of an object of " << className_
+        << " is not an object (with an objectId, for a create); its changes go out with the next save";
     why = "the record service's answer was not understood";
   }
   if (waiting_)

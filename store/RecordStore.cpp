@@ -1,11 +1,11 @@
 #include "store/RecordStore.h"
 
 #include <cmath>
-#include <iostream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "logging/Log.h"
 #include "store/BackendClient.h"
 #include "store/RecordObject.h"
 
@@ -17,13 +17,8 @@ void requireClassName(const std::string& className) {
   if (className.empty()) throw std::invalid_argument("the class name must not be empty");
 }
 
-void warnBlocking(const char* operation) {
-  std::cerr << "bedwise store: warning: " << operation
-            << " blocks the calling thread until the record service answers\n";
-}
-
 void logFailure(const char* operation, const BackendError& e) {
-  std::cerr << "bedwise store: " << operation << " failed (code " << e.code << ": " << e.message << ")\n";
+  BEDWISE_LOG(Warning, Store) << operation << " failed (code " << e.code << ": " << e.message << ")";
 }
 
 // A count as a signed integer (reals truncated); nothing for text, booleans, reals out of range.
@@ -49,7 +44,7 @@ struct RecordStore::Shared {
     }
     auto count = readCount(std::get<Value>(result));
     if (!count) {
-      std::cerr << "bedwise store: countRecords: the answer holds no numeric count\n";
+      BEDWISE_LOG(Warning, Store) << "countRecords: the answer holds no numeric count";
       return -1;
     }
     return *count;
@@ -67,7 +62,7 @@ struct RecordStore::Shared {
     auto resultsField = body ? body->find("results") : Dictionary::iterator{};
     const auto results = body && resultsField != body->end() ? resultsField->second.asArray() : nullptr;
     if (!results) {
-      std::cerr << "bedwise store: fetchFirstRecord: the answer holds no results list\n";
+      BEDWISE_LOG(Warning, Store) << "fetchFirstRecord: the answer holds no results list";
       return nullptr;
     }
     if (results->empty()) {
@@ -78,7 +73,7 @@ struct RecordStore::Shared {
     if (auto n = body->find("className"); n != body->end() && n->second.asText() && !n->second.asText()->empty())
       name = *n->second.asText();
     auto object = RecordObject::fromResponse(client, saves, std::move(name), results->back());
-    if (!object) std::cerr << "bedwise store: fetchFirstRecord: the result is not an object with an objectId\n";
+    if (!object) BEDWISE_LOG(Warning, Store) << "fetchFirstRecord: the result is not an object with an objectId";
     return object;
   }
 };
@@ -91,7 +86,7 @@ void runInBackground(std::function<Result()> request, std::function<void(Result)
   try {
     std::thread([request = std::move(request), done]() mutable { done(request()); }).detach();
   } catch (const std::system_error& e) {
-    std::cerr << "bedwise store: could not start a request: " << e.what() << '\n';
+    BEDWISE_LOG(Critical, Store) << "could not start a request: " << e.what();
     done(std::move(failure));
   }
 }
@@ -111,13 +106,13 @@ void RecordStore::configureStore(const std::string& applicationId, const std::st
 
 std::int64_t RecordStore::countRecords(const std::string& className) {
   requireClassName(className);
-  warnBlocking("countRecords");
+  BEDWISE_LOG(Debug, Store) << "countRecords blocks the calling thread until the record service answers";
   return shared_->count(className);
 }
 
 std::shared_ptr<StoredObject> RecordStore::fetchFirstRecord(const std::string& className) {
   requireClassName(className);
-  warnBlocking("fetchFirstRecord");
+  BEDWISE_LOG(Debug, Store) << "fetchFirstRecord blocks the calling thread until the record service answers";
   return shared_->fetchFirst(className, shared_->saves->nextTicket());
 }
 

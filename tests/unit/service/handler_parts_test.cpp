@@ -217,7 +217,7 @@ class Replay : public ::testing::Test {
 
   TempDir dir;
   service::SqliteStorage db{dir.path() + "/records.sqlite3"};
-  service::RequestReplay replay{db, [](const std::string&) {}};
+  service::RequestReplay replay{db};
   std::int64_t nowMs = 1'765'000'000'000;
   int runs = 0;
 };

@@ -2,12 +2,14 @@
 // its log holds no secrets, and its settings come from flags, environment and file in that order.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "service/EmbeddedService.h"
@@ -134,6 +136,57 @@ TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
   // Plain HTTP on the same port gets no answer.
   store::CurlTransport plain;
   EXPECT_NE(call(plain, server.address(), "GET", "/1/health").status, 200);
+}
+
+// A server that cannot open its database says so in one line of its log, in the form its stderr
+// calls for (the journal's priority when stderr is the journal), or not at all when BEDWISE_LOG
+// turns it off; a BEDWISE_LOG it cannot read is refused before anything else.
+TEST(ServerProcess, LogsOneLineWithLevelAndCategory) {
+  struct Case {
+    const char* name;
+    const char* bedwiseLog;  // nullptr: not set
+    bool journal;            // JOURNAL_STREAM names the server's stderr
+    int status;
+    std::regex log;
+  };
+  const Case cases[] = {
+      {"Plain", nullptr, false, 1,
+       std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z critical service: cannot open the database: [^\n]+\n)")},
+      {"Journal", "info", true, 1, std::regex(R"(<2>service: cannot open the database: [^\n]+\n)")},
+      {"Off", "service=off", false, 1, std::regex("")},
+      {"Unreadable", "loud", false, 2, std::regex(R"(bedwise-server: BEDWISE_LOG=loud: [^\n]+\n)")},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string blocker = dir.path() + "/file", log = dir.path() + "/log";
+    std::ofstream(blocker) << "not a directory";
+    std::vector<std::string> args = {BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id",       kAppId,
+                                     "--client-key",      kClientKey, "--data-dir",  blocker + "/data"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (FILE* f = std::fopen(log.c_str(), "wb")) dup2(fileno(f), STDERR_FILENO);
+      unsetenv("JOURNAL_STREAM");
+      unsetenv("BEDWISE_LOG");
+      unsetenv("BEDWISE_DATABASE");
+      setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);  // no settings file of the person running the test
+      if (c.bedwiseLog) setenv("BEDWISE_LOG", c.bedwiseLog, 1);
+      struct stat st {};
+      if (c.journal && fstat(STDERR_FILENO, &st) == 0)
+        setenv("JOURNAL_STREAM", (std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)).c_str(), 1);
+      std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+    const std::string text = readWholeFile(log);
+    EXPECT_TRUE(std::regex_match(text, c.log)) << c.name << ": " << text;
+  }
 }
 
 // ---- settings ----

@@ -14,6 +14,7 @@
 #include "service/RequestHandler.h"
 #include "service/SqliteStorage.h"
 #include "store/CurlTransport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/unit/service/ServiceTestSupport.h"
 
 namespace bedwise::servicetest {
@@ -41,6 +42,7 @@ TEST(SqliteStorageTest, WritesSharingACommitKeepTheirOwnOutcome) {
   constexpr int kThreads = 8, kEach = 40;
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
@@ -107,7 +109,8 @@ TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
   service::HandlerSettings s;
   s.applicationId = kAppId;
   s.clientKey = kClientKey;
-  s.logError = [](const std::string&) {};
+  const testing::DefaultLogSinkAfter restore;
+  const auto log = testing::LogCapture::install(logging::Level::Warning);
   service::RequestHandler handler(db, s);
   const auto send = [&](const std::string& method, const std::string& path, const std::string& body = {}) {
     return handler.handle(wire::HttpRequest{method, path, credentials(), body});
@@ -123,6 +126,8 @@ TEST(SqliteStorageTest, ARemovedDatabaseFileRefusesWritesAndIsReported) {
   const auto health = send("GET", "/1/health");
   EXPECT_EQ(health.status, 503);
   EXPECT_NE(health.body.find("gone"), std::string::npos) << health.body;
+  EXPECT_TRUE(log->has(logging::Category::Service, logging::Level::Critical, "storage failure: "))
+      << log->messages().size();
 }
 
 // A full disk, made by lowering the running server's file-size limit to nothing (the server

@@ -1,0 +1,111 @@
+#include "service/ServerLog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace bedwise::service {
+
+namespace {
+
+// The syslog priorities sd-daemon(3) reads from the start of a line.
+int syslogPriority(logging::Level l) {
+  switch (l) {
+    case logging::Level::Debug: return 7;
+    case logging::Level::Info: return 6;
+    case logging::Level::Warning: return 4;
+    case logging::Level::Critical:
+    case logging::Level::Off: break;
+  }
+  return 2;
+}
+
+std::string utcTime(std::int64_t epochMs) {
+  const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+  std::tm t{};
+  gmtime_r(&seconds, &t);
+  char text[40];
+  const auto n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1,
+                               t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(epochMs % 1000));
+  return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+}  // namespace
+
+std::optional<LogThresholds> parseLogThresholds(std::string_view text) {
+  LogThresholds t;
+  t.fill(logging::Level::Info);
+  while (!text.empty()) {
+    const auto comma = text.find(',');
+    std::string_view piece = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    if (piece.empty()) continue;
+    logging::Level level{};
+    const auto eq = piece.find('=');
+    if (eq == std::string_view::npos) {
+      if (!logging::parseLevel(piece, level)) return std::nullopt;
+      t.fill(level);
+      continue;
+    }
+    if (!logging::parseLevel(piece.substr(eq + 1), level)) return std::nullopt;
+    std::string_view name = piece.substr(0, eq);
+    if (name.rfind("bedwise.", 0) == 0) name.remove_prefix(8);
+    bool known = false;
+    for (std::size_t i = 0; i < logging::kCategoryCount; ++i) {
+      if (logging::categoryName(static_cast<logging::Category>(i)) == name) {
+        t[i] = level;
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+  }
+  return t;
+}
+
+std::string formatLogLine(logging::Category c, logging::Level l, std::string_view message, bool journal,
+                          std::int64_t epochMs) {
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
+  std::string line;
+  line.reserve(message.size() + 48);
+  if (journal) {
+    line += '<';
+    line += static_cast<char>('0' + syslogPriority(l));
+    line += '>';
+  } else {
+    line += utcTime(epochMs);
+    line += ' ';
+    line += logging::levelName(l);
+    line += ' ';
+  }
+  line += logging::categoryName(c);
+  line += ": ";
+  for (char ch : message) line += (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ? '?' : ch;
+  line += '\n';
+  return line;
+}
+
+bool stderrIsJournal(const char* journalStream) {
+  if (!journalStream) return false;
+  unsigned long long device = 0, inode = 0;
+  if (std::sscanf(journalStream, "%llu:%llu", &device, &inode) != 2) return false;
+  struct stat st {};
+  if (fstat(STDERR_FILENO, &st) != 0) return false;
+  return static_cast<unsigned long long>(st.st_dev) == device && static_cast<unsigned long long>(st.st_ino) == inode;
+}
+
+logging::Level ServerLogSink::threshold(logging::Category c) const { return thresholds_[static_cast<std::size_t>(c)]; }
+
+void ServerLogSink::write(logging::Category c, logging::Level l, std::string_view message) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  const std::string line = formatLogLine(c, l, message, journal_, now.count());
+  // One write per line: the lines of several threads never interleave.
+  std::fwrite(line.data(), 1, line.size(), out_);
+  std::fflush(out_);
+}
+
+}  // namespace bedwise::service

@@ -1,0 +1,179 @@
+// The core's log: levels and categories filter before anything is built, the installed sink gets
+// every wanted message once and whole from any number of threads, and bedwise-server's lines.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "logging/Log.h"
+#include "service/ServerLog.h"
+#include "tests/support/LogCapture.h"
+
+namespace bedwise {
+namespace {
+
+using logging::Category;
+using logging::Level;
+
+struct FilterCase {
+  const char* name;
+  Level storeThreshold;
+  Category category;
+  Level level;
+  bool wanted;
+};
+
+class LogFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(LogFilter, PassesOnlyWhatTheSinkWants) {
+  const auto& c = GetParam();
+  const testing::DefaultLogSinkAfter restore;
+  auto capture = testing::LogCapture::install(Level::Warning);
+  capture->setThreshold(Category::Store, c.storeThreshold);
+  logging::refresh();
+
+  int evaluated = 0;
+  const auto operand = [&] {
+    ++evaluated;
+    return "text";
+  };
+  if (c.category == Category::Store) {
+    switch (c.level) {
+      case Level::Debug: BEDWISE_LOG(Debug, Store) << operand(); break;
+      case Level::Info: BEDWISE_LOG(Info, Store) << operand(); break;
+      case Level::Warning: BEDWISE_LOG(Warning, Store) << operand(); break;
+      default: BEDWISE_LOG(Critical, Store) << operand(); break;
+    }
+    // A filtered message's operands are never evaluated.
+    EXPECT_EQ(evaluated, c.wanted ? 1 : 0);
+  } else {
+    logging::write(c.category, c.level, "text");
+  }
+
+  EXPECT_EQ(logging::enabled(c.category, c.level), c.wanted);
+  const auto messages = capture->messages();
+  ASSERT_EQ(messages.size(), c.wanted ? 1u : 0u);
+  if (c.wanted) {
+    EXPECT_EQ(messages[0].category, c.category);
+    EXPECT_EQ(messages[0].level, c.level);
+    EXPECT_EQ(messages[0].text, "text");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogFilter,
+    ::testing::Values(FilterCase{"DebugWhenDebugOn", Level::Debug, Category::Store, Level::Debug, true},
+                      FilterCase{"DebugWhenInfo", Level::Info, Category::Store, Level::Debug, false},
+                      FilterCase{"InfoWhenInfo", Level::Info, Category::Store, Level::Info, true},
+                      FilterCase{"InfoWhenWarning", Level::Warning, Category::Store, Level::Info, false},
+                      FilterCase{"CriticalWhenWarning", Level::Warning, Category::Store, Level::Critical, true},
+                      FilterCase{"CriticalWhenOff", Level::Off, Category::Store, Level::Critical, false},
+                      // Another category keeps its own threshold (warning) whatever the store's is.
+                      FilterCase{"ServiceInfoWhenStoreDebug", Level::Debug, Category::Service, Level::Info, false},
+                      FilterCase{"ServiceWarningWhenStoreOff", Level::Off, Category::Service, Level::Warning, true},
+                      FilterCase{"HttpCriticalWhenStoreOff", Level::Off, Category::Http, Level::Critical, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Log, ParsesLevelNamesAndRefusesOthers) {
+  Level l = Level::Info;
+  EXPECT_TRUE(logging::parseLevel("DEBUG", l));
+  EXPECT_EQ(l, Level::Debug);
+  EXPECT_TRUE(logging::parseLevel("warn", l));
+  EXPECT_EQ(l, Level::Warning);
+  EXPECT_TRUE(logging::parseLevel("Off", l));
+  EXPECT_EQ(l, Level::Off);
+  for (const char* bad : {"", "debugx", "verbose", "criticalcriticalcritical"}) {
+    EXPECT_FALSE(logging::parseLevel(bad, l)) << bad;
+    EXPECT_EQ(l, Level::Off) << bad;
+  }
+}
+
+// Several threads at once, while another sink is installed in between: every message arrives
+// whole, exactly once, in the order of its thread. Meant for ThreadSanitizer too.
+TEST(Log, ConcurrentMessagesArriveWholeAndOnce) {
+  const testing::DefaultLogSinkAfter restore;
+  auto first = testing::LogCapture::install(Level::Info);
+  auto second = std::make_shared<testing::LogCapture>(Level::Info);
+  constexpr int kThreads = 4, kEach = 2000;
+  std::atomic<int> started{0};
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &started] {
+      ++started;
+      for (int i = 0; i < kEach; ++i) {
+        BEDWISE_LOG(Info, Service) << "thread " << t << " message " << i;
+        BEDWISE_LOG(Debug, Service) << "never " << i;  // below the threshold
+      }
+    });
+  while (started < kThreads) std::this_thread::yield();
+  logging::install(second);
+  for (auto& th : threads) th.join();
+
+  std::vector<int> next(kThreads, 0);
+  int total = 0;
+  for (const auto& sink : {first, second}) {
+    for (const auto& m : sink->messages()) {
+      int t = -1, i = -1;
+      ASSERT_EQ(std::sscanf(m.text.c_str(), "thread %d message %d", &t, &i), 2) << m.text;
+      ASSERT_TRUE(t >= 0 && t < kThreads) << m.text;
+      EXPECT_EQ(i, next[t]) << "thread " << t;
+      next[t] = i + 1;
+      EXPECT_EQ(m.level, Level::Info);
+      ++total;
+    }
+  }
+  EXPECT_EQ(total, kThreads * kEach);
+}
+
+// ---- bedwise-server's lines ----
+
+TEST(ServerLog, ReadsBedwiseLog) {
+  struct Case {
+    const char* text;
+    std::optional<service::LogThresholds> want;
+  };
+  const auto all = [](Level l) {
+    service::LogThresholds t;
+    t.fill(l);
+    return t;
+  };
+  const Case cases[] = {
+      {"", all(Level::Info)},
+      {"debug", all(Level::Debug)},
+      {"warning,http=off", service::LogThresholds{Level::Warning, Level::Warning, Level::Off}},
+      {" service=debug , bedwise.store=critical", service::LogThresholds{Level::Critical, Level::Debug, Level::Info}},
+      {"http=debug,off", all(Level::Off)},  // a later level for all wins
+      {"loud", std::nullopt},
+      {"notify=debug", std::nullopt},
+      {"store=", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(service::parseLogThresholds(c.text), c.want) << c.text;
+}
+
+TEST(ServerLog, OneLineWithLevelAndCategory) {
+  constexpr std::int64_t kTime = 1767225845123;  // 2026-01-01T00:04:05.123Z
+  struct Case {
+    Category category;
+    Level level;
+    const char* message;
+    bool journal;
+    const char* line;
+  };
+  const Case cases[] = {
+      {Category::Service, Level::Warning, "storage unavailable: x", false,
+       "2026-01-01T00:04:05.123Z warning service: storage unavailable: x\n"},
+      {Category::Http, Level::Info, "GET /1/health 200 0.10 ms", false,
+       "2026-01-01T00:04:05.123Z info http: GET /1/health 200 0.10 ms\n"},
+      {Category::Service, Level::Critical, "cannot open\nthe database\n", true,
+       "<2>service: cannot open?the database\n"},
+      {Category::Http, Level::Info, "GET /", true, "<6>http: GET /\n"},
+      {Category::Store, Level::Warning, "a\tb", true, "<4>store: a?b\n"},
+      {Category::Service, Level::Debug, "", true, "<7>service: \n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(service::formatLogLine(c.category, c.level, c.message, c.journal, kTime), c.line) << c.message;
+}
+
+}  // namespace
+}  // namespace bedwise
