@@ -24,7 +24,7 @@ struct Service {
     std::string t = (std::filesystem::temp_directory_path() / "bedwise-handler-bench-XXXXXX").string();
     dir = mkdtemp(t.data());
     db = std::make_unique<service::SqliteStorage>(dir + "/records.sqlite3");
-    handler = std::make_unique<service::RequestHandler>(*db, service::HandlerSettings{"A", "K", {}, {}, "http"});
+    handler = std::make_unique<service::RequestHandler>(*db, service::HandlerSettings{"A", "K", {}, "http"});
     const auto r = handler->handle(request("POST", "/1/classes/zBench", kRecord));
     id = r.body.substr(r.body.find("\"objectId\":\"") + 12, 10);
   }
