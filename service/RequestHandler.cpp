@@ -1,15 +1,13 @@
 #include "service/RequestHandler.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
 
+#include "config/Credentials.h"
 #include "logging/Log.h"
 #include "service/PiecedBody.h"
 #include "service/QueryOptions.h"
@@ -31,21 +29,7 @@ constexpr std::size_t kStreamFrom = 64 * 1024;
 
 // ---- objects ----
 
-std::string randomObjectId() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string id;
-  unsigned char buf[32];
-  while (id.size() < kObjectIdLength) {
-    const ssize_t n = getrandom(buf, sizeof buf, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("no random source");
-    }
-    for (ssize_t i = 0; i < n && id.size() < kObjectIdLength; ++i)
-      if (buf[i] < 248) id += kAlphabet[buf[i] % 62];  // 248 = 4 * 62: no letter is favoured
-  }
-  return id;
-}
+std::string randomObjectId() { return config::randomLettersAndDigits(kObjectIdLength); }
 
 std::string isoOf(std::int64_t ms) { return wire::formatIsoDate(dateFromMillis(ms)); }
 

@@ -1,44 +1,18 @@
 #include "service/ServerConfig.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
-#include <fstream>
+#include <utility>
+
+#include "config/Loopback.h"
+#include "config/SettingsFile.h"
 
 namespace bedwise::service {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string envOr(const std::function<const char*(const char*)>& getenv, const char* name, std::string fallback) {
   const char* v = getenv(name);
   return v && *v ? std::string(v) : std::move(fallback);
-}
-
-// The settings file's lines of interest; other keys belong to the application and are skipped.
-void readSettingsFile(const std::string& path, ServerConfig& c) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string t = trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    const auto eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = trim(std::string_view(t).substr(0, eq));
-    const std::string value = trim(std::string_view(t).substr(eq + 1));
-    if (key == "app-id")
-      c.applicationId = value;
-    else if (key == "client-key")
-      c.clientKey = value;
-    else if (key == "database")
-      c.database = value;
-  }
 }
 
 bool parseListen(const std::string& text, ServerConfig& c) {
@@ -79,16 +53,6 @@ bool parsePublicUrl(const std::string& text, std::string& out) {
 
 }  // namespace
 
-bool isLoopbackHost(std::string_view host) {
-  if (host == "localhost") return true;
-  const std::string h(host);
-  in_addr v4{};
-  if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-  return false;
-}
-
 std::string serverUsage() {
   return "Usage: bedwise-server [options]\n"
          "Serves the Bedwise record service (REST version 1 under /1/) from a SQLite database or\n"
@@ -109,12 +73,13 @@ std::string serverUsage() {
          "  --threads N          worker threads (default 32)\n"
          "  --max-connections-per-ip N\n"
          "                       open connections one address may hold (default 256)\n"
-         "  --help               this text\n"
-         "  --version            the version\n"
+         "  --help               this text (also -h)\n"
+         "  --version            the version (also -v)\n"
          "\n"
          "The identifiers can also come from the environment (BEDWISE_APP_ID, BEDWISE_CLIENT_KEY,\n"
          "BEDWISE_DATA_DIR, BEDWISE_DATABASE) and from $XDG_CONFIG_HOME/bedwise/bedwise.conf (app-id=...,\n"
-         "client-key=..., database=...); flags win over the environment, the environment over the file.\n"
+         "client-key=..., database=...; the application's names there are skipped, other names are\n"
+         "warned about); flags win over the environment, the environment over the file.\n"
          "A database password is better kept out of the command line: in the environment, the file,\n"
          "PGPASSWORD or ~/.pgpass.\n"
          "\n"
@@ -124,29 +89,31 @@ std::string serverUsage() {
          "pieces, comma separated: BEDWISE_LOG=debug, BEDWISE_LOG=warning,service=info.\n";
 }
 
-std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,
-                                                         const std::function<const char*(const char*)>& getenv) {
-  ServerConfig c;
-  const std::string home = envOr(getenv, "HOME", "");
-  const std::string configHome = envOr(getenv, "XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
-  const std::string dataHome = envOr(getenv, "XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
-  if (!configHome.empty()) readSettingsFile(configHome + "/bedwise/bedwise.conf", c);
-  c.applicationId = envOr(getenv, "BEDWISE_APP_ID", c.applicationId);
-  c.clientKey = envOr(getenv, "BEDWISE_CLIENT_KEY", c.clientKey);
-  c.dataDir = envOr(getenv, "BEDWISE_DATA_DIR", dataHome.empty() ? "" : dataHome + "/bedwise");
-  c.database = envOr(getenv, "BEDWISE_DATABASE", c.database);
+ServerConfigReading readServerConfig(const std::vector<std::string>& args,
+                                     const std::function<const char*(const char*)>& getenv) {
+  ServerConfigReading reading;
+  ServerConfig& c = reading.config;
+  auto refuse = [&reading](std::string error) -> ServerConfigReading& {
+    reading.error = std::move(error);
+    return reading;
+  };
 
+  // The command line first, so that --help and --version need no settings file (the manual page
+  // is made from --help at build time, whatever the builder's own settings say). Both
+  // "--flag value" and "--flag=value".
+  std::vector<std::pair<std::string, std::string>> flags;
+  std::string flagError;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       c.help = true;
-      return c;
+      return reading;
     }
-    if (a == "--version") {
+    if (a == "--version" || a == "-v") {
       c.version = true;
-      return c;
+      return reading;
     }
-    // Both "--flag value" and "--flag=value".
+    if (!flagError.empty()) continue;  // only --help and --version are looked for past an error
     std::string name = a, value;
     bool hasValue = false;
     if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -167,13 +134,37 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
                                              "--database-connections"};
     bool known = false;
     for (const char* f : kWithValue) known = known || name == f;
-    if (!known) return "unknown option: " + name + "\n\n" + serverUsage();
-    if (!hasValue) {
-      if (i + 1 >= args.size()) return name + " needs a value";
-      value = args[++i];
+    if (!known) {
+      flagError = "unknown option: " + name + "\n\n" + serverUsage();
+    } else if (!hasValue && i + 1 >= args.size()) {
+      flagError = name + " needs a value";
+    } else {
+      if (!hasValue) value = args[++i];
+      flags.emplace_back(name, value);
     }
+  }
+
+  // The settings file's warnings are kept whatever is refused later, so that they are all said.
+  const std::string home = envOr(getenv, "HOME", "");
+  const std::string dataHome = config::xdgBaseDirectory(envOr(getenv, "XDG_DATA_HOME", ""), home, ".local/share");
+  const std::string path = config::settingsFilePath(envOr(getenv, "XDG_CONFIG_HOME", ""), home);
+  if (!path.empty()) {
+    config::SettingsFile file = config::readSettingsFile(path);
+    reading.warnings = std::move(file.warnings);
+    if (!file.error.empty()) return refuse(file.error);
+    if (const std::string* v = file.find("app-id")) c.applicationId = *v;
+    if (const std::string* v = file.find("client-key")) c.clientKey = *v;
+    if (const std::string* v = file.find("database")) c.database = *v;
+  }
+  if (!flagError.empty()) return refuse(flagError);
+  c.applicationId = envOr(getenv, "BEDWISE_APP_ID", c.applicationId);
+  c.clientKey = envOr(getenv, "BEDWISE_CLIENT_KEY", c.clientKey);
+  c.dataDir = envOr(getenv, "BEDWISE_DATA_DIR", dataHome.empty() ? "" : dataHome + "/bedwise");
+  c.database = envOr(getenv, "BEDWISE_DATABASE", c.database);
+
+  for (const auto& [name, value] : flags) {
     if (name == "--listen") {
-      if (!parseListen(value, c)) return "--listen wants HOST:PORT, got: " + value;
+      if (!parseListen(value, c)) return refuse("--listen wants HOST:PORT, got: " + value);
     } else if (name == "--data-dir")
       c.dataDir = value;
     else if (name == "--app-id")
@@ -186,37 +177,39 @@ std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.databaseConnections);
       if (ec != std::errc() || end != value.data() + value.size() || c.databaseConnections < 1 ||
           c.databaseConnections > 1000)
-        return "--database-connections wants a number from 1 to 1000";
+        return refuse("--database-connections wants a number from 1 to 1000");
     } else if (name == "--tls-cert")
       c.tlsCert = value;
     else if (name == "--tls-key")
       c.tlsKey = value;
     else if (name == "--public-url") {
-      if (!parsePublicUrl(value, c.publicUrl)) return "--public-url wants http(s)://HOST[:PORT][/PATH], got: " + value;
+      if (!parsePublicUrl(value, c.publicUrl))
+        return refuse("--public-url wants http(s)://HOST[:PORT][/PATH], got: " + value);
     } else if (name == "--max-connections-per-ip") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.maxConnectionsPerIp);
       if (ec != std::errc() || end != value.data() + value.size() || c.maxConnectionsPerIp < 1 ||
           c.maxConnectionsPerIp > 100000)
-        return "--max-connections-per-ip wants a number from 1 to 100000";
+        return refuse("--max-connections-per-ip wants a number from 1 to 100000");
     } else if (name == "--threads") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.threads);
       if (ec != std::errc() || end != value.data() + value.size() || c.threads < 1 || c.threads > 1024)
-        return "--threads wants a number from 1 to 1024";
+        return refuse("--threads wants a number from 1 to 1024");
     }
   }
 
   if (c.applicationId.empty())
-    return "no application identifier: give --app-id, BEDWISE_APP_ID or app-id= in the settings file";
+    return refuse("no application identifier: give --app-id, BEDWISE_APP_ID or app-id= in the settings file");
   if (c.clientKey.empty())
-    return "no client key: give --client-key, BEDWISE_CLIENT_KEY or client-key= in the settings file";
-  if (c.database.empty() && c.dataDir.empty()) return "no data directory: give --data-dir";
+    return refuse("no client key: give --client-key, BEDWISE_CLIENT_KEY or client-key= in the settings file");
+  if (c.database.empty() && c.dataDir.empty()) return refuse("no data directory: give --data-dir");
   // The value may hold a password: it is never repeated in an error.
   if (!c.database.empty() && c.database.rfind("postgresql://", 0) != 0 && c.database.rfind("postgres://", 0) != 0)
-    return "--database wants a postgresql:// address";
-  if (c.tlsCert.empty() != c.tlsKey.empty()) return "--tls-cert and --tls-key go together";
-  if (!isLoopbackHost(c.host) && c.tlsCert.empty())
-    return "refusing to listen on " + c.host + " without TLS: give --tls-cert and --tls-key, or a loopback address";
-  return c;
+    return refuse("--database wants a postgresql:// address");
+  if (c.tlsCert.empty() != c.tlsKey.empty()) return refuse("--tls-cert and --tls-key go together");
+  if (!config::isLoopbackHost(c.host) && c.tlsCert.empty())
+    return refuse("refusing to listen on " + c.host +
+                  " without TLS: give --tls-cert and --tls-key, or a loopback address");
+  return reading;
 }
 
 }  // namespace bedwise::service

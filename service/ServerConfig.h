@@ -1,10 +1,9 @@
 #pragma once
 // bedwise-server's settings, in rising priority: the settings file
-// ($XDG_CONFIG_HOME/bedwise/bedwise.conf, key=value lines), the environment, the command line.
+// ($XDG_CONFIG_HOME/bedwise/bedwise.conf, read by config/SettingsFile.h the way the application
+// reads it), the environment, the command line.
 #include <functional>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
 namespace bedwise::service {
@@ -27,14 +26,17 @@ struct ServerConfig {
   bool version = false;
 };
 
-// Reads the file's app-id=, client-key= and database= lines; the environment's BEDWISE_APP_ID,
-// BEDWISE_CLIENT_KEY, BEDWISE_DATA_DIR and BEDWISE_DATABASE; then args (without the program name). getenv is
-// injectable for tests. Returns the settings or the reason they cannot be used.
-std::variant<ServerConfig, std::string> readServerConfig(const std::vector<std::string>& args,
-                                                         const std::function<const char*(const char*)>& getenv);
+struct ServerConfigReading {
+  ServerConfig config;                // to be used only when error is empty
+  std::string error;                  // why the settings cannot be used
+  std::vector<std::string> warnings;  // from the settings file; said before the error, if any
+};
 
-// 127.0.0.0/8, ::1 and localhost.
-bool isLoopbackHost(std::string_view host);
+// Reads the file's app-id=, client-key= and database= lines; the environment's BEDWISE_APP_ID,
+// BEDWISE_CLIENT_KEY, BEDWISE_DATA_DIR and BEDWISE_DATABASE; then args (without the program name).
+// --help and --version (-h, -v) win over everything and read no file. getenv is injectable for tests.
+ServerConfigReading readServerConfig(const std::vector<std::string>& args,
+                                     const std::function<const char*(const char*)>& getenv);
 
 std::string serverUsage();
 

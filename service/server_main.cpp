@@ -68,12 +68,14 @@ int main(int argc, char** argv) {
   // a fixed threshold also stops glibc from raising it after the first such block is freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
-  auto parsed = service::readServerConfig(std::vector<std::string>(argv + 1, argv + argc), ::getenv);
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "bedwise-server: %s\n", error->c_str());
+  const auto reading = service::readServerConfig(std::vector<std::string>(argv + 1, argv + argc), ::getenv);
+  // Every warning from the settings file first, also when the settings are then refused.
+  for (const std::string& warning : reading.warnings) std::fprintf(stderr, "bedwise-server: %s\n", warning.c_str());
+  if (!reading.error.empty()) {
+    std::fprintf(stderr, "bedwise-server: %s\n", reading.error.c_str());
     return 2;
   }
-  const auto config = std::get<service::ServerConfig>(parsed);
+  const service::ServerConfig& config = reading.config;
   if (config.help) {
     std::fputs(service::serverUsage().c_str(), stdout);
     return 0;

@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <string_view>
 #include <thread>
 
 #include "service/EmbeddedService.h"
@@ -200,6 +201,8 @@ struct ConfigCase {
   std::string clientKey;
   std::string errorPart;      // a piece of the expected error text
   std::string database = {};  // expected
+  std::string warning = {};   // a piece of the one warning expected; empty: none
+  int mode = 0600;            // of the file
 };
 
 const ConfigCase kConfigCases[] = {
@@ -273,6 +276,50 @@ const ConfigCase kConfigCases[] = {
      "",
      "",
      "postgresql://"},
+    // The application's names are no surprise in the shared file; a name neither program knows is.
+    {"ApplicationNamesInTheFileAreSkipped",
+     "server=https://records.example.org\narticle-url=https://a.example.org\ndata-dir=/elsewhere\n",
+     {},
+     {"--app-id", "A", "--client-key", "K"},
+     "A",
+     "K",
+     ""},
+    {"UnknownNameIsAWarning", "app-id=A\nclient-key=K\nthreads=4\n", {}, {}, "A", "K", "", "", "unknown key 'threads'"},
+    {"ReadableKeyIsAWarning", "app-id=A\nclient-key=K\n", {}, {}, "A", "K", "", "", "chmod 600", 0644},
+    // Said even though a later check refuses the start.
+    {"WarningKeptWhenRefused",
+     "colour=blue\n",
+     {},
+     {},
+     "",
+     "",
+     "no application identifier",
+     "",
+     "unknown key 'colour'"},
+    {"WarningKeptWhenAFlagIsRefused",
+     "colour=blue\n",
+     {},
+     {"--colour"},
+     "",
+     "",
+     "unknown option",
+     "",
+     "unknown key 'colour'"},
+    {"LocalhostSubdomainIsLoopback",
+     "",
+     {},
+     {"--app-id", "A", "--client-key", "K", "--listen", "api.localhost:8080"},
+     "A",
+     "K",
+     ""},
+    {"LookalikeOfLoopbackNeedsTls",
+     "",
+     {},
+     {"--app-id", "A", "--client-key", "K", "--listen", "127.0.0.1.nip.io:80"},
+     "",
+     "",
+     "without TLS"},
+    {"SingleDashOptionIsRefused", "", {}, {"--app-id", "A", "--client-key", "K", "-x"}, "", "", "unknown option: -x"},
 };
 
 class ServerSettings : public ::testing::TestWithParam<ConfigCase> {};
@@ -282,7 +329,9 @@ TEST_P(ServerSettings, ComeFromFlagsThenEnvironmentThenFile) {
   TempDir dir;
   if (!c.file.empty()) {
     service::makeDirectories(dir.path() + "/config/bedwise");
-    std::ofstream(dir.path() + "/config/bedwise/bedwise.conf") << c.file;
+    const std::string path = dir.path() + "/config/bedwise/bedwise.conf";
+    std::ofstream(path) << c.file;
+    ::chmod(path.c_str(), static_cast<mode_t>(c.mode));
   }
   std::map<std::string, std::string> env = c.env;
   env["XDG_CONFIG_HOME"] = dir.path() + "/config";
@@ -291,14 +340,20 @@ TEST_P(ServerSettings, ComeFromFlagsThenEnvironmentThenFile) {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   });
+  if (c.warning.empty()) {
+    EXPECT_TRUE(result.warnings.empty()) << ::testing::PrintToString(result.warnings);
+  } else {
+    ASSERT_EQ(result.warnings.size(), 1u) << ::testing::PrintToString(result.warnings);
+    EXPECT_NE(result.warnings[0].find(c.warning), std::string::npos) << result.warnings[0];
+  }
   if (c.appId.empty()) {
-    ASSERT_TRUE(std::holds_alternative<std::string>(result));
-    EXPECT_NE(std::get<std::string>(result).find(c.errorPart), std::string::npos) << std::get<std::string>(result);
-    EXPECT_EQ(std::get<std::string>(result).find("Pw9"), std::string::npos);
+    ASSERT_FALSE(result.error.empty());
+    EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("Pw9"), std::string::npos);
     return;
   }
-  ASSERT_TRUE(std::holds_alternative<service::ServerConfig>(result)) << std::get<std::string>(result);
-  const auto& config = std::get<service::ServerConfig>(result);
+  ASSERT_EQ(result.error, "");
+  const auto& config = result.config;
   EXPECT_EQ(config.applicationId, c.appId);
   EXPECT_EQ(config.clientKey, c.clientKey);
   EXPECT_EQ(config.dataDir, dir.path() + "/.local/share/bedwise");
@@ -307,6 +362,30 @@ TEST_P(ServerSettings, ComeFromFlagsThenEnvironmentThenFile) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerSettings, ::testing::ValuesIn(kConfigCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file that is there but cannot be read stops the start, naming it; --help and
+// --version (the manual page is made from --help at build time) read no file at all.
+TEST(ServerSettings, AnUnreadableFileStopsTheStartButNotHelpOrVersion) {
+  TempDir dir;
+  const std::string path = dir.path() + "/config/bedwise/bedwise.conf";
+  service::makeDirectories(path);  // a directory where the file belongs
+  const std::string configHome = dir.path() + "/config";
+  const auto getenv = [&configHome](const char* name) -> const char* {
+    return std::string_view(name) == "XDG_CONFIG_HOME" ? configHome.c_str() : nullptr;
+  };
+  const auto refused = service::readServerConfig({"--app-id", "A", "--client-key", "K"}, getenv);
+  EXPECT_NE(refused.error.find("cannot read the configuration file " + path), std::string::npos) << refused.error;
+  for (const char* flag : {"--help", "-h"}) {
+    const auto help = service::readServerConfig({flag}, getenv);
+    EXPECT_EQ(help.error, "") << flag;
+    EXPECT_TRUE(help.config.help) << flag;
+  }
+  for (const char* flag : {"--version", "-v"}) {
+    const auto version = service::readServerConfig({"--colour", flag}, getenv);
+    EXPECT_EQ(version.error, "") << flag;
+    EXPECT_TRUE(version.config.version) << flag;
+  }
+}
 
 // What the server may log about its database: where it is, never the password, in any form
 // libpq reads.
