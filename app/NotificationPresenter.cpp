@@ -9,13 +9,12 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
-#include <cstdio>
-
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/Modules.h"
 #include "platform/Alert.h"
 #include "platform/Images.h"
+#include "platform/LogCategories.h"
 #include "record/AlarmSettings.h"
 #include "time/TimeOfDay.h"
 
@@ -320,7 +319,7 @@ void NotificationPresenter::playSound(const std::string& soundName, int loops) {
     QString why;
     sound_ = loadSoundPlayer(&why);
     if (!sound_) {
-      std::fprintf(stderr, "bedwise: no sound: %s\n", qPrintable(why));
+      qCWarning(lcAlarm).noquote() << "no sound:" << why;
       return;
     }
   }

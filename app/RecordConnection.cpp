@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QUuid>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "app/Modules.h"
 #include "app/StartupTrace.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/LogCategories.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
 #include "store/RecordStore.h"
@@ -65,8 +65,8 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
   }
   if (out.vendorIdentifier.empty()) {
     // Nowhere to keep it: this run gets a name of its own, and its record is not found again.
-    std::fprintf(stderr, "bedwise: cannot keep the device identifier in %s; using one for this run only\n",
-                 qPrintable(settings.dataDirectory));
+    qCWarning(lcDevice).noquote() << "cannot keep the device identifier in" << settings.dataDirectory
+                                  << "- using one for this run only";
     out.vendorIdentifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
   }
   return true;

@@ -7,11 +7,10 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include <cstdio>
-
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/Shell.h"
+#include "platform/LogCategories.h"
 
 namespace bedwise::app {
 namespace {
@@ -100,7 +99,7 @@ void ScreenshotTour::save(const QString& file, bool withAlert) {
     p.drawPixmap(at, box);
   }
   const QString path = QDir(directory_).filePath(file);
-  if (!shot.save(path, "PNG")) std::fprintf(stderr, "bedwise: cannot save %s\n", qPrintable(path));
+  if (!shot.save(path, "PNG")) qCWarning(lcUi).noquote() << "cannot save" << path;
 }
 
 }  // namespace bedwise::app

@@ -16,7 +16,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cstdio>
 #include <future>
 #include <map>
 #include <optional>
@@ -33,6 +32,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/Alert.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
 #include "service/EmbeddedService.h"
@@ -343,8 +343,8 @@ bool Shell::finishSaves(int limitMs) {
   if (finished.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) return true;
   // A save is stuck (a slow network): the waiting thread still uses the store, which must outlive it.
   lostChanges_ = unsavedChangesText();
-  std::fprintf(stderr, "bedwise: a save had not finished after %d ms. %s\n", limitMs,
-               qPrintable(lostChanges_.isEmpty() ? QStringLiteral("Quitting without it.") : lostChanges_));
+  qCWarning(lcStore).noquote() << "a save had not finished after" << limitMs << "ms."
+                               << (lostChanges_.isEmpty() ? QStringLiteral("Quitting without it.") : lostChanges_);
   (void)store_.release();
   (void)service_.release();
   return false;

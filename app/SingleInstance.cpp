@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <cstdio>
+#include "platform/LogCategories.h"
 
 namespace bedwise::app {
 namespace {
@@ -107,8 +107,8 @@ void SingleInstance::listen() {
   // We hold the lock: a socket file there is one a killed Bedwise left.
   QLocalServer::removeServer(path);
   if (!server_->listen(path)) {
-    std::fprintf(stderr, "bedwise: later starts cannot reach this one (%s: %s)\n", qPrintable(path),
-                 qPrintable(server_->errorString()));
+    qCWarning(lcInstance).noquote() << "later starts cannot reach this one (" << path << ":" << server_->errorString()
+                                    << ")";
   }
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

@@ -16,6 +16,7 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
+#include "platform/LogCategories.h"
 #include "platform/Theme.h"
 #include "platform/Translations.h"
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
 
   if (resolved.command != bedwise::app::RecordCommand::None) {
     QCoreApplication core(argc, argv);  // the HTTPS module is found beside the program
+    bedwise::platform::routeCoreLogToQt();
     const int status = bedwise::app::runRecordCommand(settings, resolved.command, resolved.commandFile);
     std::fflush(nullptr);
     std::_Exit(status);
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
 
   bedwise::app::startupTrace("settings");
   QApplication app(argc, argv);
+  bedwise::platform::routeCoreLogToQt();
   bedwise::app::startupTrace("QApplication");
   QApplication::setApplicationName(QStringLiteral("bedwise"));
   QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));

@@ -1,6 +1,7 @@
 #include "platform/DeviceIdentity.h"
 
 #include "platform/CreateOnce.h"
+#include "platform/LogCategories.h"
 
 #include <sys/utsname.h>
 
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
-#include <QtDebug>
 
 namespace bedwise::platform {
 
@@ -51,7 +51,7 @@ QString vendorIdentifier(const QString& dataDir, QString* problem) {
     const QByteArray made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '\n';
     held = createOrRead(path, made, &error);
     if (!held) {
-      qWarning().noquote() << "Device identity:" << error;
+      qCWarning(lcDevice).noquote() << error;
       return {};
     }
   }

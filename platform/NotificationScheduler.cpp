@@ -1,6 +1,7 @@
 #include "platform/NotificationScheduler.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/LogCategories.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
-#include <QtDebug>
 
 #include <algorithm>
 #include <set>
@@ -82,7 +82,8 @@ struct NotificationScheduler::Impl {
     const QString bak = path() + QStringLiteral(".bak");
     QFile::remove(bak);
     if (!QFile::rename(path(), bak)) QFile::remove(path());
-    qWarning().noquote() << "Pending notifications:" << why << "- kept the file as" << bak << "and started empty";
+    qCWarning(lcNotify).noquote() << "Pending notifications:" << why << "- kept the file as" << bak
+                                  << "and started empty";
   }
 
   void load() {
@@ -90,7 +91,7 @@ struct NotificationScheduler::Impl {
     QFile file(path());
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
-      qWarning().noquote() << "Pending notifications: cannot read" << path() << file.errorString();
+      qCWarning(lcNotify).noquote() << "Pending notifications: cannot read" << path() << file.errorString();
       return;
     }
     QJsonParseError error{};
@@ -116,7 +117,7 @@ struct NotificationScheduler::Impl {
 
   void save() const {
     if (!QDir().mkpath(dataDir)) {
-      qWarning().noquote() << "Pending notifications: cannot make" << dataDir;
+      qCWarning(lcNotify).noquote() << "Pending notifications: cannot make" << dataDir;
       return;
     }
     QJsonArray list;
@@ -124,7 +125,7 @@ struct NotificationScheduler::Impl {
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{"format", kFormat}, {"notifications", list}}).toJson(QJsonDocument::Indented);
     QString error;
-    if (!writeFileAtomically(path(), bytes, &error)) qWarning().noquote() << "Pending notifications:" << error;
+    if (!writeFileAtomically(path(), bytes, &error)) qCWarning(lcNotify).noquote() << "Pending notifications:" << error;
   }
 
   void disarm() {

@@ -1,7 +1,8 @@
 #include "platform/OpenUrl.h"
 
 #include <QDesktopServices>
-#include <QtDebug>
+
+#include "platform/LogCategories.h"
 
 namespace bedwise::platform {
 
@@ -13,7 +14,8 @@ bool isOpenableUrl(const QUrl& url) {
 
 bool openUrl(const QUrl& url) {
   if (!isOpenableUrl(url)) {
-    qWarning().noquote() << "Not opening" << url.toString(QUrl::RemoveUserInfo) << "- only web addresses are opened";
+    qCWarning(lcUi).noquote() << "Not opening" << url.toString(QUrl::RemoveUserInfo)
+                              << "- only web addresses are opened";
     return false;
   }
   return QDesktopServices::openUrl(url);

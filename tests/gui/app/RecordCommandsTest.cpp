@@ -21,9 +21,11 @@ struct Outcome {
 
 class RecordCommandsTest : public ::testing::Test {
  protected:
-  Outcome bedwise(const QStringList& args) {
+  Outcome bedwise(const QStringList& args, const QString& loggingRules = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!loggingRules.isEmpty()) env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
@@ -104,6 +106,19 @@ TEST_F(RecordCommandsTest, ImportMakesTheRecordAndExportGivesTheSameBytesBack) {
   const QStringList kept = QDir(data() + QStringLiteral("/backups")).entryList({QStringLiteral("record-*.json")});
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(read(data() + QStringLiteral("/backups/") + kept[0]), backup);
+}
+
+// The store's messages reach the program's log in their category, as QT_LOGGING_RULES says: an
+// export asks for the record with the blocking calls, which say so at debug level only.
+TEST_F(RecordCommandsTest, TheStoresMessagesFollowQtLoggingRules) {
+  const QString blocking = QStringLiteral("bedwise.store: countRecords blocks the calling thread");
+  const Outcome quiet = bedwise({QStringLiteral("--export"), file("quiet.json")});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_FALSE(quiet.err.contains(blocking)) << quiet.err.toStdString();
+  const Outcome told =
+      bedwise({QStringLiteral("--export"), file("told.json")}, QStringLiteral("bedwise.store.debug=true"));
+  EXPECT_EQ(told.status, 1);
+  EXPECT_TRUE(told.err.contains(blocking)) << told.err.toStdString();
 }
 
 TEST_F(RecordCommandsTest, ABackupWithAnythingOffIsRefusedWholeAndChangesNothing) {
