@@ -32,6 +32,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/Alert.h"
 #include "platform/DeviceIdentity.h"
+#include "platform/Images.h"
 #include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
@@ -67,7 +68,7 @@ QString whatRingsWhen(const platform::LocalNotification& n) {
 QIcon applicationIcon() {
   QIcon icon;
   for (const int size : {16, 32, 48, 64, 128, 256})
-    icon.addPixmap(QPixmap(QStringLiteral(":/images/bedwise-%1.png").arg(size)));
+    icon.addPixmap(platform::imageNamed(QStringLiteral("bedwise-%1.png").arg(size)));
   return icon;
 }
 

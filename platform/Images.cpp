@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <QSet>
 #include <QUrl>
@@ -45,6 +46,17 @@ QString findIn(const char* prefix, const QString& file) {
   return info.exists() && info.isFile() ? info.absoluteFilePath() : QString();
 }
 
+// Read as the format its suffix names: left to guess, QImageReader first loads every image format
+// plugin (SVG, GIF, JPEG, ...) to ask each whether it knows the data, which costs several times
+// the decoding of the picture. A file whose contents do not match its suffix is still read.
+QPixmap read(const QString& path) {
+  QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  if (image.isNull()) image = QImage(path);
+  return QPixmap::fromImage(std::move(image));
+}
+
 QPixmap load(const QString& file) {
   // On a high-density screen prefer the "@2x" drawing when the resources have one.
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
@@ -52,7 +64,7 @@ QPixmap load(const QString& file) {
     const QFileInfo info(file);
     const QString twice = findIn(kImagePrefix, info.completeBaseName() + QStringLiteral("@2x.") + info.suffix());
     if (!twice.isEmpty()) {
-      QPixmap pixmap(twice);
+      QPixmap pixmap = read(twice);
       if (!pixmap.isNull()) {
         pixmap.setDevicePixelRatio(2.0);
         return pixmap;
@@ -60,7 +72,7 @@ QPixmap load(const QString& file) {
     }
   }
   const QString path = findIn(kImagePrefix, file);
-  return path.isEmpty() ? QPixmap() : QPixmap(path);
+  return path.isEmpty() ? QPixmap() : read(path);
 }
 
 }  // namespace
