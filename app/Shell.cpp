@@ -240,7 +240,7 @@ void Shell::requestQuit() {
       /*answerIsDefault=*/false);
 }
 
-void Shell::fetchInBackground(QObject* screen, screens::ScreenContext::RecordHandler show) {
+void Shell::fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show) {
   // While its record is on the way the screen shows its layout but takes no taps: a choice made on
   // it now would be overwritten when the record arrives.
   // A screen may ask again before an earlier answer is in (a save's fresh copy, a switch of
@@ -253,7 +253,7 @@ void Shell::fetchInBackground(QObject* screen, screens::ScreenContext::RecordHan
     widget->setEnabled(false);
   }
   store_->fetchFirstRecordInBackground(context_.getUnique(),
-                                       [guard, widget, show](std::shared_ptr<store::StoredObject> record) {
+                                       [guard, widget, show](const std::shared_ptr<store::StoredObject>& record) {
                                          // From a store thread to the UI thread, through the application object, which
                                          // outlives it.
                                          QMetaObject::invokeMethod(

@@ -74,7 +74,7 @@ class Shell : public QObject {
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
   // The screens' fetches: off the UI thread, the answer handed back to it.
-  void fetchInBackground(QObject* screen, screens::ScreenContext::RecordHandler show);
+  void fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show);
   // The activity indicator and the banner follow the client's activity and notices.
   void connectToService();
   void setUpTray();

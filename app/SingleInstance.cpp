@@ -8,9 +8,15 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/LogCategories.h"
 
@@ -69,6 +75,7 @@ SingleInstance::SingleInstance(QString dataDirectory, QObject* parent)
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 QString SingleInstance::socketPath(const QString& dataDirectory) {
@@ -87,15 +94,25 @@ SingleInstance::Claim SingleInstance::claim(QString* error) {
     *error = QStringLiteral("cannot create the data directory %1").arg(dataDirectory_);
     return Claim::Failed;
   }
-  lock_ = std::make_unique<QLockFile>(QDir(dataDirectory_).filePath(QLatin1String(kLockName)));
-  // Never stale by age: an alarm process runs for weeks. A lock whose process has died is taken over.
-  lock_->setStaleLockTime(0);
-  if (lock_->tryLock(0)) {
+  // A lock the kernel holds for the open file and lets go of when the process ends, however it
+  // ends: a killed Bedwise leaves nothing stale behind, and taking it writes nothing to the disk.
+  const QByteArray path = QFile::encodeName(QDir(dataDirectory_).filePath(QLatin1String(kLockName)));
+  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = QStringLiteral("cannot lock the data directory %1: %2")
+                 .arg(dataDirectory_, QString::fromLocal8Bit(std::strerror(errno)));
+    return Claim::Failed;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lockFd_ = fd;
     owner_ = true;
     return Claim::Owner;
   }
-  if (lock_->error() == QLockFile::LockFailedError) return Claim::AlreadyRunning;
-  *error = QStringLiteral("cannot lock the data directory %1").arg(dataDirectory_);
+  const int why = errno;
+  ::close(fd);
+  if (why == EWOULDBLOCK) return Claim::AlreadyRunning;
+  *error = QStringLiteral("cannot lock the data directory %1: %2")
+               .arg(dataDirectory_, QString::fromLocal8Bit(std::strerror(why)));
   return Claim::Failed;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One Bedwise per data directory. The first start takes a lock file in the data directory and
+// One Bedwise per data directory. The first start locks a file in the data directory (flock) and
 // listens on a local socket beside it; a later start on the same directory finds the lock taken,
 // asks the running one over the socket to show its window (or to quit), and ends. The lock alone
 // keeps a second process from touching the data, even where the socket cannot be reached. The
@@ -9,10 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 class QLocalServer;
-class QLockFile;
 
 namespace bedwise::app {
 
@@ -57,7 +54,7 @@ class SingleInstance : public QObject {
   void handle(const QByteArray& request);
 
   QString dataDirectory_;
-  std::unique_ptr<QLockFile> lock_;
+  int lockFd_ = -1;  // the open lock file while this process holds it
   QLocalServer* server_ = nullptr;
   bool owner_ = false;
 };

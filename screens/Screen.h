@@ -31,6 +31,7 @@ class Screen {
 
   // Calls `go` on `receiver`'s thread with the transition the screen asks for ("editSundayMonday"),
   // or kBack for the way back, until the screen or the receiver is gone.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): the screens that navigate keep it
   virtual void onNavigation(QObject* receiver, std::function<void(const QString& identifier)> go) {
     (void)receiver;
     (void)go;
