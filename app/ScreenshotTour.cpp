@@ -19,7 +19,7 @@ constexpr int kSettleHomeMs = 4200;
 constexpr int kSettleMs = 500;
 }  // namespace
 
-ScreenshotTour::ScreenshotTour(Shell& shell, QString directory, QString tour, QObject* parent)
+ScreenshotTour::ScreenshotTour(Shell& shell, QString directory, const QString& tour, QObject* parent)
     : QObject(parent), shell_(shell), directory_(std::move(directory)) {
   MainWindow* w = shell_.window();
   if (tour.startsWith(QLatin1String("home:"))) {

@@ -17,7 +17,7 @@ class ScreenshotTour : public QObject {
   Q_OBJECT
 
  public:
-  ScreenshotTour(Shell& shell, QString directory, QString tour, QObject* parent = nullptr);
+  ScreenshotTour(Shell& shell, QString directory, const QString& tour, QObject* parent = nullptr);
   void start();  // after the window is shown; quits the application at the end
 
  private:

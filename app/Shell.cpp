@@ -104,8 +104,8 @@ bool Shell::start(QString* error) {
   context_.recordReplaced = [this] {
     if (window_) window_->reloadHomeScreen();
   };
-  context_.fetchRecord = [this](QObject* screen, screens::ScreenContext::RecordHandler show) {
-    fetchInBackground(screen, std::move(show));
+  context_.fetchRecord = [this](QObject* screen, const screens::ScreenContext::RecordHandler& show) {
+    fetchInBackground(screen, show);
   };
 
   // The window and its home screen exist before the launch; the home screen loads after it.

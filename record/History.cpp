@@ -8,17 +8,10 @@
 
 #include "record/SleepBalance.h"
 #include "record/SleepRecord.h"
+#include "time/TimeOfDay.h"
 
 namespace bedwise::record {
 namespace {
-
-std::optional<std::tm> localTm(Date d) {
-  const auto secs = std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count();
-  const std::time_t t = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
-  return tm;
-}
 
 std::string fixed2(double v) {
   char buf[64];
@@ -80,14 +73,15 @@ std::vector<Night> readNights(const store::StoredObject* record) {
   return nightsFrom(datesOf(record, key::bedtimes), datesOf(record, key::waketimes), wantedHoursOf(record));
 }
 
+std::optional<std::tm> eveningOf(const Night& night) {
+  // Noon before the bedtime, or the evening before the wake time, is on the right calendar day.
+  if (night.bedtime) return timeofday::localCalendar(addSeconds(*night.bedtime, -12 * 3600.0));
+  if (night.waketime) return timeofday::localCalendar(addSeconds(*night.waketime, -18 * 3600.0));
+  return std::nullopt;
+}
+
 std::string nightDate(const Night& night) {
-  std::optional<Date> evening;
-  if (night.bedtime)
-    evening = addSeconds(*night.bedtime, -12 * 3600.0);
-  else if (night.waketime)
-    evening = addSeconds(*night.waketime, -18 * 3600.0);
-  if (!evening) return {};
-  const auto tm = localTm(*evening);
+  const auto tm = eveningOf(night);
   if (!tm) return {};
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday);
@@ -95,7 +89,7 @@ std::string nightDate(const Night& night) {
 }
 
 std::string localDateTimeText(Date d) {
-  const auto tm = localTm(d);
+  const auto tm = timeofday::localCalendar(d);
   if (!tm) return {};
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday,

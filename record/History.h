@@ -3,6 +3,7 @@
 // histories classified (counted in the sleep debt, left out of it, or a placeholder), the hours
 // slept, the running sleep debt night by night, and the history as CSV.
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ std::vector<Night> readNights(const store::StoredObject* record);
 // The same from two histories and a wanted sleep.
 std::vector<Night> nightsFrom(const std::vector<std::optional<Date>>& bedtimes,
                               const std::vector<std::optional<Date>>& waketimes, float wantedHours);
+
+// Local calendar fields of the evening a night began (a bedtime after midnight belongs to the
+// evening before); empty when the night has no date at all.
+std::optional<std::tm> eveningOf(const Night& night);
 
 // Local calendar date of a night: the date of the evening it began (a bedtime after midnight
 // belongs to the evening before), "2026-12-14". Empty when the night has no date at all.

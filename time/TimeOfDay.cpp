@@ -5,13 +5,19 @@
 
 namespace bedwise::timeofday {
 
-HourMinute localHourMinute(Date d) {
+std::optional<std::tm> localCalendar(Date d) {
   // Floor to whole seconds so instants before 1970 still land in the right second.
   const auto secs = std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count();
   const std::time_t t = static_cast<std::time_t>(secs);
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return {};
-  return {tm.tm_hour, tm.tm_min};
+  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return tm;
+}
+
+HourMinute localHourMinute(Date d) {
+  const auto tm = localCalendar(d);
+  if (!tm) return {};
+  return {tm->tm_hour, tm->tm_min};
 }
 
 std::int32_t calculateTimeAmountInSeconds(Date start, Date end) {

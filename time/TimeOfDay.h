@@ -2,6 +2,8 @@
 // Times of day in the process's local time zone (TZ): the forward interval between two of them,
 // its split into hours/minutes/seconds, and the two twelve-hour texts.
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "time/Date.h"
@@ -12,6 +14,9 @@ struct HourMinute {
   int hour = 0;    // 0..23, local time
   int minute = 0;  // 0..59
 };
+
+// The local calendar fields of an instant (localtime_r); empty when the instant has none.
+std::optional<std::tm> localCalendar(Date d);
 
 // Hour and minute of an instant in the local time zone; seconds are dropped.
 HourMinute localHourMinute(Date d);

@@ -10,6 +10,7 @@
 namespace bedwise::history {
 namespace {
 
+using record::eveningOf;
 using record::Night;
 using record::NightKind;
 
@@ -22,21 +23,6 @@ constexpr double kDayLabels = 32;
 constexpr double kBarShare = 0.62;  // of a column's width
 constexpr double kLeastAxis = 8;    // 20:00
 constexpr double kMostAxis = 22;    // 10:00
-
-std::optional<std::tm> localTm(Date d) {
-  const auto secs = std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count();
-  const std::time_t t = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
-  return tm;
-}
-
-// The evening a night began: a bedtime after midnight belongs to the day before.
-std::optional<std::tm> eveningOf(const Night& n) {
-  if (n.bedtime) return localTm(addSeconds(*n.bedtime, -12 * 3600.0));
-  if (n.waketime) return localTm(addSeconds(*n.waketime, -18 * 3600.0));
-  return std::nullopt;
-}
 
 // "8 hrs 0 mins", truncated toward zero as every figure of the system is.
 std::string hoursText(double hours) {
@@ -61,7 +47,7 @@ double niceStep(double range) {
 }  // namespace
 
 double hoursAfterNoon(Date d) {
-  const auto tm = localTm(d);
+  const auto tm = timeofday::localCalendar(d);
   if (!tm) return 0;
   const double h = tm->tm_hour + tm->tm_min / 60.0 + tm->tm_sec / 3600.0;
   return h >= 12 ? h - 12 : h + 12;

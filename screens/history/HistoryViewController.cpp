@@ -63,7 +63,8 @@ HistoryViewController::HistoryViewController(ScreenContext& context, QWidget* pa
 HistoryViewController::~HistoryViewController() = default;
 
 void HistoryViewController::viewDidLoad() {
-  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) { displayHistory(record.get()); });
+  context_.fetchUser(this,
+                     [this](const std::shared_ptr<store::StoredObject>& record) { displayHistory(record.get()); });
 }
 
 void HistoryViewController::displayHistory(const store::StoredObject* record) {

@@ -56,7 +56,7 @@ SettingsViewController::~SettingsViewController() = default;
 void SettingsViewController::viewDidLoad() {
   uniqueID = context_.getUnique();
   // Used only here; a save reads the record again.
-  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) { recordDidLoad(record.get()); });
+  context_.fetchUser(this, [this](const std::shared_ptr<store::StoredObject>& record) { recordDidLoad(record.get()); });
 }
 
 void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
@@ -120,8 +120,7 @@ void SettingsViewController::checkButtonPushed() {
   showValue(ui_->linkStatusLabel, tr("Looking for that schedule…"));
   QPointer<SettingsViewController> self(this);
   store::RecordStore* store = context_.store;
-  const std::string id = *identifier;
-  std::thread([self, store, id] {
+  std::thread([self, store, id = *identifier] {
     const std::int64_t count = store->countRecords(record::classNameForVendorIdentifier(id));
     QMetaObject::invokeMethod(
         qApp,
@@ -229,7 +228,7 @@ void SettingsViewController::saveSettings() {
   // Each save goes out on its own fresh copy. The fetch is answered only after the saves queued
   // before it, so a quick second save is never overtaken by the first; the values written are the
   // screen's when the copy arrives.
-  context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+  context_.fetchUser(this, [this](const std::shared_ptr<store::StoredObject>& record) {
     if (!record) return;
     writeNumber(*record, record::key::autoSleep, autoSleepInt);
     writeNumber(*record, record::key::bedtimeAlerts, bedtimeAlertsInt);
