@@ -1,7 +1,6 @@
 #include "service/PiecedBody.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace bedwise::service {
 
@@ -22,7 +21,7 @@ std::size_t PiecedBody::read(char* out, std::size_t max) {
   while (n < max && !pieces_.empty()) {
     Piece& p = pieces_.front();
     const std::size_t k = std::min(max - n, p.text.size() - p.at);
-    std::memcpy(out + n, p.text.data() + p.at, k);
+    std::copy_n(p.text.data() + p.at, k, out + n);  // bytes of a body, not a C string
     n += k;
     p.at += k;
     if (p.at == p.text.size()) pieces_.pop_front();  // its memory goes as soon as it is sent
