@@ -1,22 +1,20 @@
 #include "app/DeploymentSettings.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <QUrl>
 
+#include "config/Loopback.h"
+#include "config/SettingsFile.h"
 #include "platform/CreateOnce.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace bedwise::app {
 namespace {
@@ -71,58 +69,22 @@ bool isHeaderSafe(const QString& value) {
   return true;
 }
 
-bool isLoopbackHost(const QString& host) {
-  const QString h = host.toLower();
-  if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")) || h == QLatin1String("::1"))
-    return true;
-  const QStringList parts = h.split(QLatin1Char('.'));
-  if (parts.size() != 4 || parts[0] != QLatin1String("127")) return false;
-  for (const QString& p : parts) {
-    bool ok = false;
-    const int n = p.toInt(&ok);
-    if (!ok || n < 0 || n > 255) return false;
-  }
-  return true;
-}
-
+// The settings file's lines for the application's names; the file's warnings go to `warnings`.
 // Nothing, with the reason in `error`, when the file is there but cannot be read: settings the
 // person wrote down are never ignored without a word.
 std::optional<Layer> readConfigFile(const QString& path, const QString& home, QStringList& warnings, QString* error) {
-  Layer layer;
-  QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    const QString why = QFileInfo(path).isDir() ? QStringLiteral("it is a directory") : file.errorString();
-    *error = QStringLiteral("cannot read the configuration file %1: %2; make it a readable file, or remove it")
-                 .arg(path, why);
+  const config::SettingsFile file = config::readSettingsFile(QFile::encodeName(path).toStdString());
+  for (const std::string& w : file.warnings) warnings << QString::fromStdString(w);
+  if (!file.error.empty()) {
+    *error = QString::fromStdString(file.error);
     return std::nullopt;
   }
-  QTextStream in(&file);
-  int lineNo = 0;
-  const QString name = QFileInfo(path).fileName();
-  while (!in.atEnd()) {
-    ++lineNo;
-    const QString line = in.readLine().trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const auto eq = line.indexOf(QLatin1Char('='));
-    if (eq <= 0) {
-      warnings << QStringLiteral("%1 line %2: expected key=value; line ignored").arg(name).arg(lineNo);
-      continue;
-    }
-    QString key = line.left(eq).trimmed().toLower();
-    key.replace(QLatin1Char('_'), QLatin1Char('-'));
-    const auto it = keysByName().find(key);
-    if (it == keysByName().end()) {
-      warnings << QStringLiteral("%1 line %2: unknown key '%3'; line ignored").arg(name).arg(lineNo).arg(key);
-      continue;
-    }
-    QString value = line.mid(eq + 1).trimmed();
-    if (it->second == Key::DataDir) value = expandHome(value, home);
-    layer.values[it->second] = value;
-  }
-  if (layer.values.count(Key::ClientKey)) {
-    const QFileDevice::Permissions open = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (file.permissions() & open)
-      warnings << QStringLiteral("%1 holds the client key but others may read it; chmod 600 %2").arg(name, path);
+  Layer layer;
+  for (const auto& [name, key] : keysByName()) {
+    const std::string* value = file.find(name.toStdString());
+    if (!value) continue;
+    const QString text = QString::fromStdString(*value);
+    layer.values[key] = key == Key::DataDir ? expandHome(text, home) : text;
   }
   return layer;
 }
@@ -141,38 +103,99 @@ Layer readEnvironment(const QProcessEnvironment& env) {
   return layer;
 }
 
-SettingsResult refuse(QString message) {
-  SettingsResult r;
-  r.action = SettingsResult::Action::Refuse;
-  r.message = std::move(message);
-  return r;
+// ---- the command line ----
+
+const QStringList kFlagNames{QStringLiteral("background"), QStringLiteral("quit")};
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  QString error;  // the first thing wrong with it; empty when it is fine
+  Layer flags;
+  RecordCommand command = RecordCommand::None;
+  QString commandFile;
+  LaunchRequest launch;
+};
+
+bool takesValue(const QString& name) {
+  return keysByName().count(name) != 0 || recordCommandsByName().count(name) != 0;
 }
 
-bool isCredential(const QString& value) {
-  if (value.size() != kCredentialLength) return false;
-  for (const QChar c : value)
-    if (!(c.isDigit() || (c.unicode() < 0x80 && c.isLetter()))) return false;
-  return true;
-}
-
-QString randomCredential() {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr unsigned kAlphabet = sizeof(alphabet) - 1;  // 62
-  QString out;
-  while (out.size() < kCredentialLength) {
-    unsigned char buf[64];
-    const ssize_t n = getrandom(buf, sizeof buf, 0);
-    if (n <= 0) {
-      if (errno == EINTR) continue;
-      return QString();
+// What QCommandLineParser leaves to its caller: an argument with one dash other than -h and -v
+// (Qt's own options included, which Bedwise does not pass on), and a value option at the very end.
+QString singleDashOrMissingValue(const QStringList& arguments) {
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& arg = arguments[i];
+    if (arg == QLatin1String("--")) return {};
+    if (arg.startsWith(QLatin1String("--"))) {
+      const QString name = arg.mid(2).section(QLatin1Char('='), 0, 0);
+      if (!arg.contains(QLatin1Char('=')) && takesValue(name)) {
+        if (i + 1 == arguments.size()) return QStringLiteral("--%1 needs a value").arg(name);
+        ++i;  // the value, whatever it looks like
+      }
+      continue;
     }
-    for (ssize_t i = 0; i < n && out.size() < kCredentialLength; ++i) {
-      // 248 = 4 * 62: dropping the bytes above it keeps every character equally likely.
-      if (buf[i] < 4 * kAlphabet) out.append(QLatin1Char(alphabet[buf[i] % kAlphabet]));
-    }
+    if (arg.size() < 2 || !arg.startsWith(QLatin1Char('-'))) continue;
+    if (arg == QLatin1String("-h") || arg == QLatin1String("-v")) continue;
+    return QStringLiteral(
+               "unknown option %1: Bedwise's options start with --, apart from -h and -v (see --help); "
+               "Qt's own options are not taken, set them through Qt's environment variables "
+               "(QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...)")
+        .arg(arg.section(QLatin1Char('='), 0, 0));
   }
-  return out;
+  return {};
 }
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+  CommandLine line;
+  QCommandLineParser parser;
+  // "-name" read as one name, never as the letters -n -a -m -e, so that the refusal names it.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const auto& [name, key] : keysByName()) parser.addOption(QCommandLineOption(name, QString(), name));
+  for (const auto& [name, command] : recordCommandsByName())
+    parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("file")));
+  for (const QString& name : kFlagNames) parser.addOption(QCommandLineOption(name));
+
+  const bool parsed = parser.parse(QStringList{QStringLiteral("bedwise")} + arguments);
+  // --help and --version win over everything, even over a command line that is otherwise wrong.
+  line.help = parser.isSet(help);
+  line.version = parser.isSet(version);
+  if (line.help || line.version) return line;
+
+  line.error = singleDashOrMissingValue(arguments);
+  if (line.error.isEmpty() && !parser.unknownOptionNames().isEmpty())
+    line.error = QStringLiteral("unknown option --%1 (see --help)").arg(parser.unknownOptionNames().constFirst());
+  if (line.error.isEmpty() && !parsed) line.error = parser.errorText() + QStringLiteral(" (see --help)");
+  if (line.error.isEmpty() && !parser.positionalArguments().isEmpty())
+    line.error = QStringLiteral("unexpected argument '%1': every setting is given as --name VALUE (see --help)")
+                     .arg(parser.positionalArguments().constFirst());
+  if (!line.error.isEmpty()) return line;
+
+  for (const auto& [name, key] : keysByName())
+    if (parser.isSet(name)) line.flags.values[key] = parser.value(name);
+  int commands = 0;
+  for (const auto& [name, command] : recordCommandsByName()) {
+    const QStringList files = parser.values(name);
+    commands += static_cast<int>(files.size());
+    if (files.isEmpty()) continue;
+    if (files.constLast().isEmpty()) {
+      line.error = QStringLiteral("--%1 needs a file name").arg(name);
+      return line;
+    }
+    line.command = command;
+    line.commandFile = files.constLast();
+  }
+  if (commands > 1) line.error = QStringLiteral("give one of --export, --export-csv and --import at a time");
+  line.launch.background = parser.isSet(kFlagNames[0]);
+  line.launch.quit = parser.isSet(kFlagNames[1]);
+  return line;
+}
+
+// ---- credentials ----
 
 // Read when it is there, otherwise made; two starts at once on a fresh directory agree on one
 // value (the file is created with mode 0600 and linked into place whole).
@@ -184,22 +207,24 @@ bool ensureCredential(const QString& path, QString& value, QString* error) {
     // Tighten a file someone loosened; the content is a secret.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   } else {
-    const QString made = randomCredential();
-    if (made.size() != kCredentialLength) {
-      *error = QStringLiteral("the system's random source failed");
+    std::string made;
+    try {
+      made = config::makeCredential();
+    } catch (const std::runtime_error& e) {
+      *error = QString::fromStdString(e.what());
       return false;
     }
-    held = platform::createOrRead(path, made.toLatin1() + '\n', error);
+    held = platform::createOrRead(path, QByteArray::fromStdString(made) + '\n', error);
     if (!held) return false;
   }
-  const QString text = QString::fromLatin1(*held).trimmed();
-  if (!isCredential(text)) {
+  const QByteArray text = held->trimmed();
+  if (!config::isCredential(text.toStdString())) {
     *error = QStringLiteral("%1 does not hold %2 letters and digits; remove it to make a new one")
                  .arg(path)
                  .arg(kCredentialLength);
     return false;
   }
-  value = text;
+  value = QString::fromLatin1(text);
   return true;
 }
 
@@ -216,7 +241,7 @@ bool isAcceptableServerAddress(const QString& address, QString* reason) {
     if (reason) *reason = QStringLiteral("the server address must not carry a user name or password");
     return false;
   }
-  if (scheme == QLatin1String("http") && !isLoopbackHost(url.host())) {
+  if (scheme == QLatin1String("http") && !config::isLoopbackHost(url.host().toStdString())) {
     if (reason)
       *reason = QStringLiteral("refusing plain http to %1: the client key would travel unencrypted; use https://")
                     .arg(url.host());
@@ -227,68 +252,53 @@ bool isAcceptableServerAddress(const QString& address, QString* reason) {
 
 SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QProcessEnvironment& env) {
   SettingsResult result;
+  // A refusal keeps the warnings gathered before it, so that all of them are said.
+  auto refuse = [&result](QString message) {
+    result.action = SettingsResult::Action::Refuse;
+    result.message = std::move(message);
+    return result;
+  };
   const QString home = env.value(QStringLiteral("HOME"));
 
-  // Flags first: --help and --version win over everything, even over broken settings.
-  Layer flags;
-  for (int i = 0; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
-    if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-      result.action = SettingsResult::Action::ShowHelp;
-      result.message = usageText();
-      return result;
-    }
-    if (arg == QLatin1String("--version")) {
-      result.action = SettingsResult::Action::ShowVersion;
-      result.message = QStringLiteral("bedwise %1").arg(QStringLiteral(BEDWISE_VERSION));
-      return result;
-    }
-    if (!arg.startsWith(QLatin1String("--"))) continue;  // Qt's own options (-platform, -style)
-    const auto eq = arg.indexOf(QLatin1Char('='));
-    const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-    const auto it = keysByName().find(name);
-    const auto command = recordCommandsByName().find(name);
-    if (it == keysByName().end() && command == recordCommandsByName().end())
-      return refuse(QStringLiteral("unknown option --%1 (see --help)").arg(name));
-    QString value;
-    if (eq >= 0) {
-      value = arg.mid(eq + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return refuse(QStringLiteral("--%1 needs a value").arg(name));
-    }
-    if (command != recordCommandsByName().end()) {
-      if (result.command != RecordCommand::None)
-        return refuse(QStringLiteral("give one of --export, --export-csv and --import at a time"));
-      if (value.isEmpty()) return refuse(QStringLiteral("--%1 needs a file name").arg(name));
-      result.command = command->second;
-      result.commandFile = value;
-      continue;
-    }
-    flags.values[it->second] = value;
+  // The command line first: --help and --version need no settings file (the manual page is made
+  // from --help at build time, whatever the builder's own settings say).
+  CommandLine line = parseCommandLine(arguments);
+  if (line.help) {
+    result.action = SettingsResult::Action::ShowHelp;
+    result.message = usageText();
+    return result;
   }
+  if (line.version) {
+    result.action = SettingsResult::Action::ShowVersion;
+    result.message = QStringLiteral("bedwise %1").arg(QStringLiteral(BEDWISE_VERSION));
+    return result;
+  }
+  result.command = line.command;
+  result.commandFile = line.commandFile;
+  result.launch = line.launch;
 
   DeploymentSettings& s = result.settings;
   s.articleAddress = QString::fromLatin1(kDefaultArticleAddress);
-  const QString dataHome =
-      env.value(QStringLiteral("XDG_DATA_HOME"), home.isEmpty() ? QString() : home + QStringLiteral("/.local/share"));
-  if (!dataHome.isEmpty()) s.dataDirectory = dataHome + QStringLiteral("/bedwise");
+  const std::string dataHome = config::xdgBaseDirectory(env.value(QStringLiteral("XDG_DATA_HOME")).toStdString(),
+                                                        home.toStdString(), ".local/share");
+  if (!dataHome.empty()) s.dataDirectory = QString::fromStdString(dataHome) + QStringLiteral("/bedwise");
 
-  const QString configHome =
-      env.value(QStringLiteral("XDG_CONFIG_HOME"), home.isEmpty() ? QString() : home + QStringLiteral("/.config"));
-  if (!configHome.isEmpty()) {
-    const QString path = configHome + QStringLiteral("/bedwise/bedwise.conf");
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+  const std::string configPath =
+      config::settingsFilePath(env.value(QStringLiteral("XDG_CONFIG_HOME")).toStdString(), home.toStdString());
+  if (!configPath.empty()) {
+    const QString path = QString::fromStdString(configPath);
+    QString error;
+    const std::optional<Layer> layer = readConfigFile(path, home, result.warnings, &error);
+    if (!layer) {
       s.configFile = path;
-      QString error;
-      const std::optional<Layer> layer = readConfigFile(path, home, result.warnings, &error);
-      if (!layer) return refuse(error);
-      apply(s, *layer);
+      return refuse(error);
     }
+    if (QFileInfo::exists(path)) s.configFile = path;
+    apply(s, *layer);
   }
+  if (!line.error.isEmpty()) return refuse(line.error);
   apply(s, readEnvironment(env));
-  apply(s, flags);
+  apply(s, line.flags);
 
   // "embedded" names the built-in service explicitly, to override a server from the config file.
   if (s.serverAddress.trimmed() == QLatin1String("embedded")) s.serverAddress.clear();
@@ -358,8 +368,12 @@ QString usageText() {
       "                          DATA-DIR/backups/record-<time>.json, and a backup with anything\n"
       "                          off is refused whole\n"
       "\n"
-      "  --help              show this text\n"
-      "  --version           show the version\n");
+      "  --help              show this text (also -h)\n"
+      "  --version           show the version (also -v)\n"
+      "\n"
+      "Every other argument is refused, Qt's own options (-platform, -style, ...) too: set those\n"
+      "through Qt's environment variables (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...). Names in\n"
+      "bedwise.conf that neither bedwise nor bedwise-server knows are warned about and skipped.\n");
 }
 
 }  // namespace bedwise::app

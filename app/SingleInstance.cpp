@@ -54,22 +54,6 @@ class ApplicationAdaptor : public QDBusAbstractAdaptor {
 
 }  // namespace
 
-LaunchRequest takeLaunchRequest(QStringList* arguments) {
-  LaunchRequest request;
-  for (auto it = arguments->begin(); it != arguments->end();) {
-    if (*it == QLatin1String("--background")) {
-      request.background = true;
-    } else if (*it == QLatin1String("--quit")) {
-      request.quit = true;
-    } else {
-      ++it;
-      continue;
-    }
-    it = arguments->erase(it);
-  }
-  return request;
-}
-
 SingleInstance::SingleInstance(QString dataDirectory, QObject* parent)
     : QObject(parent), dataDirectory_(std::move(dataDirectory)) {}
 

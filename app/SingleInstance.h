@@ -13,15 +13,6 @@ class QLocalServer;
 
 namespace bedwise::app {
 
-// How this start was asked to run, taken out of the arguments before the deployment settings are
-// read: --background keeps the window closed (login autostart, the user service), --quit asks the
-// running Bedwise to quit.
-struct LaunchRequest {
-  bool background = false;
-  bool quit = false;
-};
-LaunchRequest takeLaunchRequest(QStringList* arguments);
-
 class SingleInstance : public QObject {
   Q_OBJECT
 

@@ -35,6 +35,10 @@ QStringList argumentsOf(int argc, char** argv) {
   return out;
 }
 
+// Qt is given the program's name only: every argument is Bedwise's, read by the deployment
+// settings, and none (not even a value such as "--data-dir -reverse") is taken by Qt as its own.
+int qtArgc = 1;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,11 +46,11 @@ int main(int argc, char** argv) {
   bedwise::app::startupTraceBegin();
   using bedwise::app::SettingsResult;
 
-  // Settings first: --help, --version and refusals need no display.
-  QStringList arguments = argumentsOf(argc, argv);
-  const bedwise::app::LaunchRequest launch = bedwise::app::takeLaunchRequest(&arguments);
+  // Settings first: --help, --version and refusals need no display. Every warning is said before
+  // a refusal, if any.
   SettingsResult resolved =
-      bedwise::app::resolveDeploymentSettings(arguments, QProcessEnvironment::systemEnvironment());
+      bedwise::app::resolveDeploymentSettings(argumentsOf(argc, argv), QProcessEnvironment::systemEnvironment());
+  const bedwise::app::LaunchRequest launch = resolved.launch;
   for (const QString& w : resolved.warnings) std::fprintf(stderr, "bedwise: %s\n", qPrintable(w));
   switch (resolved.action) {
     case SettingsResult::Action::ShowHelp:
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
   }
 
   if (resolved.command != bedwise::app::RecordCommand::None) {
-    QCoreApplication core(argc, argv);  // the HTTPS module is found beside the program
+    QCoreApplication core(qtArgc, argv);  // the HTTPS module is found beside the program
     bedwise::platform::routeCoreLogToQt();
     const int status = bedwise::app::runRecordCommand(settings, resolved.command, resolved.commandFile);
     std::fflush(nullptr);
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
   }
 
   bedwise::app::startupTrace("settings");
-  QApplication app(argc, argv);
+  QApplication app(qtArgc, argv);
   bedwise::platform::routeCoreLogToQt();
   bedwise::app::startupTrace("QApplication");
   QApplication::setApplicationName(QStringLiteral("bedwise"));

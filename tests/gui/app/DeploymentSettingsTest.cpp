@@ -158,23 +158,72 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"OnlyOneOfThePairForTheEmbeddedService", QStringList{"--client-key", "Sekret0123"}, "both"},
         Refusal{"ArticleThatIsNotAWebAddress", QStringList{"--article-url", "javascript:alert(1)"}, "article address"},
         Refusal{"UnknownOption", QStringList{"--colour", "blue"}, "unknown option --colour"},
-        Refusal{"OptionWithoutValue", QStringList{"--server"}, "--server needs a value"}),
+        Refusal{"OptionWithoutValue", QStringList{"--server"}, "--server needs a value"},
+        // One dash: Qt's options are not passed on, and no long name is taken with one dash.
+        Refusal{"QtOption", QStringList{"-platform", "offscreen"}, "unknown option -platform"},
+        Refusal{"QtOptionWithEquals", QStringList{"-style=fusion"}, "unknown option -style"},
+        Refusal{"LongNameWithOneDash", QStringList{"-server", "https://records.example.org/"},
+                "unknown option -server"},
+        Refusal{"ShortLettersTogether", QStringList{"-hv"}, "unknown option -hv"},
+        Refusal{"StrayArgument", QStringList{"records.example.org"}, "unexpected argument 'records.example.org'"},
+        Refusal{"ArgumentsAfterDoubleDash", QStringList{"--", "--server"}, "unexpected argument '--server'"},
+        Refusal{"ValueForAFlag", QStringList{"--background=yes"}, "--background"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFixture, LoopbackServersMayUsePlainHttp) {
-  for (const char* address : {"http://127.0.0.1:1337/parse", "http://localhost:1337/", "http://[::1]:8080/"}) {
+  for (const char* address : {"http://127.0.0.1:1337/parse", "http://localhost:1337/", "http://[::1]:8080/",
+                              "http://records.localhost:1337/", "http://127.0.0.2/"}) {
     const auto r = resolve(QStringList{QStringLiteral("--server"), QLatin1String(address)} + kRemoteKeys);
     EXPECT_EQ(r.action, SettingsResult::Action::Run) << address << ": " << r.message.toStdString();
   }
 }
 
 TEST_F(SettingsFixture, HelpAndVersionWinOverBrokenSettings) {
-  EXPECT_EQ(
-      resolve({QStringLiteral("--server"), QStringLiteral("http://x.example.org"), QStringLiteral("--help")}).action,
-      SettingsResult::Action::ShowHelp);
-  const auto v = resolve({QStringLiteral("--version")});
-  EXPECT_EQ(v.action, SettingsResult::Action::ShowVersion);
-  EXPECT_EQ(v.message, QStringLiteral("bedwise %1").arg(QStringLiteral(BEDWISE_VERSION)));
+  // A configuration file that cannot be read is not read for them.
+  ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/config/bedwise/bedwise.conf")));
+  for (const QStringList& args :
+       {QStringList{"--server", "http://x.example.org", "--help"}, QStringList{"-h"}, QStringList{"-platform", "-h"}}) {
+    const auto r = resolve(args);
+    EXPECT_EQ(r.action, SettingsResult::Action::ShowHelp) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.message.startsWith(QLatin1String("Usage: bedwise"))) << r.message.toStdString();
+  }
+  for (const QStringList& args : {QStringList{"--version"}, QStringList{"-v"}, QStringList{"--colour", "-v"}}) {
+    const auto v = resolve(args);
+    EXPECT_EQ(v.action, SettingsResult::Action::ShowVersion) << args.join(' ').toStdString();
+    EXPECT_EQ(v.message, QStringLiteral("bedwise %1").arg(QStringLiteral(BEDWISE_VERSION)));
+  }
+}
+
+TEST_F(SettingsFixture, WarningsFromTheConfigurationFileAreKeptWhenTheStartIsRefused) {
+  writeConfig(QStringLiteral("colour = blue\nserver = http://records.example.org/\napp-id = A\nclient-key = K\n"));
+  for (const QStringList& args : {QStringList{}, QStringList{"-platform", "xcb"}, QStringList{"--server"}}) {
+    const auto r = resolve(args);
+    EXPECT_EQ(r.action, SettingsResult::Action::Refuse) << args.join(' ').toStdString();
+    ASSERT_EQ(r.warnings.size(), 1) << r.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.warnings[0].contains(QLatin1String("unknown key 'colour'"))) << r.warnings[0].toStdString();
+  }
+}
+
+TEST_F(SettingsFixture, BackgroundAndQuitAreFlagsOfTheLaunch) {
+  const struct {
+    QStringList args;
+    bool background, quit;
+  } cases[] = {
+      {{}, false, false},
+      {{"--background"}, true, false},
+      {{"--quit"}, false, true},
+      {{"--background", "--data-dir", "/tmp/elsewhere", "--quit"}, true, true},
+  };
+  for (const auto& c : cases) {
+    const auto r = resolve(c.args);
+    ASSERT_EQ(r.action, SettingsResult::Action::Run) << r.message.toStdString();
+    EXPECT_EQ(r.launch.background, c.background) << c.args.join(' ').toStdString();
+    EXPECT_EQ(r.launch.quit, c.quit) << c.args.join(' ').toStdString();
+  }
+  // A value that looks like an option is still the value.
+  const auto r = resolve({QStringLiteral("--data-dir"), QStringLiteral("-odd-name")});
+  ASSERT_EQ(r.action, SettingsResult::Action::Run) << r.message.toStdString();
+  EXPECT_TRUE(r.settings.dataDirectory.endsWith(QLatin1String("/-odd-name"))) << r.settings.dataDirectory.toStdString();
 }
 
 mode_t modeOf(const QString& path) {
