@@ -279,6 +279,7 @@ TEST_F(SettingsFixture, TwoFirstStartsAtOnceAgreeOnTheCredentials) {
   std::vector<QString> errors(kStarts);
   std::vector<char> ok(kStarts, 0);
   std::vector<std::thread> starts;
+  starts.reserve(kStarts);
   for (int i = 0; i < kStarts; ++i)
     starts.emplace_back([&, i] { ok[i] = ensureEmbeddedCredentials(settings[i], &errors[i]); });
   for (auto& t : starts) t.join();
