@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include "app/NotificationPresenter.h"
 #include "platform/Alert.h"
 
 #include "record/SleepRecord.h"
@@ -56,7 +57,7 @@ void AppDelegate::didReceiveLocalNotification(const platform::LocalNotification&
   // It does not block, and closing it has no further effect. A second notification while one is
   // shown gets its own alert.
   QMessageBox* box =
-      platform::showAlert(window_, tr("Alert"), QString::fromStdString(notification.alertBody), QStringLiteral("OK"));
+      platform::showAlert(window_, tr("Alert"), notificationText(notification.alertBody), tr("OK"));
   connect(box, &QMessageBox::finished, this, &AppDelegate::alertClosed);
   alert_ = box;
 }

@@ -47,12 +47,26 @@ QVariantMap commonHints(uchar urgency) {
   return hints;
 }
 
+// The texts the screens give their notifications. A notification keeps its English text (it is
+// found by it to be cancelled, also after a change of language) and is worded at display.
+[[maybe_unused]] constexpr const char* kNotificationTexts[] = {
+    QT_TRANSLATE_NOOP("bedwise::app::NotificationPresenter", "Sleep time"),
+    QT_TRANSLATE_NOOP("bedwise::app::NotificationPresenter", "Less than 30 mins until bedtime!"),
+    QT_TRANSLATE_NOOP("bedwise::app::NotificationPresenter", "Wake Up Time!"),
+    QT_TRANSLATE_NOOP("bedwise::app::NotificationPresenter", "Go To App"),
+};
+
 }  // namespace
 
+QString notificationText(const std::string& text) {
+  if (text.empty()) return {};
+  return NotificationPresenter::tr(text.c_str());
+}
+
 QString missedNotificationText(const platform::LocalNotification& n) {
-  return QStringLiteral("%1 (due %2)")
-      .arg(QString::fromStdString(n.alertBody),
-           QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
+  //: A notification that was due while Bedwise was not running: "Wake Up Time! (due 7:00 AM)"
+  return NotificationPresenter::tr("%1 (due %2)")
+      .arg(notificationText(n.alertBody), QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
 }
 
 NotificationPresenter::NotificationPresenter(AppDelegate& delegate, MainWindow& window, QObject* parent)
@@ -102,8 +116,8 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
   delegate_.didReceiveLocalNotification(notification, active);
   if (!active) {
     const QString action =
-        notification.alertAction.empty() ? tr("Go To App") : QString::fromStdString(notification.alertAction);
-    showDesktopNotification(QStringLiteral("Bedwise"), QString::fromStdString(notification.alertBody), action);
+        notification.alertAction.empty() ? tr("Go To App") : notificationText(notification.alertAction);
+    showDesktopNotification(QStringLiteral("Bedwise"), notificationText(notification.alertBody), action);
   }
 }
 
@@ -128,7 +142,7 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
       endAlarm(AlarmEnd::Missed);
     });
   }
-  emit alarmStarted(QString::fromStdString(alarm.alertBody));
+  emit alarmStarted(notificationText(alarm.alertBody));
   if (isActive()) {
     showAlarmAlert();
   } else {
@@ -138,7 +152,7 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
 
 void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  const QString body = QString::fromStdString(ringing_->alertBody);
+  const QString body = notificationText(ringing_->alertBody);
   if (!bus.isConnected()) {
     showTrayMessage(QStringLiteral("Bedwise"), body);
     goToApp();
@@ -165,11 +179,11 @@ void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
 }
 
 void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
-  const QString body = QString::fromStdString(ringing_->alertBody);
+  const QString body = notificationText(ringing_->alertBody);
   QStringList actions;
   if (withActions) {
     const QString goTo =
-        ringing_->alertAction.empty() ? tr("Go To App") : QString::fromStdString(ringing_->alertAction);
+        ringing_->alertAction.empty() ? tr("Go To App") : notificationText(ringing_->alertAction);
     actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
   QVariantMap hints = commonHints(kUrgencyCritical);
@@ -203,7 +217,7 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
 
 void NotificationPresenter::showAlarmAlert() {
   if (!ringing_ || alarmAlert_) return;
-  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), QString::fromStdString(ringing_->alertBody), tr("Stop"),
+  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), notificationText(ringing_->alertBody), tr("Stop"),
                                     snoozeLabel(), [this](bool snooze) {
                                       if (snooze) {
                                         snoozeAlarm();

@@ -116,5 +116,7 @@ class NotificationPresenter : public QObject {
 
 // The text a missed notification is listed with: "Wake Up Time! (due 7:00 AM)".
 QString missedNotificationText(const platform::LocalNotification& notification);
+// A notification's body or action in the person's language; a text of unknown origin as it is.
+QString notificationText(const std::string& text);
 
 }  // namespace bedwise::app

@@ -58,9 +58,8 @@ std::optional<platform::LocalNotification> nextToRing(const platform::Notificati
   return pending.front();
 }
 
-QString whatRingsWhen(const platform::LocalNotification& n) {
-  const QString at = QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate));
-  return n.soundName.empty() ? QStringLiteral("the reminder at %1").arg(at) : QStringLiteral("the alarm at %1").arg(at);
+QString ringsAt(const platform::LocalNotification& n) {
+  return QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate));
 }
 
 // Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,
@@ -181,10 +180,10 @@ void Shell::setUpTray() {
   tray_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
   tray_->setToolTip(QStringLiteral("Bedwise"));
   auto* menu = new QMenu(window_.get());
-  QAction* show = menu->addAction(QStringLiteral("Show Bedwise"));
+  QAction* show = menu->addAction(tr("Show Bedwise"));
   connect(show, &QAction::triggered, presenter_, &NotificationPresenter::goToApp);
   menu->addSeparator();
-  QAction* quit = menu->addAction(QStringLiteral("Quit Bedwise"));
+  QAction* quit = menu->addAction(tr("Quit Bedwise"));
   connect(quit, &QAction::triggered, this, &Shell::requestQuit);
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -206,14 +205,14 @@ void Shell::tellKeepsRunning() {
   QFile marker(told);
   (void)marker.open(QIODevice::WriteOnly);
   const auto next = nextToRing(*notifications_);
-  QString body = next ? QStringLiteral("Bedwise keeps running to ring %1.").arg(whatRingsWhen(*next))
-                      : QStringLiteral("Bedwise keeps running to ring your alarms.");
-  body +=
-      tray_ && tray_->isVisible()
-          ? QStringLiteral(
-                " To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
-          : QStringLiteral(" To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
-  presenter_->showInformation(QStringLiteral("Bedwise keeps running"), body);
+  QString body = !next                     ? tr("Bedwise keeps running to ring your alarms.")
+                 : next->soundName.empty() ? tr("Bedwise keeps running to ring the reminder at %1.").arg(ringsAt(*next))
+                                           : tr("Bedwise keeps running to ring the alarm at %1.").arg(ringsAt(*next));
+  body += QLatin1Char(' ');
+  body += tray_ && tray_->isVisible()
+              ? tr("To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
+              : tr("To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
+  presenter_->showInformation(tr("Bedwise keeps running"), body);
 }
 
 void Shell::showWindow() { presenter_->goToApp(); }
@@ -229,11 +228,12 @@ void Shell::requestQuit() {
     quitQuestion_->raise();
     return;
   }
-  const QString message = presenter_->isRinging() ? QStringLiteral("The alarm is ringing. Quitting stops it.")
-                                                  : QStringLiteral("%1 will not ring while Bedwise is not running.")
-                                                        .arg(whatRingsWhen(*next).replace(0, 1, QChar(u'T')));
+  const QString message =
+      presenter_->isRinging()   ? tr("The alarm is ringing. Quitting stops it.")
+      : next->soundName.empty() ? tr("The reminder at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next))
+                                : tr("The alarm at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next));
   quitQuestion_ = platform::showAlert(
-      window_.get(), QStringLiteral("Quit Bedwise?"), message, QStringLiteral("Keep Running"), QStringLiteral("Quit"),
+      window_.get(), tr("Quit Bedwise?"), message, tr("Keep Running"), tr("Quit"),
       [](bool quit) {
         if (quit) QCoreApplication::quit();
       },
@@ -293,30 +293,31 @@ void Shell::connectToService() {
 QString Shell::unsavedChangesText() const {
   if (!store_) return {};
   // The record's keys in the words of the screens that set them.
-  static const std::map<std::string, QString> names{
-      {"wantHrs", QStringLiteral("wanted sleep")},
-      {"wantMins", QStringLiteral("wanted sleep")},
-      {"sleepDebt", QStringLiteral("sleep debt")},
-      {"bedtimes", QStringLiteral("sleep history")},
-      {"waketimes", QStringLiteral("sleep history")},
-      {"bedtimeSet", QStringLiteral("tonight's times")},
-      {"waketimeSet", QStringLiteral("tonight's times")},
-      {"isSleeping", QStringLiteral("sleep mode")},
-      {"isSetUp", QStringLiteral("set-up")},
-      {"alarms", QStringLiteral("week alarms")},
-      {"alarmNo", QStringLiteral("week alarms")},
-      {"autoSleep", QStringLiteral("settings")},
-      {"bedtimeAlerts", QStringLiteral("settings")},
-      {"snooze", QStringLiteral("settings")},
+  static const std::map<std::string, const char*> names{
+      {"wantHrs", QT_TR_NOOP("wanted sleep")},
+      {"wantMins", QT_TR_NOOP("wanted sleep")},
+      {"sleepDebt", QT_TR_NOOP("sleep debt")},
+      {"bedtimes", QT_TR_NOOP("sleep history")},
+      {"waketimes", QT_TR_NOOP("sleep history")},
+      {"bedtimeSet", QT_TR_NOOP("tonight's times")},
+      {"waketimeSet", QT_TR_NOOP("tonight's times")},
+      {"isSleeping", QT_TR_NOOP("sleep mode")},
+      {"isSetUp", QT_TR_NOOP("set-up")},
+      {"alarms", QT_TR_NOOP("week alarms")},
+      {"alarmNo", QT_TR_NOOP("week alarms")},
+      {"autoSleep", QT_TR_NOOP("settings")},
+      {"bedtimeAlerts", QT_TR_NOOP("settings")},
+      {"snooze", QT_TR_NOOP("settings")},
   };
   QStringList what;
   for (const std::string& key : store_->unsavedKeys()) {
     auto it = names.find(key);
-    const QString name = it == names.end() ? QString::fromStdString(key) : it->second;
+    const QString name = it == names.end() ? QString::fromStdString(key) : tr(it->second);
     if (!what.contains(name)) what << name;
   }
   if (what.isEmpty()) return {};
-  return QStringLiteral("Bedwise quit before these changes reached %1, so they are lost: %2.")
+  //: %1 is the record service ("the record service at example.org"), %2 a list: "wanted sleep, settings"
+  return tr("Bedwise quit before these changes reached %1, so they are lost: %2.")
       .arg(serviceDisplayName(settings_.serverAddress), what.join(QStringLiteral(", ")));
 }
 

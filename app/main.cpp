@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
       !qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
     // Said where the person looks, not only on stderr; it closes by itself so quitting never hangs.
     QMessageBox lost(QMessageBox::Warning, QStringLiteral("Bedwise"), shell.lostChanges(), QMessageBox::Ok);
-    lost.setAccessibleName(QStringLiteral("Changes not saved"));
+    lost.setAccessibleName(QCoreApplication::translate("bedwise::app::Shell", "Changes not saved"));
     QTimer::singleShot(kLostChangesShownMs, &lost, &QMessageBox::accept);
     lost.exec();
   }

@@ -1,5 +1,6 @@
 #include "platform/Alert.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,7 +25,8 @@ QMessageBox* makeBox(QWidget* parent, const QString& title, const QString& messa
 QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message, const QString& button) {
   QMessageBox* box = makeBox(parent, title, message);
   // The one button cancels: Escape and Enter both close the alert.
-  QPushButton* close = box->addButton(button, QMessageBox::RejectRole);
+  QPushButton* close = box->addButton(
+      button.isEmpty() ? QCoreApplication::translate("bedwise::platform::Alert", "OK") : button, QMessageBox::RejectRole);
   box->setDefaultButton(close);
   box->setEscapeButton(close);
   box->open();

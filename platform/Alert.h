@@ -11,9 +11,10 @@ class QWidget;
 namespace bedwise::platform {
 
 // Shown window-modal over parent (application-modal without one); deletes itself when closed.
-// Returned so the caller can keep an eye on it (a QPointer) and tests can read it.
+// Returned so the caller can keep an eye on it (a QPointer) and tests can read it. The button says
+// "OK" in the person's language unless given another text.
 QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message,
-                       const QString& button = QStringLiteral("OK"));
+                       const QString& button = QString());
 
 // An alert with two answers. Escape and closing its window give `cancel`; Enter gives `answer`, or
 // `cancel` when answerIsDefault is false. `pressed` is told which one was chosen (true = answer) and

@@ -5,6 +5,7 @@
 
 #include <sys/utsname.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,12 +73,13 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes) {
 bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, const QString& stamp, QString* keptIn,
                              QString* error) {
   if (!isVendorIdentifier(identifier)) {
-    *error = QStringLiteral("%1 is not a device identifier").arg(identifier);
+    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "%1 is not a device identifier").arg(identifier);
     return false;
   }
   const QString current = vendorIdentifier(dataDir);
   if (current.isEmpty()) {
-    *error = QStringLiteral("the device identifier in %1 cannot be read or kept").arg(dataDir);
+    *error =
+        QCoreApplication::translate("bedwise::platform::DeviceIdentity", "the device identifier in %1 cannot be read or kept").arg(dataDir);
     return false;
   }
   const QDir dir(dataDir);
@@ -85,11 +87,11 @@ bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, 
   for (int n = 2; QFile::exists(kept); ++n)
     kept = dir.filePath(QStringLiteral("%1.before-%2-%3").arg(QLatin1String(kFileName), stamp).arg(n));
   if (!writePrivateFile(kept, current.toLatin1() + '\n')) {
-    *error = QStringLiteral("cannot write %1").arg(kept);
+    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "cannot write %1").arg(kept);
     return false;
   }
   if (!writePrivateFile(dir.filePath(kFileName), identifier.toLatin1() + '\n')) {
-    *error = QStringLiteral("cannot write %1").arg(dir.filePath(kFileName));
+    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "cannot write %1").arg(dir.filePath(kFileName));
     return false;
   }
   *keptIn = kept;

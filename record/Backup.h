@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "record/Message.h"
 #include "store/StoredObject.h"
 #include "store/Value.h"
 
@@ -31,6 +32,7 @@ std::string backupJson(const store::StoredObject& record);
 struct ParsedBackup {
   std::vector<std::pair<std::string, store::Value>> values;  // all fourteen keys, creation order
   std::string error;                                         // empty when the backup is sound
+  Message why;                                               // the same, for wording in any language
   bool ok() const { return error.empty(); }
 };
 

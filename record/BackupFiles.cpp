@@ -19,28 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FileOutcome failed(std::string message) { return {false, std::move(message), {}}; }
+FileOutcome outcome(bool ok, Message said, std::string backupPath = {}) {
+  FileOutcome o{ok, said.english(), std::move(said), std::move(backupPath)};
+  return o;
+}
+FileOutcome failed(Message said) { return outcome(false, std::move(said)); }
 
-constexpr const char* kUnreachable =
-    "The record could not be read from the record service; check the connection and try again.";
+Message unreachable() {
+  return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record could not be read from the record service; check the connection and try again."));
+}
 
-std::string systemError() { return std::strerror(errno); }
+Message systemError() { return Message::of(std::strerror(errno)); }
 
-bool readSmallFile(const std::string& path, std::string& out, std::string* error) {
+bool readSmallFile(const std::string& path, std::string& out, Message* error) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec) {
-    *error = "cannot read " + path + ": " + ec.message();
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot read %1: %2"), {Message::of(path), Message::of(ec.message())});
     return false;
   }
   if (size > kMaxBackupBytes) {
-    *error = path + " is too large to be a Bedwise backup";
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 is too large to be a Bedwise backup"), {Message::of(path)});
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    *error = "cannot read " + path;
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot read %1"), {Message::of(path)});
     return false;
   }
   return true;
@@ -67,13 +72,13 @@ std::string freeBackupPath(const std::string& directory, Date now) {
 
 }  // namespace
 
-bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
+bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, Message* error) {
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    *error = "cannot write in " + dir.string() + ": " + systemError();
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write in %1: %2"), {Message::of(dir.string()), systemError()});
     return false;
   }
   const mode_t mask = ::umask(0);
@@ -88,15 +93,15 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned 
     if (ok) done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
-  const std::string why = ok ? std::string() : systemError();
+  const Message why = ok ? Message() : systemError();
   ::close(fd);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = "cannot write " + path + ": " + systemError();
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write %1: %2"), {Message::of(path), systemError()});
     ::unlink(temp.c_str());
     return false;
   }
   if (!ok) {
-    *error = "cannot write " + path + ": " + why;
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write %1: %2"), {Message::of(path), why});
     ::unlink(temp.c_str());
   }
   return ok;
@@ -104,33 +109,35 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned 
 
 // Why a fetch gave nothing: a device without a record, or a service out of reach.
 FileOutcome noRecord(store::RecordStore& store, const std::string& className) {
-  if (store.countRecords(className) == 0) return failed("This device has no record yet; nothing was exported.");
-  return failed(kUnreachable);
+  if (store.countRecords(className) == 0) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "This device has no record yet; nothing was exported.")));
+  return failed(unreachable());
 }
 
 FileOutcome exportRecordFile(store::RecordStore& store, const std::string& className, const std::string& path) {
   const auto record = store.fetchFirstRecord(className);
   if (!record) return noRecord(store, className);
-  std::string error;
-  if (!writeFileWhole(path, backupJson(*record), 0666, &error)) return failed("Nothing was exported: " + error + ".");
-  return {true, "The record was exported to " + path + ".", {}};
+  Message error;
+  if (!writeFileWhole(path, backupJson(*record), 0666, &error))
+    return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
+  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record was exported to %1."), {Message::of(path)}));
 }
 
 FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path) {
   const auto record = store.fetchFirstRecord(className);
   if (!record) return noRecord(store, className);
-  std::string error;
+  Message error;
   if (!writeFileWhole(path, historyCsv(readNights(record.get())), 0666, &error))
-    return failed("Nothing was exported: " + error + ".");
-  return {true, "The history was exported to " + path + ".", {}};
+    return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
+  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The history was exported to %1."), {Message::of(path)}));
 }
 
 FileOutcome importRecordFile(store::RecordStore& store, const std::string& className, const std::string& path,
                              const std::string& backupDirectory, Date now) {
-  std::string text, error;
-  if (!readSmallFile(path, text, &error)) return failed("Import refused: " + error + ". Nothing was changed.");
+  std::string text;
+  Message error;
+  if (!readSmallFile(path, text, &error)) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: %1. Nothing was changed."), {error}));
   const ParsedBackup backup = parseBackup(text);
-  if (!backup.ok()) return failed("Import refused: " + backup.error + ". Nothing was changed.");
+  if (!backup.ok()) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: %1. Nothing was changed."), {backup.why}));
 
   std::shared_ptr<store::StoredObject> record = store.fetchFirstRecord(className);
   std::string kept;
@@ -139,10 +146,10 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
     fs::create_directories(backupDirectory, ec);
     kept = freeBackupPath(backupDirectory, now);
     if (!writeFileWhole(kept, backupJson(*record), 0600, &error))
-      return failed("Import refused: the current record could not be kept first (" + error + "). Nothing was changed.");
+      return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: the current record could not be kept first (%1). Nothing was changed."), {error}));
   } else {
     // Only a device without a record may get one made; a failed count says nothing about that.
-    if (store.countRecords(className) != 0) return failed(std::string(kUnreachable) + " Nothing was changed.");
+    if (store.countRecords(className) != 0) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 Nothing was changed."), {unreachable()}));
     record = store.makeRecord(className);
   }
 
@@ -151,14 +158,12 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
   record->waitForSaves();
   const auto stored = store.fetchFirstRecord(className);
   if (!stored || !recordMatches(*stored, backup)) {
-    std::string message = "The record service did not take the import";
-    message += stored ? "; the record is as it was." : ", or could not be read back to make sure.";
-    if (!kept.empty()) message += " The record from before is kept in " + kept + ".";
-    return {false, message, kept};
+    Message why = stored ? Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record service did not take the import; the record is as it was.")) : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record service did not take the import, or could not be read back to make sure."));
+    if (!kept.empty()) why = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 The record from before is kept in %2."), {why, Message::of(kept)});
+    return outcome(false, std::move(why), kept);
   }
-  std::string message = "Imported " + path + ".";
-  if (!kept.empty()) message += " The record from before is kept in " + kept + "; import that file to undo.";
-  return {true, message, kept};
+  if (kept.empty()) return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Imported %1."), {Message::of(path)}));
+  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Imported %1. The record from before is kept in %2; import that file to undo."), {Message::of(path), Message::of(kept)}), kept);
 }
 
 }  // namespace bedwise::record

@@ -1,8 +1,11 @@
 #pragma once
 // Backup and restore of the device's record through files: export the record as JSON, the history
 // as CSV, and import a JSON backup. Each call blocks on the record service: run it off the UI
-// thread. Messages are whole sentences for the person (or the command line).
+// thread. Messages are whole sentences for the person (or the command line), in English and as a
+// Message a screen words in the person's language.
 #include <string>
+
+#include "record/Message.h"
 
 #include "time/Date.h"
 
@@ -15,6 +18,7 @@ namespace bedwise::record {
 struct FileOutcome {
   bool ok = false;
   std::string message;     // what happened, or why nothing was done
+  Message said;            // the same sentence, for wording in any language
   std::string backupPath;  // import: where the record from before it was kept; else empty
 };
 
@@ -30,6 +34,6 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
 
 // Writes the bytes to a new file beside `path` and renames it into place, so a reader never sees
 // half a file. `mode` applies to a file made anew (the umask still applies). False with a reason.
-bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, std::string* error);
+bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, Message* error);
 
 }  // namespace bedwise::record

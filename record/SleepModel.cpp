@@ -104,6 +104,13 @@ std::optional<std::string> SleepModel::sleepAmount() const {
   return sleepAmountText(*bed, *wake);
 }
 
+std::optional<HoursAndMinutes> SleepModel::sleepAmountFigures() const {
+  const auto bed = bedtime();
+  const auto wake = wakeTime();
+  if (!bed || !wake) return std::nullopt;
+  return record::sleepAmountFigures(*bed, *wake);
+}
+
 bool SleepModel::goToSleep() {
   if (!waketimeSet_) return false;
   waketimeSet_ = false;

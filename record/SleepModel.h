@@ -66,6 +66,7 @@ class SleepModel {
   std::optional<std::int32_t> secondsToWakeUp(Date now) const;
   // The amount of sleep between tonight's two times, once both are chosen.
   std::optional<std::string> sleepAmount() const;
+  std::optional<HoursAndMinutes> sleepAmountFigures() const;
 
   // Going to sleep needs tonight's wake time; it ends the night's choosing. False when refused.
   bool goToSleep();

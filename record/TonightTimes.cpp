@@ -67,14 +67,18 @@ std::int32_t secondsUntil(Date now, Date instant) {
   return static_cast<std::int32_t>(seconds);
 }
 
-std::string sleepAmountText(Date bedtime, Date wakeTime) {
+HoursAndMinutes sleepAmountFigures(Date bedtime, Date wakeTime) {
   // Whole minutes, truncated toward zero; a far-off pair from an odd record saturates.
   const double seconds = std::trunc(secondsBetween(bedtime, wakeTime));
   const double bounded = std::fmax(std::fmin(seconds, 2147483647.0), -2147483648.0);
   const auto total = static_cast<std::int32_t>(bounded);
+  return {timeofday::getHoursFromTotalSeconds(total), timeofday::getMinutesFromTotalSeconds(total)};
+}
+
+std::string sleepAmountText(Date bedtime, Date wakeTime) {
+  const HoursAndMinutes f = sleepAmountFigures(bedtime, wakeTime);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%d hrs and %d mins", timeofday::getHoursFromTotalSeconds(total),
-                timeofday::getMinutesFromTotalSeconds(total));
+  std::snprintf(buf, sizeof buf, "%d hrs and %d mins", f.hours, f.minutes);
   return buf;
 }
 

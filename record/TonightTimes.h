@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "record/SleepBalance.h"
 #include "time/Date.h"
 
 namespace bedwise::record {
@@ -37,7 +38,9 @@ Date wakeTimeAfter(Date bedtime, Date wakeTime);
 // now play no part, as in every time of day shown), never below 0.
 std::int32_t secondsUntil(Date now, Date instant);
 
-// "%d hrs and %d mins" from the bedtime to the wake time, the very interval the debt counts.
+// The hours and minutes from the bedtime to the wake time, the very interval the debt counts, in
+// whole minutes truncated toward zero; and its text "%d hrs and %d mins".
+HoursAndMinutes sleepAmountFigures(Date bedtime, Date wakeTime);
 std::string sleepAmountText(Date bedtime, Date wakeTime);
 
 // The notifications tonight's times schedule.

@@ -75,20 +75,12 @@
         <translation>Nächte der Woche</translation>
     </message>
     <message>
-        <source>alarmRow</source>
-        <translation>alarmRow</translation>
-    </message>
-    <message>
         <source>Sunday to Monday</source>
         <translation>Sonntag auf Montag</translation>
     </message>
     <message>
         <source>Sunday → Monday</source>
         <translation>Sonntag → Montag</translation>
-    </message>
-    <message>
-        <source>night</source>
-        <translation>night</translation>
     </message>
     <message>
         <source>&amp;Edit</source>
@@ -103,10 +95,6 @@
         <translation>Wecker Sonntag auf Montag</translation>
     </message>
     <message>
-        <source>alarmSwitch</source>
-        <translation>alarmSwitch</translation>
-    </message>
-    <message>
         <source>11:30pm</source>
         <translation>11:30pm</translation>
     </message>
@@ -115,16 +103,8 @@
         <translation>Schlafenszeit Sonntag auf Montag</translation>
     </message>
     <message>
-        <source>time</source>
-        <translation>time</translation>
-    </message>
-    <message>
         <source>→</source>
         <translation>→</translation>
-    </message>
-    <message>
-        <source>muted</source>
-        <translation>muted</translation>
     </message>
     <message>
         <source>07:30am</source>
@@ -409,7 +389,7 @@
     </message>
     <message>
         <source>Explanation 8</source>
-        <translation>Explanation 8</translation>
+        <translation>Erklärung 8</translation>
     </message>
     <message>
         <source>Explanation</source>
@@ -661,7 +641,7 @@
     </message>
     <message>
         <source>8 hrs 0 min</source>
-        <translation>8 hrs 0 min</translation>
+        <translation>8 Std. 0 Min.</translation>
     </message>
     <message>
         <source>Wanted sleep amount</source>
@@ -677,7 +657,7 @@
     </message>
     <message>
         <source>7 hrs 0 min</source>
-        <translation>7 hrs 0 min</translation>
+        <translation>7 Std. 0 Min.</translation>
     </message>
     <message>
         <source>Usual sleep amount</source>
@@ -701,7 +681,7 @@
     </message>
     <message>
         <source>Sleep Debt = 0 hrs 0 mins</source>
-        <translation>Sleep Debt = 0 hrs 0 mins</translation>
+        <translation>Schlafdefizit = 0 Std. 0 Min.</translation>
     </message>
     <message>
         <source>Sleep debt</source>
@@ -709,7 +689,7 @@
     </message>
     <message>
         <source>Functioning at 100%</source>
-        <translation>Functioning at 100%</translation>
+        <translation>Leistungsfähigkeit 100 %</translation>
     </message>
     <message>
         <source>Functioning percentage</source>
@@ -814,6 +794,10 @@
         <source>Alert</source>
         <translation>Hinweis</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::app::MainWindow</name>
@@ -875,6 +859,23 @@
         <source>Alert</source>
         <translation>Hinweis</translation>
     </message>
+    <message>
+        <source>Sleep time</source>
+        <translation>Schlafenszeit</translation>
+    </message>
+    <message>
+        <source>Less than 30 mins until bedtime!</source>
+        <translation>Weniger als 30 Min. bis zur Schlafenszeit!</translation>
+    </message>
+    <message>
+        <source>Wake Up Time!</source>
+        <translation>Zeit zum Aufwachen!</translation>
+    </message>
+    <message>
+        <source>%1 (due %2)</source>
+        <extracomment>A notification that was due while Bedwise was not running: &quot;Wake Up Time! (due 7:00 AM)&quot;</extracomment>
+        <translation>%1 (fällig um %2)</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::app::ServiceBanner</name>
@@ -908,6 +909,106 @@
     </message>
 </context>
 <context>
+    <name>bedwise::app::Shell</name>
+    <message>
+        <source>Show Bedwise</source>
+        <translation>Bedwise zeigen</translation>
+    </message>
+    <message>
+        <source>Quit Bedwise</source>
+        <translation>Bedwise beenden</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running to ring your alarms.</source>
+        <translation>Bedwise läuft weiter, damit Ihre Wecker klingeln.</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running to ring the reminder at %1.</source>
+        <translation>Bedwise läuft weiter, um Sie um %1 zu erinnern.</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running to ring the alarm at %1.</source>
+        <translation>Bedwise läuft weiter, damit der Wecker um %1 klingelt.</translation>
+    </message>
+    <message>
+        <source>To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit</source>
+        <translation>Zum Beenden wählen Sie „Bedwise beenden“ im Menü seines Symbols in der Leiste, drücken Strg+Q in seinem Fenster oder führen aus: bedwise --quit</translation>
+    </message>
+    <message>
+        <source>To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit</source>
+        <translation>Zum Beenden öffnen Sie Bedwise und drücken Strg+Q oder führen aus: bedwise --quit</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running</source>
+        <translation>Bedwise läuft weiter</translation>
+    </message>
+    <message>
+        <source>The alarm is ringing. Quitting stops it.</source>
+        <translation>Der Wecker klingelt. Beenden schaltet ihn aus.</translation>
+    </message>
+    <message>
+        <source>The reminder at %1 will not ring while Bedwise is not running.</source>
+        <translation>Die Erinnerung um %1 kommt nicht, solange Bedwise nicht läuft.</translation>
+    </message>
+    <message>
+        <source>The alarm at %1 will not ring while Bedwise is not running.</source>
+        <translation>Der Wecker um %1 klingelt nicht, solange Bedwise nicht läuft.</translation>
+    </message>
+    <message>
+        <source>Quit Bedwise?</source>
+        <translation>Bedwise beenden?</translation>
+    </message>
+    <message>
+        <source>Keep Running</source>
+        <translation>Weiterlaufen lassen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>wanted sleep</source>
+        <translation>gewünschter Schlaf</translation>
+    </message>
+    <message>
+        <source>sleep debt</source>
+        <translation>Schlafdefizit</translation>
+    </message>
+    <message>
+        <source>sleep history</source>
+        <translation>Schlafverlauf</translation>
+    </message>
+    <message>
+        <source>tonight&apos;s times</source>
+        <translation>heutige Zeiten</translation>
+    </message>
+    <message>
+        <source>sleep mode</source>
+        <translation>Schlafmodus</translation>
+    </message>
+    <message>
+        <source>set-up</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>week alarms</source>
+        <translation>Wochenwecker</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Bedwise quit before these changes reached %1, so they are lost: %2.</source>
+        <extracomment>%1 is the record service (&quot;the record service at example.org&quot;), %2 a list: &quot;wanted sleep, settings&quot;</extracomment>
+        <translation>Bedwise wurde beendet, bevor diese Änderungen gespeichert waren (%1); sie sind verloren: %2.</translation>
+    </message>
+    <message>
+        <source>Changes not saved</source>
+        <translation>Änderungen nicht gespeichert</translation>
+    </message>
+</context>
+<context>
     <name>bedwise::history::HistoryChartView</name>
     <message>
         <source>Chart of the last fourteen nights</source>
@@ -923,6 +1024,177 @@
     </message>
 </context>
 <context>
+    <name>bedwise::history::HistoryTexts</name>
+    <message>
+        <source>S</source>
+        <comment>Sunday</comment>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <comment>Monday</comment>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <comment>Tuesday</comment>
+        <translation>D</translation>
+    </message>
+    <message>
+        <source>W</source>
+        <comment>Wednesday</comment>
+        <translation>M</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <comment>Thursday</comment>
+        <translation>D</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <comment>Friday</comment>
+        <translation>F</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <comment>Saturday</comment>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>So</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan.</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb.</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr.</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug.</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sept.</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt.</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov.</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez.</translation>
+    </message>
+    <message>
+        <source>Bed and wake times</source>
+        <translation>Schlafens- und Weckzeiten</translation>
+    </message>
+    <message>
+        <source>Hours slept</source>
+        <translation>Geschlafene Stunden</translation>
+    </message>
+    <message>
+        <source>Sleep debt</source>
+        <translation>Schlafdefizit</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <extracomment>An axis label in hours: &quot;8 h&quot;</extracomment>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3</source>
+        <extracomment>Weekday, day of the month and month of a night: &quot;Mon 14 Dec&quot;</extracomment>
+        <translation>%1, %2. %3</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>Hours and minutes: &quot;8 hrs 0 mins&quot;</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>No night recorded</source>
+        <translation>Keine Nacht erfasst</translation>
+    </message>
+    <message>
+        <source>Night %1</source>
+        <extracomment>A night without a date, by its place among the fourteen</extracomment>
+        <translation>Nacht %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 to %3, %4</source>
+        <extracomment>Date, bedtime, wake time, hours slept: &quot;Mon 14 Dec: 11:00 PM to 7:00 AM, 8 hrs 0 mins&quot;</extracomment>
+        <translation>%1: %2 bis %3, %4</translation>
+    </message>
+    <message>
+        <source>%1: %2 to %3, not counted in the sleep debt</source>
+        <translation>%1: %2 bis %3, nicht im Schlafdefizit gezählt</translation>
+    </message>
+    <message>
+        <source>%1: no night recorded</source>
+        <translation>%1: keine Nacht erfasst</translation>
+    </message>
+</context>
+<context>
     <name>bedwise::platform::ActivityIndicator</name>
     <message>
         <source>Network activity</source>
@@ -935,6 +1207,28 @@
     <message>
         <source>busy</source>
         <translation>beschäftigt</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::platform::Alert</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::platform::DeviceIdentity</name>
+    <message>
+        <source>%1 is not a device identifier</source>
+        <translation>%1 ist keine Gerätekennung</translation>
+    </message>
+    <message>
+        <source>the device identifier in %1 cannot be read or kept</source>
+        <translation>die Gerätekennung in %1 kann nicht gelesen oder aufbewahrt werden</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
     </message>
 </context>
 <context>
@@ -961,6 +1255,161 @@
     <message>
         <source>Time picker</source>
         <translation>Zeitauswahl</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::record::Message</name>
+    <message>
+        <source>%1 must be a whole number</source>
+        <translation>%1 muss eine ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>%1 must be a number</source>
+        <translation>%1 muss eine Zahl sein</translation>
+    </message>
+    <message>
+        <source>%1 must lie from 0 to under 60 minutes</source>
+        <translation>%1 muss zwischen 0 und unter 60 Minuten liegen</translation>
+    </message>
+    <message>
+        <source>%1 must be a list of dates</source>
+        <translation>%1 muss eine Liste von Datumsangaben sein</translation>
+    </message>
+    <message>
+        <source>%1 entry %2 is not a date</source>
+        <translation>Eintrag %2 von %1 ist kein Datum</translation>
+    </message>
+    <message>
+        <source>%1 must be a list of 7 alarm texts</source>
+        <translation>%1 muss eine Liste von 7 Weckertexten sein</translation>
+    </message>
+    <message>
+        <source>%1 entry %2 is not an alarm text like &quot;1130007300&quot;</source>
+        <translation>Eintrag %2 von %1 ist kein Weckertext wie „1130007300“</translation>
+    </message>
+    <message>
+        <source>the file is too large to be a Bedwise backup</source>
+        <translation>die Datei ist zu groß für eine Bedwise-Sicherung</translation>
+    </message>
+    <message>
+        <source>the file is not JSON</source>
+        <translation>die Datei ist kein JSON</translation>
+    </message>
+    <message>
+        <source>the file is not JSON: %1</source>
+        <translation>die Datei ist kein JSON: %1</translation>
+    </message>
+    <message>
+        <source>the file is not a Bedwise backup</source>
+        <translation>die Datei ist keine Bedwise-Sicherung</translation>
+    </message>
+    <message>
+        <source>the backup is of version %1; this Bedwise reads version %2</source>
+        <translation>die Sicherung hat Version %1; dieses Bedwise liest Version %2</translation>
+    </message>
+    <message>
+        <source>unknown entry %1</source>
+        <translation>unbekannter Eintrag %1</translation>
+    </message>
+    <message>
+        <source>the backup holds no record</source>
+        <translation>die Sicherung enthält keine Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>the record holds an unknown key %1</source>
+        <translation>die Aufzeichnung enthält einen unbekannten Schlüssel %1</translation>
+    </message>
+    <message>
+        <source>the record lacks the key %1</source>
+        <translation>der Aufzeichnung fehlt der Schlüssel %1</translation>
+    </message>
+    <message>
+        <source>the wanted sleep must lie between 0 and 24 hours</source>
+        <translation>der gewünschte Schlaf muss zwischen 0 und 24 Stunden liegen</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 dates; a set-up record has 14</source>
+        <translation>%1 enthält %2 Datumsangaben; eine eingerichtete Aufzeichnung hat 14</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 dates; a record has none before its set-up, or 14</source>
+        <translation>%1 enthält %2 Datumsangaben; eine Aufzeichnung hat vor ihrer Einrichtung keine, danach 14</translation>
+    </message>
+    <message>
+        <source>bedtimes and waketimes must hold the same number of dates</source>
+        <translation>bedtimes und waketimes müssen gleich viele Datumsangaben enthalten</translation>
+    </message>
+    <message>
+        <source>The record could not be read from the record service; check the connection and try again.</source>
+        <translation>Die Aufzeichnung konnte nicht vom Aufzeichnungsdienst gelesen werden; prüfen Sie die Verbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is too large to be a Bedwise backup</source>
+        <translation>%1 ist zu groß für eine Bedwise-Sicherung</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>%1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot write in %1: %2</source>
+        <translation>in %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>This device has no record yet; nothing was exported.</source>
+        <translation>Dieses Gerät hat noch keine Aufzeichnung; nichts wurde exportiert.</translation>
+    </message>
+    <message>
+        <source>Nothing was exported: %1.</source>
+        <translation>Nichts wurde exportiert: %1.</translation>
+    </message>
+    <message>
+        <source>The record was exported to %1.</source>
+        <translation>Die Aufzeichnung wurde nach %1 exportiert.</translation>
+    </message>
+    <message>
+        <source>The history was exported to %1.</source>
+        <translation>Der Verlauf wurde nach %1 exportiert.</translation>
+    </message>
+    <message>
+        <source>Import refused: %1. Nothing was changed.</source>
+        <translation>Import abgelehnt: %1. Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Import refused: the current record could not be kept first (%1). Nothing was changed.</source>
+        <translation>Import abgelehnt: Die aktuelle Aufzeichnung konnte nicht zuerst aufbewahrt werden (%1). Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>%1 Nothing was changed.</source>
+        <translation>%1 Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>The record service did not take the import; the record is as it was.</source>
+        <translation>Der Aufzeichnungsdienst hat den Import nicht übernommen; die Aufzeichnung ist unverändert.</translation>
+    </message>
+    <message>
+        <source>The record service did not take the import, or could not be read back to make sure.</source>
+        <translation>Der Aufzeichnungsdienst hat den Import nicht übernommen, oder er ließ sich zur Kontrolle nicht zurücklesen.</translation>
+    </message>
+    <message>
+        <source>%1 The record from before is kept in %2.</source>
+        <translation>%1 Die vorherige Aufzeichnung ist in %2 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Imported %1.</source>
+        <translation>%1 importiert.</translation>
+    </message>
+    <message>
+        <source>Imported %1. The record from before is kept in %2; import that file to undo.</source>
+        <translation>%1 importiert. Die vorherige Aufzeichnung ist in %2 aufbewahrt; importieren Sie diese Datei, um den Import rückgängig zu machen.</translation>
     </message>
 </context>
 <context>
@@ -1230,6 +1679,11 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
     <message>
         <source>Functioning at %1%</source>
         <translation>Leistungsfähigkeit %1 %</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <extracomment>Tonight&apos;s sleep: &quot;7 hrs and 30 mins&quot;</extracomment>
+        <translation>%1 und %2</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include "time/TimeOfDay.h"
@@ -24,13 +23,6 @@ constexpr double kBarShare = 0.62;  // of a column's width
 constexpr double kLeastAxis = 8;    // 20:00
 constexpr double kMostAxis = 22;    // 10:00
 
-// "8 hrs 0 mins", truncated toward zero as every figure of the system is.
-std::string hoursText(double hours) {
-  const double minutesTotal = std::clamp(hours * 60.0, -1.0e9, 1.0e9);
-  const long total = static_cast<long>(minutesTotal);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%ld hrs %ld mins", total / 60, total % 60);
-  return buf;
 }
 
 std::string timeText(const std::optional<Date>& d) {
@@ -45,6 +37,8 @@ double niceStep(double range) {
 }
 
 }  // namespace
+
+long wholeMinutes(double hours) { return static_cast<long>(std::clamp(hours * 60.0, -1.0e9, 1.0e9)); }
 
 double hoursAfterNoon(Date d) {
   const auto tm = timeofday::localCalendar(d);
@@ -95,11 +89,11 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   const double rest = height - kTop - 3 * kTitleBand - 2 * kPanelGap - kDayLabels;
 
   double y = kTop + kTitleBand;
-  g.times = {{left, y, plotW, rest * 0.50}, "Bed and wake times", {}};
+  g.times = {{left, y, plotW, rest * 0.50}, {}};
   y = g.times.area.bottom() + kPanelGap + kTitleBand;
-  g.hours = {{left, y, plotW, rest * 0.27}, "Hours slept", {}};
+  g.hours = {{left, y, plotW, rest * 0.27}, {}};
   y = g.hours.area.bottom() + kPanelGap + kTitleBand;
-  g.debt = {{left, y, plotW, rest * 0.23}, "Sleep debt", {}};
+  g.debt = {{left, y, plotW, rest * 0.23}, {}};
   g.dayLabelsY = g.debt.area.bottom() + 4;
 
   // Bed and wake times: time runs down the panel.
@@ -108,7 +102,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   const auto timeY = [&](double h) { return tp.y + (h - g.axis.start) / (g.axis.end - g.axis.start) * tp.h; };
   const double timeStep = g.axis.end - g.axis.start > 16 ? 4 : 2;
   for (double h = g.axis.start; h <= g.axis.end + 1e-9; h += timeStep)
-    g.times.ticks.push_back({timeY(h), axisHourLabel(static_cast<int>(h))});
+    g.times.ticks.push_back({timeY(h), static_cast<long>(h)});
 
   // Hours slept: from 0 up to at least 12 hours and the wanted sleep.
   const double want = wantedHours;
@@ -120,7 +114,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   const auto hoursY = [&](double h) { return hp.bottom() - std::clamp(h, 0.0, mostHours) / mostHours * hp.h; };
   const double hoursStep = niceStep(mostHours);
   for (double h = 0; h <= mostHours + 1e-9; h += hoursStep)
-    g.hours.ticks.push_back({hoursY(h), std::to_string(static_cast<int>(h)) + " h"});
+    g.hours.ticks.push_back({hoursY(h), static_cast<long>(h)});
   g.wantedY = hoursY(want);
 
   // Sleep debt: hours owed, owing upward, always showing zero.
@@ -136,10 +130,9 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   const RectF& dp = g.debt.area;
   const auto debtY = [&](double d) { return dp.bottom() - (d - lo) / (hi - lo) * dp.h; };
   for (double d = lo; d <= hi + 1e-9; d += debtStep)
-    g.debt.ticks.push_back({debtY(d), std::to_string(static_cast<long>(d)) + " h"});
+    g.debt.ticks.push_back({debtY(d), static_cast<long>(d)});
   g.debtZeroY = debtY(0);
 
-  static const char* const kWeekdays[] = {"S", "M", "T", "W", "T", "F", "S"};
   const double columnW = plotW / static_cast<double>(std::max<std::size_t>(nights.size(), 1));
   const double barW = columnW * kBarShare;
   for (std::size_t i = 0; i < nights.size(); ++i) {
@@ -161,49 +154,31 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
     }
     c.debt = {x + columnW / 2, debtY(n.runningDebt)};
     if (const auto tm = eveningOf(n)) {
-      c.day = std::to_string(tm->tm_mday);
-      c.weekday = kWeekdays[tm->tm_wday % 7];
+      c.day = tm->tm_mday;
+      c.weekday = tm->tm_wday % 7;
     }
     g.columns.push_back(std::move(c));
   }
   return g;
 }
 
+std::optional<EveningDate> eveningDate(const Night& n) {
+  const auto tm = eveningOf(n);
+  if (!tm) return std::nullopt;
+  return EveningDate{tm->tm_wday % 7, tm->tm_mday, tm->tm_mon % 12};
+}
+
 NightRow nightRow(const Night& n) {
   NightRow row;
-  if (const auto tm = eveningOf(n)) {
-    // Names of our own: strftime would follow the process's locale, and the texts are English.
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    row.date = std::string(kDays[tm->tm_wday % 7]) + " " + std::to_string(tm->tm_mday) + " " + kMonths[tm->tm_mon % 12];
-  }
+  row.date = eveningDate(n);
+  row.kind = n.kind;
   if (n.kind != NightKind::Placeholder) {
     row.bedtime = timeText(n.bedtime);
     row.waketime = timeText(n.waketime);
   }
-  switch (n.kind) {
-    case NightKind::Counted:
-      row.hours = hoursText(n.hoursSlept);
-      row.counted = "Yes";
-      break;
-    case NightKind::LeftOut: row.counted = "No"; break;
-    case NightKind::Placeholder: row.counted = "No night recorded"; break;
-  }
-  row.debt = hoursText(n.runningDebt);
+  if (n.kind == NightKind::Counted) row.minutesSlept = wholeMinutes(n.hoursSlept);
+  row.debtMinutes = wholeMinutes(n.runningDebt);
   return row;
-}
-
-std::string nightSummary(const Night& n) {
-  const NightRow row = nightRow(n);
-  const std::string date = row.date.empty() ? "Night " + std::to_string(n.index + 1) : row.date;
-  switch (n.kind) {
-    case NightKind::Counted: return date + ": " + row.bedtime + " to " + row.waketime + ", " + row.hours;
-    case NightKind::LeftOut:
-      return date + ": " + row.bedtime + " to " + row.waketime + ", not counted in the sleep debt";
-    case NightKind::Placeholder: break;
-  }
-  return date + ": no night recorded";
 }
 
 }  // namespace bedwise::history

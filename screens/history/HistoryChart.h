@@ -1,6 +1,7 @@
 #pragma once
-// Where the history chart draws each of the fourteen nights, in the widget's pixels. Plain C++: the
-// widget only paints these shapes.
+// Where the history chart draws each of the fourteen nights, in the widget's pixels, and the figures
+// its texts are made of. Plain C++: the widget paints these shapes and words the figures in the
+// person's language (HistoryTexts).
 //
 // Three panels share one column per night, oldest on the left:
 //   bed and wake times: a bar from bedtime to wake time on an evening-to-morning axis that runs
@@ -31,7 +32,7 @@ struct PointF {
 
 struct AxisTick {
   double pos = 0;  // y in pixels
-  std::string label;
+  long value = 0;  // the bed and wake times panel: hours after noon (axisHourLabel); the others: hours
 };
 
 // Hours after the local noon before the instant (0 <= h < 24): 20:00 is 8, 02:30 is 14.5.
@@ -62,13 +63,12 @@ struct NightColumn {
   std::optional<RectF> hoursBar;  // counted nights that slept more than nothing
   bool shortOfWanted = false;     // counted and slept less than the wanted sleep
   PointF debt;                    // the running debt after this night
-  std::string day;                // "14"
-  std::string weekday;            // "M"
+  int day = 0;                    // the evening's day of the month, 14; 0 for a night without a date
+  int weekday = -1;               // the evening's day of the week, 0 (Sunday) to 6; -1 without a date
 };
 
 struct Panel {
   RectF area;
-  std::string title;
   std::vector<AxisTick> ticks;
 };
 
@@ -93,15 +93,27 @@ ChartGeometry layoutChart(const std::vector<record::Night>& nights, float wanted
 // "8 PM", "12 AM", "2 AM" for an hour after noon (any whole number; 24 is midnight the night after).
 std::string axisHourLabel(int hoursAfterNoon);
 
-// What focusing a night tells: "Mon 14 Dec: 11:00 PM to 7:00 AM, 8 hrs 0 mins";
-// left out: "... to 7:00 AM, not counted in the sleep debt"; placeholder: "Mon 14 Dec: no night
-// recorded".
-std::string nightSummary(const record::Night& night);
-// The table's columns for one night: date ("Mon 14 Dec"), bedtime and wake time ("11:00 PM", empty
-// for a placeholder), hours ("8 hrs 0 mins", empty unless counted), counted ("Yes", "No", "No night
-// recorded"), running debt ("21 hrs 0 mins", "-1 hrs -15 mins" in hand).
+// The local evening a night began (a bedtime after midnight belongs to the day before).
+struct EveningDate {
+  int weekday = 0;  // 0 (Sunday) to 6
+  int day = 1;      // 1 to 31
+  int month = 0;    // 0 (January) to 11
+};
+std::optional<EveningDate> eveningDate(const record::Night& night);
+
+// Whole minutes of a figure in hours, truncated toward zero as every figure of the system is
+// (-1.26 hours is -75 minutes): shown as "-1 hrs -15 mins".
+long wholeMinutes(double hours);
+
+// The figures of one night as the table and the focused night tell them: bedtime and wake time
+// ("11:00 PM", empty for a placeholder), the minutes slept (counted nights only) and the running
+// debt in minutes (negative: in hand).
 struct NightRow {
-  std::string date, bedtime, waketime, hours, counted, debt;
+  std::optional<EveningDate> date;
+  record::NightKind kind = record::NightKind::Placeholder;
+  std::string bedtime, waketime;
+  std::optional<long> minutesSlept;
+  long debtMinutes = 0;
 };
 NightRow nightRow(const record::Night& night);
 

@@ -6,6 +6,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
+
+#include "screens/history/HistoryTexts.h"
 
 namespace bedwise::history {
 namespace {
@@ -119,19 +122,20 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
   }
 
   // Panel titles and grid with tick labels in the left gutter.
-  for (const Panel* panel : {&g.times, &g.hours, &g.debt}) {
+  using Kind = HistoryTexts::PanelKind;
+  for (const auto& [panel, kind] : {std::pair{&g.times, Kind::Times}, {&g.hours, Kind::Hours}, {&g.debt, Kind::Debt}}) {
     const QRectF area = toQt(panel->area);
     p.setFont(titleFont);
     p.setPen(c.text);
     p.drawText(QRectF(4, area.top() - 28, width() - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromStdString(panel->title));
+               HistoryTexts::panelTitle(kind));
     p.setFont(small);
     for (const AxisTick& t : panel->ticks) {
       p.setPen(QPen(c.grid, 1));
       p.drawLine(QPointF(area.left(), t.pos), QPointF(area.right(), t.pos));
       p.setPen(c.secondary);
       p.drawText(QRectF(0, t.pos - 8, area.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-                 QString::fromStdString(t.label));
+                 HistoryTexts::tickLabel(kind, t));
     }
   }
 
@@ -193,7 +197,8 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
     const QRectF box(col.column.x, g.dayLabelsY, col.column.w, 28);
     p.setPen(static_cast<int>(i) == selected_ ? c.text : c.secondary);
     p.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-               QString::fromStdString(col.weekday) + QLatin1Char('\n') + QString::fromStdString(col.day));
+               col.day > 0 ? HistoryTexts::weekdayLetter(col.weekday) + QLatin1Char('\n') + QString::number(col.day)
+                           : QString());
   }
 }
 

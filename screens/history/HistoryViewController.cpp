@@ -16,7 +16,9 @@
 #include "platform/Clock.h"
 #include "record/BackupFiles.h"
 #include "screens/AccessibleText.h"
+#include "screens/MessageText.h"
 #include "screens/history/HistoryChart.h"
+#include "screens/history/HistoryTexts.h"
 #include "store/RecordStore.h"
 #include "ui_HistoryViewController.h"
 
@@ -32,7 +34,7 @@ const char* const kTableColumns[] = {QT_TRANSLATE_NOOP("bedwise::screens::Histor
 
 struct Outcome {
   bool ok = false;
-  QString message;
+  record::Message said;
   std::shared_ptr<store::StoredObject> record;  // after an import: the record as now stored
 };
 
@@ -86,10 +88,9 @@ void HistoryViewController::fillTable() {
   QTableWidget* table = ui_->historyTable;
   table->setRowCount(static_cast<int>(nights_.size()));
   for (std::size_t i = 0; i < nights_.size(); ++i) {
-    const history::NightRow row = history::nightRow(nights_[i]);
-    const std::string cells[] = {row.date, row.bedtime, row.waketime, row.hours, row.counted, row.debt};
-    for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(cells[c]));
+    const QStringList cells = history::HistoryTexts::row(nights_[i]);
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+      auto* item = new QTableWidgetItem(cells[c]);
       table->setItem(static_cast<int>(i), c, item);
     }
   }
@@ -100,7 +101,7 @@ void HistoryViewController::showNight(int index) {
     showValue(ui_->nightLabel, tr("Tap a night to see its times."));
     return;
   }
-  const QString summary = QString::fromStdString(history::nightSummary(nights_[static_cast<std::size_t>(index)]));
+  const QString summary = history::HistoryTexts::summary(nights_[static_cast<std::size_t>(index)]);
   showValue(ui_->nightLabel, summary);
   ui_->chartView->setAccessibleDescription(summary);
   if (ui_->historyTable->currentRow() != index) ui_->historyTable->setCurrentCell(index, 0);
@@ -148,10 +149,7 @@ void HistoryViewController::exportRecord(const QString& path) {
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
   runFileOperation(
-      [store, className, p = path.toStdString()] {
-        const auto r = record::exportRecordFile(*store, className, p);
-        return std::make_pair(r.ok, r.message);
-      },
+      [store, className, p = path.toStdString()] { return record::exportRecordFile(*store, className, p); },
       false);
 }
 
@@ -159,10 +157,7 @@ void HistoryViewController::exportHistoryCsv(const QString& path) {
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
   runFileOperation(
-      [store, className, p = path.toStdString()] {
-        const auto r = record::exportHistoryCsvFile(*store, className, p);
-        return std::make_pair(r.ok, r.message);
-      },
+      [store, className, p = path.toStdString()] { return record::exportHistoryCsvFile(*store, className, p); },
       false);
 }
 
@@ -177,13 +172,12 @@ void HistoryViewController::importBackup(const QString& path) {
                        : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   runFileOperation(
       [store, className, p = path.toStdString(), backups, now] {
-        const auto r = record::importRecordFile(*store, className, p, backups, now);
-        return std::make_pair(r.ok, r.message);
+        return record::importRecordFile(*store, className, p, backups, now);
       },
       true);
 }
 
-void HistoryViewController::runFileOperation(std::function<std::pair<bool, std::string>()> work, bool replacesRecord) {
+void HistoryViewController::runFileOperation(std::function<record::FileOutcome()> work, bool replacesRecord) {
   if (busy_ || !context_.store) return;
   busy_ = true;
   for (QPushButton* b : {ui_->exportButton, ui_->csvButton, ui_->importButton}) b->setEnabled(false);
@@ -193,9 +187,9 @@ void HistoryViewController::runFileOperation(std::function<std::pair<bool, std::
   const std::string className = context_.getUnique();
   std::thread([self, work = std::move(work), replacesRecord, store, className] {
     auto outcome = std::make_shared<Outcome>();
-    const auto [ok, message] = work();
-    outcome->ok = ok;
-    outcome->message = QString::fromStdString(message);
+    record::FileOutcome done = work();
+    outcome->ok = done.ok;
+    outcome->said = std::move(done.said);
     if (replacesRecord) outcome->record = store->fetchFirstRecord(className);
     QMetaObject::invokeMethod(
         qApp,
@@ -204,10 +198,12 @@ void HistoryViewController::runFileOperation(std::function<std::pair<bool, std::
           self->busy_ = false;
           for (QPushButton* b : {self->ui_->exportButton, self->ui_->csvButton, self->ui_->importButton})
             b->setEnabled(true);
-          showValue(self->ui_->statusLabel, outcome->message);
+          // Worded here, on the UI thread, in the language the screen shows.
+          const QString message = screens::messageText(outcome->said);
+          showValue(self->ui_->statusLabel, message);
           if (replacesRecord && outcome->record) self->displayHistory(outcome->record.get());
           if (replacesRecord && outcome->ok && self->context_.recordReplaced) self->context_.recordReplaced();
-          emit self->fileOperationFinished(outcome->ok, outcome->message);
+          emit self->fileOperationFinished(outcome->ok, message);
         },
         Qt::QueuedConnection);
   }).detach();

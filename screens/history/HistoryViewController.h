@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "record/BackupFiles.h"
 #include "record/History.h"
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
@@ -49,7 +50,7 @@ class HistoryViewController : public QWidget, public Screen {
   void exportButtonPushed();
   void csvButtonPushed();
   void importButtonPushed();
-  void runFileOperation(std::function<std::pair<bool, std::string>()> work, bool replacesRecord);
+  void runFileOperation(std::function<record::FileOutcome()> work, bool replacesRecord);
   QString defaultFolder() const;
 
   ScreenContext& context_;

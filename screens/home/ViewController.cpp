@@ -34,7 +34,6 @@ constexpr platform::Millis kSleepNowTitleHold{3000};
 
 QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic%d.png", percentage / 2); }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A stepper's hours as "7 hrs 30 min", in the person's language.
 QString stepperLabel(double hours) {
@@ -425,9 +424,11 @@ void ViewController::displaySleepAndWakeTimes() {
 }
 
 void ViewController::displaySleepAmount() {
-  const auto amount = model.sleepAmount();
+  const auto amount = model.sleepAmountFigures();
   if (!amount) return;
-  showValue(ui_->sleepAmountLabel, qs(*amount));
+  //: Tonight's sleep: "7 hrs and 30 mins"
+  showValue(ui_->sleepAmountLabel,
+            tr("%1 and %2").arg(platform::hoursText(amount->hours), platform::minutesText(amount->minutes)));
   ui_->sleepAmountLabel->show();
 }
 

@@ -59,6 +59,14 @@ TEST_F(ChartGeometry_, AxisRunsFromEveningToMorningAndWidensToTakeInEveryNight) 
   EXPECT_EQ(axisHourLabel(36), "12 AM");
 }
 
+TEST(ChartFigures, WholeMinutesTruncateTowardZero) {
+  const struct {
+    double hours;
+    long minutes;
+  } cases[] = {{8.0, 480}, {0.374, 22}, {-1.26, -75}, {-0.01, 0}, {1e12, 1000000000}, {-1e12, -1000000000}};
+  for (const auto& c : cases) EXPECT_EQ(wholeMinutes(c.hours), c.minutes) << c.hours;
+}
+
 TEST_F(ChartGeometry_, ALateNightStartsLowerAndEachKindIsDrawnAsSuch) {
   const auto ns = nights([](auto& beds, auto& wakes) {
     beds[3] = localDate(2026, 12, 5, 2, 0);  // late: 02:00 to 08:00, six hours
@@ -97,8 +105,8 @@ TEST_F(ChartGeometry_, ALateNightStartsLowerAndEachKindIsDrawnAsSuch) {
   EXPECT_NEAR(g.columns[2].debt.y, g.debtZeroY, 1e-9);
   EXPECT_LT(g.columns[3].debt.y, g.debtZeroY);
   EXPECT_DOUBLE_EQ(g.columns[12].debt.y, g.columns[3].debt.y);
-  EXPECT_EQ(g.columns[3].day, "4");  // the evening of 4 December
-  EXPECT_EQ(g.columns[3].weekday, "F");
+  EXPECT_EQ(g.columns[3].day, 4);  // the evening of 4 December, a Friday
+  EXPECT_EQ(g.columns[3].weekday, 5);
 }
 
 TEST_F(ChartGeometry_, ColumnsTileThePlotAndATapFindsItsNight) {
@@ -122,13 +130,28 @@ TEST_F(ChartGeometry_, FocusedNightTellsItsTimesAndHours) {
     beds[2] = addSeconds(*wakes[2], 80000);
     wakes[13] = addSeconds(*beds[13], -72001);
   });
-  EXPECT_EQ(nightSummary(ns[1]), "Wed 2 Dec: 11:00 PM to 6:45 AM, 7 hrs 45 mins");
-  EXPECT_EQ(nightSummary(ns[2]), "Fri 4 Dec: 5:13 AM to 7:00 AM, not counted in the sleep debt");
-  EXPECT_EQ(nightSummary(ns[13]), "Mon 14 Dec: no night recorded");
   const NightRow row = nightRow(ns[1]);
-  EXPECT_EQ(row.counted, "Yes");
-  EXPECT_EQ(row.debt, "0 hrs 22 mins");  // 15 minutes short costs 15 * 24 / 16 minutes
-  EXPECT_EQ(nightRow(ns[13]).bedtime, "");
+  ASSERT_TRUE(row.date);
+  EXPECT_EQ(row.date->weekday, 3);  // Wed 2 Dec
+  EXPECT_EQ(row.date->day, 2);
+  EXPECT_EQ(row.date->month, 11);
+  EXPECT_EQ(row.kind, NightKind::Counted);
+  EXPECT_EQ(row.bedtime, "11:00 PM");
+  EXPECT_EQ(row.waketime, "6:45 AM");
+  EXPECT_EQ(row.minutesSlept, 7 * 60 + 45);
+  EXPECT_EQ(row.debtMinutes, 22);  // 15 minutes short costs 15 * 24 / 16 minutes
+
+  const NightRow leftOut = nightRow(ns[2]);  // Fri 4 Dec, 5:13 AM to 7:00 AM
+  EXPECT_EQ(leftOut.kind, NightKind::LeftOut);
+  EXPECT_EQ(leftOut.date->weekday, 5);
+  EXPECT_EQ(leftOut.bedtime, "5:13 AM");
+  EXPECT_FALSE(leftOut.minutesSlept);
+
+  const NightRow tonight = nightRow(ns[13]);  // Mon 14 Dec, no night recorded
+  EXPECT_EQ(tonight.kind, NightKind::Placeholder);
+  EXPECT_EQ(tonight.date->day, 14);
+  EXPECT_EQ(tonight.bedtime, "");
+  EXPECT_FALSE(tonight.minutesSlept);
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "screens/history/HistoryTexts.h"
+
+#include <algorithm>
+
+#include "platform/TimeTexts.h"
+
+namespace bedwise::history {
+namespace {
+
+// Each letter with the day it stands for, as two days share "S" and two "T".
+struct Letter {
+  const char* text;
+  const char* day;
+};
+constexpr Letter kWeekdayLetters[] = {
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "S", "Sunday"),
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "M", "Monday"),
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "T", "Tuesday"),
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "W", "Wednesday"),
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "T", "Thursday"),
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "F", "Friday"),
+    QT_TRANSLATE_NOOP3("bedwise::history::HistoryTexts", "S", "Saturday"),
+};
+// Names of our own: the system locale's would not follow the translation, and the English texts
+// are fixed.
+constexpr const char* kDays[] = {
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sun"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Mon"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Tue"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Wed"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Thu"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Fri"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sat")};
+constexpr const char* kMonths[] = {
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jan"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Feb"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Mar"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Apr"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "May"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jun"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jul"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Aug"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sep"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Oct"),
+    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Nov"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Dec")};
+
+int toInt(long n) { return static_cast<int>(std::clamp<long>(n, -2000000000L, 2000000000L)); }
+
+}  // namespace
+
+QString HistoryTexts::panelTitle(PanelKind panel) {
+  switch (panel) {
+    case PanelKind::Times: return tr("Bed and wake times");
+    case PanelKind::Hours: return tr("Hours slept");
+    case PanelKind::Debt: return tr("Sleep debt");
+  }
+  return {};
+}
+
+QString HistoryTexts::tickLabel(PanelKind panel, const AxisTick& tick) {
+  if (panel == PanelKind::Times) return QString::fromStdString(axisHourLabel(toInt(tick.value)));
+  //: An axis label in hours: "8 h"
+  return tr("%1 h").arg(tick.value);
+}
+
+QString HistoryTexts::weekdayLetter(int weekday) {
+  if (weekday < 0 || weekday > 6) return {};
+  const Letter& l = kWeekdayLetters[weekday];
+  return tr(l.text, l.day);
+}
+
+QString HistoryTexts::date(const EveningDate& d) {
+  //: Weekday, day of the month and month of a night: "Mon 14 Dec"
+  return tr("%1 %2 %3")
+      .arg(tr(kDays[((d.weekday % 7) + 7) % 7]))
+      .arg(d.day)
+      .arg(tr(kMonths[((d.month % 12) + 12) % 12]));
+}
+
+QString HistoryTexts::duration(long minutes) {
+  //: Hours and minutes: "8 hrs 0 mins"
+  return tr("%1 %2").arg(platform::hoursText(toInt(minutes / 60)), platform::minutesText(toInt(minutes % 60)));
+}
+
+QString HistoryTexts::counted(record::NightKind kind) {
+  switch (kind) {
+    case record::NightKind::Counted: return tr("Yes");
+    case record::NightKind::LeftOut: return tr("No");
+    case record::NightKind::Placeholder: return tr("No night recorded");
+  }
+  return {};
+}
+
+QStringList HistoryTexts::row(const record::Night& night) {
+  const NightRow r = nightRow(night);
+  return {r.date ? date(*r.date) : QString(),
+          QString::fromStdString(r.bedtime),
+          QString::fromStdString(r.waketime),
+          r.minutesSlept ? duration(*r.minutesSlept) : QString(),
+          counted(r.kind),
+          duration(r.debtMinutes)};
+}
+
+QString HistoryTexts::summary(const record::Night& night) {
+  const NightRow r = nightRow(night);
+  //: A night without a date, by its place among the fourteen
+  const QString when = r.date ? date(*r.date) : tr("Night %1").arg(night.index + 1);
+  const QString bed = QString::fromStdString(r.bedtime);
+  const QString wake = QString::fromStdString(r.waketime);
+  switch (r.kind) {
+    case record::NightKind::Counted:
+      //: Date, bedtime, wake time, hours slept: "Mon 14 Dec: 11:00 PM to 7:00 AM, 8 hrs 0 mins"
+      return tr("%1: %2 to %3, %4").arg(when, bed, wake, duration(r.minutesSlept.value_or(0)));
+    case record::NightKind::LeftOut: return tr("%1: %2 to %3, not counted in the sleep debt").arg(when, bed, wake);
+    case record::NightKind::Placeholder: break;
+  }
+  return tr("%1: no night recorded").arg(when);
+}
+
+}  // namespace bedwise::history
