@@ -56,8 +56,7 @@ void AppDelegate::didReceiveLocalNotification(const platform::LocalNotification&
   if (!active) return;
   // It does not block, and closing it has no further effect. A second notification while one is
   // shown gets its own alert.
-  QMessageBox* box =
-      platform::showAlert(window_, tr("Alert"), notificationText(notification.alertBody), tr("OK"));
+  QMessageBox* box = platform::showAlert(window_, tr("Alert"), notificationText(notification.alertBody), tr("OK"));
   connect(box, &QMessageBox::finished, this, &AppDelegate::alertClosed);
   alert_ = box;
 }

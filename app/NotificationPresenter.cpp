@@ -182,8 +182,7 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
   const QString body = notificationText(ringing_->alertBody);
   QStringList actions;
   if (withActions) {
-    const QString goTo =
-        ringing_->alertAction.empty() ? tr("Go To App") : notificationText(ringing_->alertAction);
+    const QString goTo = ringing_->alertAction.empty() ? tr("Go To App") : notificationText(ringing_->alertAction);
     actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
   QVariantMap hints = commonHints(kUrgencyCritical);

@@ -209,9 +209,10 @@ void Shell::tellKeepsRunning() {
                  : next->soundName.empty() ? tr("Bedwise keeps running to ring the reminder at %1.").arg(ringsAt(*next))
                                            : tr("Bedwise keeps running to ring the alarm at %1.").arg(ringsAt(*next));
   body += QLatin1Char(' ');
-  body += tray_ && tray_->isVisible()
-              ? tr("To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
-              : tr("To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
+  body +=
+      tray_ && tray_->isVisible()
+          ? tr("To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
+          : tr("To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
   presenter_->showInformation(tr("Bedwise keeps running"), body);
 }
 
@@ -228,10 +229,10 @@ void Shell::requestQuit() {
     quitQuestion_->raise();
     return;
   }
-  const QString message =
-      presenter_->isRinging()   ? tr("The alarm is ringing. Quitting stops it.")
-      : next->soundName.empty() ? tr("The reminder at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next))
-                                : tr("The alarm at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next));
+  const QString message = presenter_->isRinging() ? tr("The alarm is ringing. Quitting stops it.")
+                          : next->soundName.empty()
+                              ? tr("The reminder at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next))
+                              : tr("The alarm at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next));
   quitQuestion_ = platform::showAlert(
       window_.get(), tr("Quit Bedwise?"), message, tr("Keep Running"), tr("Quit"),
       [](bool quit) {

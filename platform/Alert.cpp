@@ -25,8 +25,9 @@ QMessageBox* makeBox(QWidget* parent, const QString& title, const QString& messa
 QMessageBox* showAlert(QWidget* parent, const QString& title, const QString& message, const QString& button) {
   QMessageBox* box = makeBox(parent, title, message);
   // The one button cancels: Escape and Enter both close the alert.
-  QPushButton* close = box->addButton(
-      button.isEmpty() ? QCoreApplication::translate("bedwise::platform::Alert", "OK") : button, QMessageBox::RejectRole);
+  QPushButton* close =
+      box->addButton(button.isEmpty() ? QCoreApplication::translate("bedwise::platform::Alert", "OK") : button,
+                     QMessageBox::RejectRole);
   box->setDefaultButton(close);
   box->setEscapeButton(close);
   box->open();

@@ -73,13 +73,15 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes) {
 bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, const QString& stamp, QString* keptIn,
                              QString* error) {
   if (!isVendorIdentifier(identifier)) {
-    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "%1 is not a device identifier").arg(identifier);
+    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "%1 is not a device identifier")
+                 .arg(identifier);
     return false;
   }
   const QString current = vendorIdentifier(dataDir);
   if (current.isEmpty()) {
-    *error =
-        QCoreApplication::translate("bedwise::platform::DeviceIdentity", "the device identifier in %1 cannot be read or kept").arg(dataDir);
+    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity",
+                                         "the device identifier in %1 cannot be read or kept")
+                 .arg(dataDir);
     return false;
   }
   const QDir dir(dataDir);
@@ -91,7 +93,8 @@ bool replaceVendorIdentifier(const QString& dataDir, const QString& identifier, 
     return false;
   }
   if (!writePrivateFile(dir.filePath(kFileName), identifier.toLatin1() + '\n')) {
-    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "cannot write %1").arg(dir.filePath(kFileName));
+    *error = QCoreApplication::translate("bedwise::platform::DeviceIdentity", "cannot write %1")
+                 .arg(dir.filePath(kFileName));
     return false;
   }
   *keptIn = kept;

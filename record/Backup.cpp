@@ -63,22 +63,39 @@ bool hasAlarmLayout(const std::string& s) {
 Message checkValue(const KeyLayout& k, const Json& v) {
   const std::string name = k.name;
   switch (k.layout) {
-    case Layout::Integer: return isWholeInt32(v) ? Message() : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a whole number"), {Message::of(name)});
-    case Layout::Number: return isFiniteNumber(v) ? Message() : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a number"), {Message::of(name)});
+    case Layout::Integer:
+      return isWholeInt32(v) ? Message()
+                             : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a whole number"),
+                                       {Message::of(name)});
+    case Layout::Number:
+      return isFiniteNumber(v)
+                 ? Message()
+                 : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a number"), {Message::of(name)});
     case Layout::WantMinutes:
-      if (!isFiniteNumber(v)) return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a number"), {Message::of(name)});
-      if (v.get<double>() < 0.0 || v.get<double>() >= 60.0) return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must lie from 0 to under 60 minutes"), {Message::of(name)});
+      if (!isFiniteNumber(v))
+        return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a number"), {Message::of(name)});
+      if (v.get<double>() < 0.0 || v.get<double>() >= 60.0)
+        return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must lie from 0 to under 60 minutes"),
+                       {Message::of(name)});
       return {};
     case Layout::Dates:
-      if (!v.is_array()) return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of dates"), {Message::of(name)});
+      if (!v.is_array())
+        return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of dates"),
+                       {Message::of(name)});
       for (std::size_t i = 0; i < v.size(); ++i)
-        if (!isDate(v[i])) return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 entry %2 is not a date"), {Message::of(name), Message::of(std::to_string(i))});
+        if (!isDate(v[i]))
+          return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 entry %2 is not a date"),
+                         {Message::of(name), Message::of(std::to_string(i))});
       return {};
     case Layout::Alarms:
-      if (!v.is_array() || v.size() != kAlarmCount) return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of 7 alarm texts"), {Message::of(name)});
+      if (!v.is_array() || v.size() != kAlarmCount)
+        return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of 7 alarm texts"),
+                       {Message::of(name)});
       for (std::size_t i = 0; i < v.size(); ++i)
         if (!v[i].is_string() || !hasAlarmLayout(v[i].get_ref<const std::string&>()))
-          return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 entry %2 is not an alarm text like \"1130007300\""), {Message::of(name), Message::of(std::to_string(i))});
+          return Message(
+              QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 entry %2 is not an alarm text like \"1130007300\""),
+              {Message::of(name), Message::of(std::to_string(i))});
       return {};
   }
   return {};
@@ -108,35 +125,48 @@ std::string backupJson(const store::StoredObject& record) {
 }
 
 ParsedBackup parseBackup(std::string_view text) {
-  if (text.size() > kMaxBackupBytes) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is too large to be a Bedwise backup")));
+  if (text.size() > kMaxBackupBytes)
+    return refuse(
+        Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is too large to be a Bedwise backup")));
   std::string parseError;
   const auto root = wire::parseJson(text, wire::kMaxJsonDepth, &parseError);
   if (!root) {
     // nlohmann's messages start with their own tag: "[json.exception.parse_error.101] parse error at ..."
     if (const auto tag = parseError.find("] "); parseError.rfind("[json.", 0) == 0 && tag != std::string::npos)
       parseError.erase(0, tag + 2);
-    if (parseError.empty()) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is not JSON")));
-    return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is not JSON: %1"), {Message::of(parseError)}));
+    if (parseError.empty())
+      return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is not JSON")));
+    return refuse(
+        Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is not JSON: %1"), {Message::of(parseError)}));
   }
   if (!root->is_object() || root->value("format", Json()) != kBackupFormat)
     return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the file is not a Bedwise backup")));
   const Json version = root->value("version", Json());
   if (version != kBackupVersion)
-    return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the backup is of version %1; this Bedwise reads version %2"), {Message::of(version.dump()), Message::of(std::to_string(kBackupVersion))}));
+    return refuse(Message(
+        QT_TRANSLATE_NOOP("bedwise::record::Message", "the backup is of version %1; this Bedwise reads version %2"),
+        {Message::of(version.dump()), Message::of(std::to_string(kBackupVersion))}));
   for (const auto& [name, v] : root->items())
-    if (name != "format" && name != "version" && name != "record") return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "unknown entry %1"), {Message::of(inQuotes(name))}));
+    if (name != "format" && name != "version" && name != "record")
+      return refuse(
+          Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "unknown entry %1"), {Message::of(inQuotes(name))}));
   const auto record = root->find("record");
-  if (record == root->end() || !record->is_object()) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the backup holds no record")));
+  if (record == root->end() || !record->is_object())
+    return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the backup holds no record")));
 
   std::set<std::string> known;
   for (const KeyLayout& k : kLayout) known.insert(k.name);
   for (const auto& [name, v] : record->items())
-    if (!known.count(name)) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record holds an unknown key %1"), {Message::of(inQuotes(name))}));
+    if (!known.count(name))
+      return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record holds an unknown key %1"),
+                            {Message::of(inQuotes(name))}));
 
   ParsedBackup out;
   for (const KeyLayout& k : kLayout) {
     const auto v = record->find(k.name);
-    if (v == record->end()) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record lacks the key %1"), {Message::of(inQuotes(k.name))}));
+    if (v == record->end())
+      return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record lacks the key %1"),
+                            {Message::of(inQuotes(k.name))}));
     if (Message why = checkValue(k, *v); !why.empty()) return refuse(std::move(why));
     out.values.emplace_back(k.name, wire::parseValue(v->dump()).value_or(Value()));
   }
@@ -144,17 +174,24 @@ ParsedBackup parseBackup(std::string_view text) {
   // Relations between keys: the debt arithmetic divides by 24 - wanted, and the histories are
   // fourteen parallel nights once the set-up is done (empty before it).
   const double want = (*record)[key::wantHrs].get<double>() + (*record)[key::wantMins].get<double>() / 60.0;
-  if (!(want > 0.0 && want < 24.0)) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the wanted sleep must lie between 0 and 24 hours")));
+  if (!(want > 0.0 && want < 24.0))
+    return refuse(
+        Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the wanted sleep must lie between 0 and 24 hours")));
   const bool setUp = (*record)[key::isSetUp].get<std::int64_t>() != 0;
   for (const char* history : {key::bedtimes, key::waketimes}) {
     const std::size_t n = (*record)[history].size();
     if (n == kHistoryLength) continue;
     if (n == 0 && !setUp) continue;
-    if (setUp) return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 holds %2 dates; a set-up record has 14"), {Message::of(history), Message::of(std::to_string(n))}));
-    return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 holds %2 dates; a record has none before its set-up, or 14"), {Message::of(history), Message::of(std::to_string(n))}));
+    if (setUp)
+      return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 holds %2 dates; a set-up record has 14"),
+                            {Message::of(history), Message::of(std::to_string(n))}));
+    return refuse(Message(
+        QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 holds %2 dates; a record has none before its set-up, or 14"),
+        {Message::of(history), Message::of(std::to_string(n))}));
   }
   if ((*record)[key::bedtimes].size() != (*record)[key::waketimes].size())
-    return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "bedtimes and waketimes must hold the same number of dates")));
+    return refuse(Message(
+        QT_TRANSLATE_NOOP("bedwise::record::Message", "bedtimes and waketimes must hold the same number of dates")));
   return out;
 }
 

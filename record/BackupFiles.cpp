@@ -26,7 +26,9 @@ FileOutcome outcome(bool ok, Message said, std::string backupPath = {}) {
 FileOutcome failed(Message said) { return outcome(false, std::move(said)); }
 
 Message unreachable() {
-  return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record could not be read from the record service; check the connection and try again."));
+  return Message(
+      QT_TRANSLATE_NOOP("bedwise::record::Message",
+                        "The record could not be read from the record service; check the connection and try again."));
 }
 
 Message systemError() { return Message::of(std::strerror(errno)); }
@@ -35,11 +37,13 @@ bool readSmallFile(const std::string& path, std::string& out, Message* error) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot read %1: %2"), {Message::of(path), Message::of(ec.message())});
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot read %1: %2"),
+                     {Message::of(path), Message::of(ec.message())});
     return false;
   }
   if (size > kMaxBackupBytes) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 is too large to be a Bedwise backup"), {Message::of(path)});
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 is too large to be a Bedwise backup"),
+                     {Message::of(path)});
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -78,7 +82,8 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned 
   std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write in %1: %2"), {Message::of(dir.string()), systemError()});
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write in %1: %2"),
+                     {Message::of(dir.string()), systemError()});
     return false;
   }
   const mode_t mask = ::umask(0);
@@ -96,7 +101,8 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned 
   const Message why = ok ? Message() : systemError();
   ::close(fd);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write %1: %2"), {Message::of(path), systemError()});
+    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write %1: %2"),
+                     {Message::of(path), systemError()});
     ::unlink(temp.c_str());
     return false;
   }
@@ -109,7 +115,9 @@ bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned 
 
 // Why a fetch gave nothing: a device without a record, or a service out of reach.
 FileOutcome noRecord(store::RecordStore& store, const std::string& className) {
-  if (store.countRecords(className) == 0) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "This device has no record yet; nothing was exported.")));
+  if (store.countRecords(className) == 0)
+    return failed(
+        Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "This device has no record yet; nothing was exported.")));
   return failed(unreachable());
 }
 
@@ -119,7 +127,8 @@ FileOutcome exportRecordFile(store::RecordStore& store, const std::string& class
   Message error;
   if (!writeFileWhole(path, backupJson(*record), 0666, &error))
     return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
-  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record was exported to %1."), {Message::of(path)}));
+  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record was exported to %1."),
+                               {Message::of(path)}));
 }
 
 FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path) {
@@ -128,16 +137,21 @@ FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& c
   Message error;
   if (!writeFileWhole(path, historyCsv(readNights(record.get())), 0666, &error))
     return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
-  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The history was exported to %1."), {Message::of(path)}));
+  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The history was exported to %1."),
+                               {Message::of(path)}));
 }
 
 FileOutcome importRecordFile(store::RecordStore& store, const std::string& className, const std::string& path,
                              const std::string& backupDirectory, Date now) {
   std::string text;
   Message error;
-  if (!readSmallFile(path, text, &error)) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: %1. Nothing was changed."), {error}));
+  if (!readSmallFile(path, text, &error))
+    return failed(
+        Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: %1. Nothing was changed."), {error}));
   const ParsedBackup backup = parseBackup(text);
-  if (!backup.ok()) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: %1. Nothing was changed."), {backup.why}));
+  if (!backup.ok())
+    return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: %1. Nothing was changed."),
+                          {backup.why}));
 
   std::shared_ptr<store::StoredObject> record = store.fetchFirstRecord(className);
   std::string kept;
@@ -146,10 +160,14 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
     fs::create_directories(backupDirectory, ec);
     kept = freeBackupPath(backupDirectory, now);
     if (!writeFileWhole(kept, backupJson(*record), 0600, &error))
-      return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Import refused: the current record could not be kept first (%1). Nothing was changed."), {error}));
+      return failed(Message(
+          QT_TRANSLATE_NOOP("bedwise::record::Message",
+                            "Import refused: the current record could not be kept first (%1). Nothing was changed."),
+          {error}));
   } else {
     // Only a device without a record may get one made; a failed count says nothing about that.
-    if (store.countRecords(className) != 0) return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 Nothing was changed."), {unreachable()}));
+    if (store.countRecords(className) != 0)
+      return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 Nothing was changed."), {unreachable()}));
     record = store.makeRecord(className);
   }
 
@@ -158,12 +176,25 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
   record->waitForSaves();
   const auto stored = store.fetchFirstRecord(className);
   if (!stored || !recordMatches(*stored, backup)) {
-    Message why = stored ? Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record service did not take the import; the record is as it was.")) : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record service did not take the import, or could not be read back to make sure."));
-    if (!kept.empty()) why = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 The record from before is kept in %2."), {why, Message::of(kept)});
+    Message why =
+        stored ? Message(QT_TRANSLATE_NOOP("bedwise::record::Message",
+                                           "The record service did not take the import; the record is as it was."))
+               : Message(QT_TRANSLATE_NOOP(
+                     "bedwise::record::Message",
+                     "The record service did not take the import, or could not be read back to make sure."));
+    if (!kept.empty())
+      why = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 The record from before is kept in %2."),
+                    {why, Message::of(kept)});
     return outcome(false, std::move(why), kept);
   }
-  if (kept.empty()) return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Imported %1."), {Message::of(path)}));
-  return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Imported %1. The record from before is kept in %2; import that file to undo."), {Message::of(path), Message::of(kept)}), kept);
+  if (kept.empty())
+    return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Imported %1."), {Message::of(path)}));
+  return outcome(
+      true,
+      Message(QT_TRANSLATE_NOOP("bedwise::record::Message",
+                                "Imported %1. The record from before is kept in %2; import that file to undo."),
+              {Message::of(path), Message::of(kept)}),
+      kept);
 }
 
 }  // namespace bedwise::record

@@ -113,8 +113,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   const RectF& hp = g.hours.area;
   const auto hoursY = [&](double h) { return hp.bottom() - std::clamp(h, 0.0, mostHours) / mostHours * hp.h; };
   const double hoursStep = niceStep(mostHours);
-  for (double h = 0; h <= mostHours + 1e-9; h += hoursStep)
-    g.hours.ticks.push_back({hoursY(h), static_cast<long>(h)});
+  for (double h = 0; h <= mostHours + 1e-9; h += hoursStep) g.hours.ticks.push_back({hoursY(h), static_cast<long>(h)});
   g.wantedY = hoursY(want);
 
   // Sleep debt: hours owed, owing upward, always showing zero.
@@ -129,8 +128,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   if (hi - lo < debtStep) hi = lo + debtStep;
   const RectF& dp = g.debt.area;
   const auto debtY = [&](double d) { return dp.bottom() - (d - lo) / (hi - lo) * dp.h; };
-  for (double d = lo; d <= hi + 1e-9; d += debtStep)
-    g.debt.ticks.push_back({debtY(d), static_cast<long>(d)});
+  for (double d = lo; d <= hi + 1e-9; d += debtStep) g.debt.ticks.push_back({debtY(d), static_cast<long>(d)});
   g.debtZeroY = debtY(0);
 
   const double columnW = plotW / static_cast<double>(std::max<std::size_t>(nights.size(), 1));

@@ -23,18 +23,25 @@ constexpr Letter kWeekdayLetters[] = {
 };
 // Names of our own: the system locale's would not follow the translation, and the English texts
 // are fixed.
-constexpr const char* kDays[] = {
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sun"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Mon"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Tue"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Wed"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Thu"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Fri"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sat")};
-constexpr const char* kMonths[] = {
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jan"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Feb"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Mar"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Apr"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "May"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jun"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jul"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Aug"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sep"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Oct"),
-    QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Nov"), QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Dec")};
+constexpr const char* kDays[] = {QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sun"),
+                                 QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Mon"),
+                                 QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Tue"),
+                                 QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Wed"),
+                                 QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Thu"),
+                                 QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Fri"),
+                                 QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sat")};
+constexpr const char* kMonths[] = {QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jan"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Feb"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Mar"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Apr"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "May"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jun"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Jul"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Aug"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Sep"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Oct"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Nov"),
+                                   QT_TRANSLATE_NOOP("bedwise::history::HistoryTexts", "Dec")};
 
 int toInt(long n) { return static_cast<int>(std::clamp<long>(n, -2000000000L, 2000000000L)); }
 

@@ -18,9 +18,9 @@ class HistoryTexts {
   static QString panelTitle(PanelKind panel);
   // "8 PM" on the times panel, "8 h" on the others.
   static QString tickLabel(PanelKind panel, const AxisTick& tick);
-  static QString weekdayLetter(int weekday);  // "M" below a column; empty out of range
-  static QString date(const EveningDate& date);  // "Mon 14 Dec"
-  static QString duration(long minutes);         // "8 hrs 0 mins", "-1 hrs -15 mins"
+  static QString weekdayLetter(int weekday);       // "M" below a column; empty out of range
+  static QString date(const EveningDate& date);    // "Mon 14 Dec"
+  static QString duration(long minutes);           // "8 hrs 0 mins", "-1 hrs -15 mins"
   static QString counted(record::NightKind kind);  // "Yes", "No", "No night recorded"
 
   // The table's six cells: night, bedtime, wake time, hours, counted, debt.

@@ -149,16 +149,14 @@ void HistoryViewController::exportRecord(const QString& path) {
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
   runFileOperation(
-      [store, className, p = path.toStdString()] { return record::exportRecordFile(*store, className, p); },
-      false);
+      [store, className, p = path.toStdString()] { return record::exportRecordFile(*store, className, p); }, false);
 }
 
 void HistoryViewController::exportHistoryCsv(const QString& path) {
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
   runFileOperation(
-      [store, className, p = path.toStdString()] { return record::exportHistoryCsvFile(*store, className, p); },
-      false);
+      [store, className, p = path.toStdString()] { return record::exportHistoryCsvFile(*store, className, p); }, false);
 }
 
 void HistoryViewController::importBackup(const QString& path) {
@@ -170,11 +168,9 @@ void HistoryViewController::importBackup(const QString& path) {
   const Date now = context_.clock
                        ? context_.clock->now()
                        : std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-  runFileOperation(
-      [store, className, p = path.toStdString(), backups, now] {
-        return record::importRecordFile(*store, className, p, backups, now);
-      },
-      true);
+  runFileOperation([store, className, p = path.toStdString(), backups,
+                    now] { return record::importRecordFile(*store, className, p, backups, now); },
+                   true);
 }
 
 void HistoryViewController::runFileOperation(std::function<record::FileOutcome()> work, bool replacesRecord) {

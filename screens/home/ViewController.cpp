@@ -34,7 +34,6 @@ constexpr platform::Millis kSleepNowTitleHold{3000};
 
 QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic%d.png", percentage / 2); }
 
-
 // A stepper's hours as "7 hrs 30 min", in the person's language.
 QString stepperLabel(double hours) {
   const record::HoursAndMinutes f = record::stepperFigures(hours);

@@ -127,7 +127,8 @@ void collect(const std::string& screen, QWidget* root, ShownTexts& out) {
     if (auto* box = qobject_cast<QGroupBox*>(w)) add("title", box->title());
     if (auto* table = qobject_cast<QTableWidget*>(w)) {
       for (int c = 0; c < table->columnCount(); ++c) {
-        if (QTableWidgetItem* h = table->horizontalHeaderItem(c)) out[where + ":header" + std::to_string(c)] = h->text();
+        if (QTableWidgetItem* h = table->horizontalHeaderItem(c))
+          out[where + ":header" + std::to_string(c)] = h->text();
         for (int r = 0; r < table->rowCount(); ++r)
           if (QTableWidgetItem* item = table->item(r, c); item && !item->text().isEmpty())
             out[where + ":cell" + std::to_string(r) + "," + std::to_string(c)] = item->text();
@@ -174,8 +175,8 @@ ShownTexts walkEveryScreen() {
     }
     MainWindow window(fixture.context);
     window.loadHomeScreen();
-    window.addMissedNotification(missedNotificationText({"1", testing::localDate(2024, 3, 4, 7, 0), record::kWakeBody,
-                                                         record::kAlertAction, record::kAlarmSound, ""}));
+    window.addMissedNotification(missedNotificationText(
+        {"1", testing::localDate(2024, 3, 4, 7, 0), record::kWakeBody, record::kAlertAction, record::kAlarmSound, ""}));
     const std::string at = std::string(state) + "/";
     collect(at + "home", &window, out);
     for (const auto& [tab, name] : {std::pair{MainWindow::Week, "week"},
@@ -219,9 +220,9 @@ ShownTexts walkEveryScreen() {
   QFile file(junk);
   if (file.open(QIODevice::WriteOnly)) file.write("{\"format\": \"other\"}");
   file.close();
-  out["backup/junk"] = screens::messageText(record::importRecordFile(*fixture.store, fixture.className(),
-                                                                     junk.toStdString(), missing, fixture.clock.now())
-                                                .said);
+  out["backup/junk"] = screens::messageText(
+      record::importRecordFile(*fixture.store, fixture.className(), junk.toStdString(), missing, fixture.clock.now())
+          .said);
   out["backup/no-record"] = screens::messageText(
       record::exportRecordFile(*fixture.store, fixture.className(), fixture.dir.filePath("out.json").toStdString())
           .said);
@@ -231,11 +232,11 @@ ShownTexts walkEveryScreen() {
 // Texts that read the same in both languages: times, numbers, device codes, the name, and words
 // German shares.
 bool readsTheSameInGerman(const QString& text) {
-  static const QRegularExpression figures(QStringLiteral(
-      "\\d{1,2}(:\\d{2})?\\s?(AM|PM|am|pm)|\\d{3,4}\\s?(am|pm)|\\b[0-9A-F]{4}( [0-9A-F]{4})+\\b|\\d"));
+  static const QRegularExpression figures(
+      QStringLiteral("\\d{1,2}(:\\d{2})?\\s?(AM|PM|am|pm)|\\d{3,4}\\s?(am|pm)|\\b[0-9A-F]{4}( [0-9A-F]{4})+\\b|\\d"));
   static const QRegularExpression spacing(QStringLiteral("[\\s\\p{P}\\p{S}]+"));
-  static const std::set<QString> same{QStringLiteral("Bedwise"), QStringLiteral("OK"), QStringLiteral("Symptom"),
-                                      QStringLiteral("Alarm"), QStringLiteral("Start"), QStringLiteral("Stop")};
+  static const std::set<QString> same{QStringLiteral("Bedwise"), QStringLiteral("OK"),    QStringLiteral("Symptom"),
+                                      QStringLiteral("Alarm"),   QStringLiteral("Start"), QStringLiteral("Stop")};
   QString rest = text;
   rest.remove(figures);
   for (const QString& word : rest.split(spacing, Qt::SkipEmptyParts))
