@@ -155,7 +155,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
       c.day = tm->tm_mday;
       c.weekday = tm->tm_wday % 7;
     }
-    g.columns.push_back(std::move(c));
+    g.columns.push_back(c);
   }
   return g;
 }
