@@ -23,8 +23,6 @@ constexpr double kBarShare = 0.62;  // of a column's width
 constexpr double kLeastAxis = 8;    // 20:00
 constexpr double kMostAxis = 22;    // 10:00
 
-}
-
 std::string timeText(const std::optional<Date>& d) {
   return d ? timeofday::getDisplayStringFromTime(*d) : std::string();
 }
