@@ -24,6 +24,13 @@ if ! clang-format --dry-run -Werror "${cxx[@]}"; then
   exit 1
 fi
 
+# Qt Test's checking macros only return from the function they stand in: inside a GoogleTest test
+# a failed QVERIFY or QTRY_COMPARE is not a failure. Tests wait with tests/support/WaitFor.h.
+if git grep -nE '\b(QTRY_[A-Z_]+|QVERIFY[A-Z0-9_]*|QCOMPARE[A-Z_]*)\(' -- tests; then
+  echo "Qt Test macros in GoogleTest tests cannot fail a test: use ASSERT_*/EXPECT_* and bedwise::testing::waitFor" >&2
+  exit 1
+fi
+
 # Sources clang-tidy reads: translation units only (a header is read with the files that include
 # it, as .clang-tidy's HeaderFilterRegex says).
 if [ "$all" = --all ]; then

@@ -20,6 +20,7 @@
 #include "screens/home/ViewController.h"
 #include "screens/learn_more/LearnMoreViewController.h"
 #include "screens/settings/SettingsViewController.h"
+#include "tests/support/WaitFor.h"
 #include "ui_AlarmsEditViewController.h"
 
 namespace bedwise::app {
@@ -113,7 +114,8 @@ TEST_F(MainWindowTest, EditTransitionOpensTheNightEditorAndBothWaysBackGiveAFres
   emit second->segueRequested(QStringLiteral("editSundayMonday"));
   ASSERT_TRUE(window->isEditingNight());
   QTest::mouseClick(window->backButton(), Qt::LeftButton);
-  QTRY_VERIFY(qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen()) != nullptr);
+  ASSERT_TRUE(bedwise::testing::waitFor(
+      [&] { return qobject_cast<screens::AlarmsTableViewController*>(window->currentScreen()) != nullptr; }, 5000));
   EXPECT_FALSE(window->backButton()->isVisible());
 
   // Any other transition name leaves the table where it is.

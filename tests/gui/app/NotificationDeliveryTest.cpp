@@ -19,6 +19,7 @@
 #include "app/Shell.h"
 #include "platform/NotificationScheduler.h"
 #include "screens/home/ViewController.h"
+#include "tests/support/WaitFor.h"
 
 namespace bedwise::app {
 namespace {
@@ -137,7 +138,7 @@ TEST(StartTest, ANotificationDueWhileBedwiseWasNotRunningIsListedAsMissedWithout
   Shell shell(settings);
   ASSERT_TRUE(shell.start(&error)) << error.toStdString();
   EXPECT_TRUE(shell.window()->isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(shell.window()->missedBanner()->isVisible(), 5000);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return shell.window()->missedBanner()->isVisible(); }, 5000));
   QStringList listed;
   for (QLabel* label : shell.window()->missedBanner()->findChildren<QLabel*>()) listed << label->text();
   EXPECT_TRUE(listed.contains(QStringLiteral("Wake Up Time! (due 7:00 AM)"))) << listed.join('|').toStdString();
@@ -148,7 +149,7 @@ TEST(StartTest, ANotificationDueWhileBedwiseWasNotRunningIsListedAsMissedWithout
   // after its save, so what the person sets up on this first start is kept.
   auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
   ASSERT_NE(homeScreen, nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(homeScreen->userRecord() != nullptr, 5000);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return homeScreen->userRecord() != nullptr; }, 5000));
   EXPECT_TRUE(homeScreen->isEnabled());
   EXPECT_TRUE(shell.finishSaves(5000));
   EXPECT_EQ(shell.context().store->countRecords(shell.context().getUnique()), 1);

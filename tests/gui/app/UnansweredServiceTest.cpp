@@ -23,6 +23,7 @@
 #include "platform/ActivityIndicator.h"
 #include "screens/home/ViewController.h"
 #include "store/BackendClient.h"
+#include "tests/support/WaitFor.h"
 
 namespace bedwise::app {
 namespace {
@@ -71,8 +72,8 @@ TEST(UnansweredService, TheWindowStaysResponsiveAndTheBannerNamesTheService) {
   since.start();
   tick.start();
 
-  QTRY_VERIFY_WITH_TIMEOUT(service.requestCount() >= 1, 10000);
-  QTRY_VERIFY(window->activityIndicator()->isActive());
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return service.requestCount() >= 1; }, 10000));
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return window->activityIndicator()->isActive(); }, 5000));
   EXPECT_FALSE(window->homeScreen()->isEnabled()) << "the home screen took taps before its record was known";
   ServiceBanner* banner = shell.serviceBanner();
   ASSERT_NE(banner, nullptr);
@@ -97,9 +98,9 @@ TEST(UnansweredService, TheWindowStaysResponsiveAndTheBannerNamesTheService) {
   // record exists, the find gives none: the screen works without one).
   service.setDefaultReply({200, R"({"results":[],"count":1})"});
   service.release();
-  QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 10000);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return !banner->isVisible(); }, 10000));
   QTest::mouseClick(window->tabButton(MainWindow::Home), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(window->homeScreen()->isEnabled(), 10000);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return window->homeScreen()->isEnabled(); }, 10000));
   EXPECT_LT(worstGap, 1000);
 }
 
@@ -181,7 +182,8 @@ TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
   ASSERT_TRUE(shell.start(&error)) << error.toStdString();
   auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
   ASSERT_NE(homeScreen, nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(homeScreen->isEnabled() && homeScreen->userRecord() != nullptr, 10000);
+  ASSERT_TRUE(
+      bedwise::testing::waitFor([&] { return homeScreen->isEnabled() && homeScreen->userRecord() != nullptr; }, 10000));
   EXPECT_TRUE(shell.unsavedChangesText().isEmpty());
 
   service.hold();

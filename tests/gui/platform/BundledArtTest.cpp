@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/Images.h"
+#include "tests/support/WaitFor.h"
 
 namespace bedwise::platform {
 namespace {
@@ -33,7 +34,8 @@ TEST(BundledArt, TheAlarmSoundResolvesToAPlayableResource) {
 
   QSoundEffect effect;
   effect.setSource(QUrl(url));
-  QTRY_VERIFY_WITH_TIMEOUT(effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error, 5000);
+  ASSERT_TRUE(bedwise::testing::waitFor(
+      [&] { return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error; }, 5000));
   EXPECT_EQ(effect.status(), QSoundEffect::Ready);
 }
 

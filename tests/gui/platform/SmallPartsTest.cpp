@@ -18,6 +18,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/TimePicker.h"
 #include "store/NetworkActivity.h"
+#include "tests/support/WaitFor.h"
 
 namespace bedwise::platform {
 namespace {
@@ -52,18 +53,19 @@ TEST(ActivityIndicator, FollowsRequestThreadsOnTheMainThreadAndSpins) {
   std::thread request([&] { activity.tell(true); });
   request.join();
   EXPECT_FALSE(indicator->isActive());  // not from the request's thread
-  QTRY_VERIFY(indicator->isActive());
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return indicator->isActive(); }, 5000));
   EXPECT_TRUE(indicator->isVisible());
   EXPECT_EQ(indicator->accessibleDescription(), "busy");
   const int angle = indicator->angle();
-  QTRY_VERIFY(indicator->angle() != angle);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return indicator->angle() != angle; }, 5000));
 
   std::thread([&] {
     activity.tell(false);
     activity.tell(true);
     activity.tell(false);
   }).join();
-  QTRY_VERIFY(!indicator->isVisible());  // the last word wins: calls keep their order
+  // The last word wins: calls keep their order.
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return !indicator->isVisible(); }, 5000));
   QTest::qWait(20);
   EXPECT_FALSE(indicator->isActive());
 
@@ -85,7 +87,7 @@ TEST(Alert, ShowsTitleMessageAndOneClosingButtonWithoutBlocking) {
   ASSERT_EQ(box->buttons().size(), 1);
   EXPECT_EQ(box->buttons().front()->text(), "OK");
   QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-  QTRY_VERIFY(box.isNull());  // closed and deleted
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return box.isNull(); }, 5000));  // closed and deleted
 }
 
 TEST(OpenUrl, OnlyWebAddressesAreHandedToTheDesktop) {

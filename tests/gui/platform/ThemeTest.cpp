@@ -274,12 +274,12 @@ TEST_F(ThemePortalTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
   EXPECT_EQ(themes.kind(), ThemeKind::Day);
 
   change("color-scheme", 1);
-  QTRY_COMPARE(themes.kind(), ThemeKind::Night);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return themes.kind() == ThemeKind::Night; }, 5000));
   EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { color: #e6ecff; }"));
   change("contrast", 1);
-  QTRY_COMPARE(themes.kind(), ThemeKind::NightContrast);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return themes.kind() == ThemeKind::NightContrast; }, 5000));
   change("color-scheme", 2);
-  QTRY_COMPARE(themes.kind(), ThemeKind::DayContrast);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return themes.kind() == ThemeKind::DayContrast; }, 5000));
   EXPECT_EQ(qApp->styleSheet(), QStringLiteral("QWidget { color: #000000; }"));
   EXPECT_EQ(changed.count(), 4);
   qApp->setStyleSheet(QString());
@@ -289,3 +289,4 @@ TEST_F(ThemePortalTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
 }  // namespace bedwise::platform
 
 #include "ThemeTest.moc"
+#include "tests/support/WaitFor.h"
