@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "platform/Theme.h"
+#include "tests/support/WaitFor.h"
 
 namespace bedwise::platform {
 namespace {
@@ -289,4 +290,3 @@ TEST_F(ThemePortalTest, FollowsThePortalLiveAndThePaletteWithoutIt) {
 }  // namespace bedwise::platform
 
 #include "ThemeTest.moc"
-#include "tests/support/WaitFor.h"
