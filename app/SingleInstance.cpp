@@ -108,8 +108,8 @@ void SingleInstance::listen() {
   // We hold the lock: a socket file there is one a killed Bedwise left.
   QLocalServer::removeServer(path);
   if (!server_->listen(path)) {
-    qCWarning(lcInstance).noquote() << "later starts cannot reach this one (" << path << ":" << server_->errorString()
-                                    << ")";
+    qCWarning(lcInstance, "later starts cannot reach this one (%s: %s)", qPrintable(path),
+              qPrintable(server_->errorString()));
   }
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

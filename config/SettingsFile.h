@@ -36,7 +36,7 @@ struct SettingsFile {
 std::string settingsFilePath(std::string_view xdgConfigHome, std::string_view home);
 
 // The XDG base directory a variable names, or home + fallback when it is unset, empty or relative
-// (the base directory specification's rule); empty when neither gives a place.
+// (as XDG has it); empty when neither gives a place.
 std::string xdgBaseDirectory(std::string_view variableValue, std::string_view home, std::string_view fallback);
 
 // Reads the file at `path`. A file that is missing is not present; one that is there but is no

@@ -23,6 +23,16 @@
 
 namespace bedwise::servicetest {
 
+// In a forked child: becomes the program args[0] with those arguments, or ends the child with 127.
+[[noreturn]] inline void execOrExit(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 inline constexpr const char* kAppId = "SvcAppIdSvcAppIdSvcAppIdSvcAppIdSvcAppId";
 inline constexpr const char* kClientKey = "SvcKeySvcKeySvcKeySvcKeySvcKeySvcKeySvcK";
 
@@ -62,12 +72,7 @@ class ServerProcess {
       if (FILE* f = std::fopen(log_.c_str(), "ab")) dup2(fileno(f), STDERR_FILENO);
       close(out[0]);
       close(out[1]);
-      std::vector<char*> argv;
-      argv.reserve(args.size() + 1);
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      execOrExit(args);
     }
     close(out[1]);
     // The first line says where it listens: "listening on http://127.0.0.1:PORT".

@@ -174,12 +174,7 @@ TEST(ServerProcess, LogsOneLineWithLevelAndCategory) {
       struct stat st {};
       if (c.journal && fstat(STDERR_FILENO, &st) == 0)
         setenv("JOURNAL_STREAM", (std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)).c_str(), 1);
-      std::vector<char*> argv;
-      argv.reserve(args.size() + 1);
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      execOrExit(args);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
