@@ -1,15 +1,18 @@
 #pragma once
 // One Bedwise per data directory. The first start locks a file in the data directory (flock) and
-// listens on a local socket beside it; a later start on the same directory finds the lock taken,
+// listens on a Unix socket beside it (plain AF_UNIX: Qt Network would add a dozen libraries to every
+// start); a later start on the same directory finds the lock taken,
 // asks the running one over the socket to show its window (or to quit), and ends. The lock alone
 // keeps a second process from touching the data, even where the socket cannot be reached. The
 // running one also takes the name org.bedwise.Bedwise on the session bus, when it is free, with the
 // org.freedesktop.Application interface, so the desktop can raise it the same way.
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace bedwise::app {
 
@@ -30,8 +33,8 @@ class SingleInstance : public QObject {
   // The owner starts answering later starts (and the session bus); call with an event loop.
   void listen();
 
-  // From a later start: asks the running Bedwise to "show" its window or to "quit". True when it
-  // answered within the time.
+  // From a later start, before any QCoreApplication: asks the running Bedwise to "show" its window or
+  // to "quit". True when it answered "ok" within the time (all of it: connecting, asking, the answer).
   static bool ask(const QString& dataDirectory, const QString& request, int timeoutMs);
 
   // Where the socket of the Bedwise on this data directory is.
@@ -42,12 +45,18 @@ class SingleInstance : public QObject {
   void quitRequested();
 
  private:
+  class Connection;
+  void acceptConnections();
   void handle(const QByteArray& request);
 
   QString dataDirectory_;
   int lockFd_ = -1;  // the open lock file while this process holds it
-  QLocalServer* server_ = nullptr;
   bool owner_ = false;
+  bool listened_ = false;
+  int listenFd_ = -1;  // the listening socket, when it could be made
+  QByteArray listenPath_;
+  QSocketNotifier* listener_ = nullptr;
+  QList<Connection*> connections_;  // accepted, their request not read yet; oldest first
 };
 
 }  // namespace bedwise::app

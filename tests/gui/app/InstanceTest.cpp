@@ -12,7 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <future>
 #include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "LocalTime.h"
 #include "TestNotificationServer.h"
@@ -54,6 +61,44 @@ ProgramRun runBedwise(const QString& dataDir, QStringList extra = {}) {
   run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   run.errors = QString::fromLocal8Bit(p.readAllStandardError());
   return run;
+}
+
+// A client of the running Bedwise's socket that says only what the test makes it say.
+class RawClient {
+ public:
+  explicit RawClient(const QString& dataDir) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(SingleInstance::socketPath(dataDir));
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  bool connected() const { return connected_; }
+  bool send(const QByteArray& bytes) { return ::send(fd_, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size(); }
+  // The other end closed (the end of the stream, or a reset) and sent nothing before.
+  bool closedUnanswered() {
+    char c;
+    ssize_t n;
+    while ((n = ::recv(fd_, &c, 1, MSG_DONTWAIT)) > 0) answered_ = true;
+    return !answered_ && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK));
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+  bool answered_ = false;
+};
+
+// Asks from another thread, as a later start would from its process, while this one's event loop
+// lets the owner answer.
+bool askWhileRunning(const QString& dataDir, const QString& request) {
+  std::future<bool> answer = std::async(std::launch::async, [&] { return SingleInstance::ask(dataDir, request, 5000); });
+  waitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  return answer.get();
 }
 
 // Tomorrow at 7:00 local time, in the pinned zone.
@@ -139,6 +184,36 @@ TEST_F(RunningBedwise, TheLockAloneKeepsALaterStartOffTheData) {
 
   SingleInstance again(settings.dataDirectory);
   EXPECT_EQ(again.claim(&error), SingleInstance::Claim::AlreadyRunning);
+}
+
+TEST_F(RunningBedwise, ClientsThatSendNoRequestAreDroppedAndLaterStartsStillAnswered) {
+  SingleInstance instance(settings.dataDirectory);
+  QString error;
+  ASSERT_EQ(instance.claim(&error), SingleInstance::Claim::Owner) << error.toStdString();
+  instance.listen();
+  int shown = 0;
+  QObject::connect(&instance, &SingleInstance::showRequested, [&] { ++shown; });
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(SingleInstance::socketPath(settings.dataDirectory)).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "others can connect";
+
+  // A request longer than any (its newline too late) is not taken.
+  RawClient talker(settings.dataDirectory);
+  ASSERT_TRUE(talker.connected());
+  ASSERT_TRUE(talker.send(QByteArray(200, 'x') + '\n'));
+  EXPECT_TRUE(waitFor([&] { return talker.closedUnanswered(); }, 5000));
+
+  // More silent clients than are kept waiting do not keep a later start from an answer.
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 20; ++i) silent.push_back(std::make_unique<RawClient>(settings.dataDirectory));
+
+  EXPECT_TRUE(askWhileRunning(settings.dataDirectory, QStringLiteral("show")));
+  EXPECT_EQ(shown, 1);
+  // Every silent one is closed in the end, and the owner still answers.
+  for (const auto& s : silent)
+    EXPECT_TRUE(waitFor([&] { return s->closedUnanswered(); }, 5000));
+  EXPECT_TRUE(askWhileRunning(settings.dataDirectory, QStringLiteral("show")));
+  EXPECT_EQ(shown, 2);
 }
 
 TEST_F(RunningBedwise, ClosingTheWindowWithAnAlarmPendingKeepsRunningAndSaysSoOnce) {
