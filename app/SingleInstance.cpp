@@ -142,7 +142,10 @@ class SingleInstance::Connection : public QObject {
   using Done = std::function<void(Connection*, const QByteArray& request)>;
 
   Connection(int fd, Done done, QObject* parent)
-      : QObject(parent), fd_(fd), done_(std::move(done)), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
+      : QObject(parent),
+        fd_(fd),
+        done_(std::move(done)),
+        notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
     connect(notifier_, &QSocketNotifier::activated, this, &Connection::readSome);
     QTimer::singleShot(kRequestTimeMs, this, [this] { end({}); });
   }
@@ -341,12 +344,10 @@ bool SingleInstance::ask(const QString& dataDirectory, const QString& request, i
     if (n > 0) {
       answer.append(chunk, n);
       if (answer.size() > kRequestLimit) return false;
-    } else if (n == 0) {
-      return false;  // closed without an answer
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!waitOn(fd, POLLIN, deadline)) return false;
-    } else if (errno != EINTR) {
-      return false;
+    } else if (n == 0 || errno != EINTR) {
+      return false;  // closed without an answer, or failed
     }
   }
   return answer.left(answer.indexOf('\n')).trimmed() == "ok";

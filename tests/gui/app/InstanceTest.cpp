@@ -45,7 +45,7 @@ struct ProgramRun {
 
 // Runs the program on the data directory and lets the event loop go on meanwhile (the running
 // Bedwise answers from this process).
-ProgramRun runBedwise(const QString& dataDir, QStringList extra = {}) {
+ProgramRun runBedwise(const QString& dataDir, const QStringList& extra = {}) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -78,7 +78,9 @@ class RawClient {
   RawClient& operator=(const RawClient&) = delete;
 
   bool connected() const { return connected_; }
-  bool send(const QByteArray& bytes) { return ::send(fd_, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size(); }
+  bool send(const QByteArray& bytes) {
+    return ::send(fd_, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size();
+  }
   // The other end closed (the end of the stream, or a reset) and sent nothing before.
   bool closedUnanswered() {
     char c;
@@ -96,7 +98,8 @@ class RawClient {
 // Asks from another thread, as a later start would from its process, while this one's event loop
 // lets the owner answer.
 bool askWhileRunning(const QString& dataDir, const QString& request) {
-  std::future<bool> answer = std::async(std::launch::async, [&] { return SingleInstance::ask(dataDir, request, 5000); });
+  std::future<bool> answer =
+      std::async(std::launch::async, [&] { return SingleInstance::ask(dataDir, request, 5000); });
   waitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   return answer.get();
 }
@@ -205,13 +208,13 @@ TEST_F(RunningBedwise, ClientsThatSendNoRequestAreDroppedAndLaterStartsStillAnsw
 
   // More silent clients than are kept waiting do not keep a later start from an answer.
   std::vector<std::unique_ptr<RawClient>> silent;
+  silent.reserve(20);
   for (int i = 0; i < 20; ++i) silent.push_back(std::make_unique<RawClient>(settings.dataDirectory));
 
   EXPECT_TRUE(askWhileRunning(settings.dataDirectory, QStringLiteral("show")));
   EXPECT_EQ(shown, 1);
   // Every silent one is closed in the end, and the owner still answers.
-  for (const auto& s : silent)
-    EXPECT_TRUE(waitFor([&] { return s->closedUnanswered(); }, 5000));
+  for (const auto& s : silent) EXPECT_TRUE(waitFor([&] { return s->closedUnanswered(); }, 5000));
   EXPECT_TRUE(askWhileRunning(settings.dataDirectory, QStringLiteral("show")));
   EXPECT_EQ(shown, 2);
 }
