@@ -1,8 +1,8 @@
 #pragma once
 // One Bedwise per data directory. The first start locks a file in the data directory (flock) and
-// listens on a Unix socket beside it (plain AF_UNIX: Qt Network would add a dozen libraries to every
-// start); a later start on the same directory finds the lock taken,
-// asks the running one over the socket to show its window (or to quit), and ends. The lock alone
+// listens on a Unix socket beside it (plain AF_UNIX: Qt Network would load nine more libraries at
+// every start); a later start on the same directory finds the lock taken, asks the running one over
+// the socket to show its window (or to quit), and ends. The lock alone
 // keeps a second process from touching the data, even where the socket cannot be reached. The
 // running one also takes the name org.bedwise.Bedwise on the session bus, when it is free, with the
 // org.freedesktop.Application interface, so the desktop can raise it the same way.
