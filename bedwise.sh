@@ -13,7 +13,7 @@ JOBS=${JOBS:-$(nproc)}
 # What building and running need; the tests need the rest.
 RUN_PACKAGES=(build-essential cmake pkg-config ccache
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libgl1-mesa-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libmicrohttpd-dev libsqlite3-dev
+  libgl1-mesa-dev libfontconfig-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libmicrohttpd-dev libsqlite3-dev
   libpq-dev tzdata)
 TEST_PACKAGES=(git googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev sqlite3
   xvfb xauth imagemagick dbus-x11 dbus-daemon fonts-dejavu-core

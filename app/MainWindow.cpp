@@ -29,6 +29,11 @@ namespace {
 // The screen table's texts.
 QString tableText(const char* text) { return text ? QCoreApplication::translate("MainWindow", text) : QString(); }
 
+QEvent::Type firstFrameEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
 QIcon tabIcon(const char* name) {
   QIcon icon;
   const QString base = QStringLiteral("tab-%1").arg(QLatin1String(name));
@@ -319,10 +324,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // The first frame has the screen's layout; its record may still be on its way.
   if (!homePainted_ && event->type() == QEvent::Paint && watched == homeScreen()) {
     homePainted_ = true;
-    // Queued: runs once this paint has reached the window, not before it.
-    QMetaObject::invokeMethod(this, &MainWindow::homeFirstPainted, Qt::QueuedConnection);
+    // Posted: handled once this paint has reached the window, not before it; ahead of what else
+    // waits in the queue (a record that arrived meanwhile is shown in the next frame).
+    QCoreApplication::postEvent(this, new QEvent(firstFrameEvent()), Qt::HighEventPriority);
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == firstFrameEvent()) {
+    homeShown_ = true;
+    emit homeFirstPainted();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 }  // namespace bedwise::app

@@ -80,6 +80,9 @@ class MainWindow : public QWidget {
   // Asked when the window is closed: true keeps Bedwise running (the window only hides).
   void setKeepRunningOnClose(std::function<bool()> keepRunning) { keepRunning_ = std::move(keepRunning); }
 
+  // True once the home screen's first frame is on screen (homeFirstPainted has been emitted).
+  bool homeFirstFrameShown() const { return homeShown_; }
+
  signals:
   void tabShown(int tab);
   // Once, after the home screen's first frame has been painted.
@@ -93,6 +96,7 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // A tab's place in the stack and the screen it shows now: its own, or one its screen opened.
@@ -131,6 +135,7 @@ class MainWindow : public QWidget {
   std::vector<QAbstractButton*> tabButtons_;
   std::function<bool()> keepRunning_;
   bool homePainted_ = false;
+  bool homeShown_ = false;
 };
 
 }  // namespace bedwise::app

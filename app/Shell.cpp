@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
@@ -161,14 +162,20 @@ bool Shell::start(QString* error) {
   });
   // What the first frame does not need waits for it; a window that is never painted (minimized at
   // start) still gets it a moment later.
-  connect(window_.get(), &MainWindow::homeFirstPainted, this, &Shell::finishStartup);
+  // Queued: the first frame is reported done before anything else runs.
+  connect(window_.get(), &MainWindow::homeFirstPainted, this, &Shell::finishStartup, Qt::QueuedConnection);
   QTimer::singleShot(kFinishStartupLatestMs, this, &Shell::finishStartup);
   return true;
+}
+
+bool Shell::holdsDisplays() const {
+  return !startupFinished_ && window_ && window_->isVisible() && !window_->homeFirstFrameShown();
 }
 
 void Shell::finishStartup() {
   if (startupFinished_) return;
   startupFinished_ = true;
+  for (const auto& display : std::exchange(heldDisplays_, {})) display();
   QApplication::setWindowIcon(applicationIcon());
   setUpTray();
   // Missed notifications are listed in the window, so they come after it is shown.
@@ -253,23 +260,32 @@ void Shell::fetchInBackground(QObject* screen, const screens::ScreenContext::Rec
     widget->setProperty(kPending, widget->property(kPending).toInt() + 1);
     widget->setEnabled(false);
   }
-  store_->fetchFirstRecordInBackground(context_.getUnique(),
-                                       [guard, widget, show](const std::shared_ptr<store::StoredObject>& record) {
-                                         // From a store thread to the UI thread, through the application object, which
-                                         // outlives it.
-                                         QMetaObject::invokeMethod(
-                                             QCoreApplication::instance(),
-                                             [guard, widget, show, record] {
-                                               if (!guard) return;
-                                               if (widget) {
-                                                 const int pending = widget->property(kPending).toInt() - 1;
-                                                 widget->setProperty(kPending, pending);
-                                                 if (pending <= 0) widget->setEnabled(true);
-                                               }
-                                               show(record);
-                                             },
-                                             Qt::QueuedConnection);
-                                       });
+  QPointer<Shell> self(this);
+  store_->fetchFirstRecordInBackground(
+      context_.getUnique(), [self, guard, widget, show](const std::shared_ptr<store::StoredObject>& record) {
+        const auto display = [guard, widget, show, record] {
+          if (!guard) return;
+          if (widget) {
+            const int pending = widget->property(kPending).toInt() - 1;
+            widget->setProperty(kPending, pending);
+            if (pending <= 0) widget->setEnabled(true);
+          }
+          show(record);
+        };
+        // From a store thread to the UI thread, through the application object, which outlives it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, display] {
+              // The first frame shows the layout as soon as it can; a record that came first is
+              // filled in right after it.
+              if (self && self->holdsDisplays()) {
+                self->heldDisplays_.push_back(display);
+                return;
+              }
+              display();
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void Shell::connectToService() {

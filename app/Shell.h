@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/DeploymentSettings.h"
 #include "platform/Clock.h"
@@ -73,6 +75,7 @@ class Shell : public QObject {
  private:
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
+  bool holdsDisplays() const;
   // The screens' fetches: off the UI thread, the answer handed back to it.
   void fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show);
   // The activity indicator and the banner follow the client's activity and notices.
@@ -99,6 +102,8 @@ class Shell : public QObject {
   QPointer<QMessageBox> quitQuestion_;
   bool background_ = false;
   bool startupFinished_ = false;
+  // Records that arrived before the first frame, shown once it is on screen.
+  std::vector<std::function<void()>> heldDisplays_;
 };
 
 }  // namespace bedwise::app

@@ -16,6 +16,7 @@
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
+#include "platform/Fonts.h"
 #include "platform/LogCategories.h"
 #include "platform/Theme.h"
 #include "platform/Translations.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
 
+  bedwise::platform::startReadingFontConfiguration();
   bedwise::app::startupTrace("settings");
   QApplication app(qtArgc, argv);
   bedwise::platform::routeCoreLogToQt();

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QHash>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include <array>
@@ -169,31 +168,61 @@ QString bundledStyleSheet() {
 }
 
 QString themedStyleSheet(const QString& nightStyleSheet, ThemeKind kind, double fontPt) {
-  static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6}\\b"));
-  static const QRegularExpression points(QStringLiteral("(\\d+(?:\\.\\d+)?)pt\\b"));
+  // One pass, left to right: a colour "#rrggbb" and a size "12pt" or "10.5pt", each ending at a word
+  // boundary, are replaced; everything else is copied, and nothing replaced is looked at again.
+  // Written out rather than with regular expressions: every screen's style sheet goes through here
+  // while the first frame is being made.
   const double scale = fontPt > 0 ? fontPt / kDesignFontPt : 1.0;
+  const QStringView in(nightStyleSheet);
+  const qsizetype n = in.size();
+  const auto isDigit = [&](qsizetype i) { return i < n && in[i] >= u'0' && in[i] <= u'9'; };
+  const auto isHex = [&](qsizetype i) {
+    if (i >= n) return false;
+    const char16_t c = in[i].unicode();
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+  };
+  const auto endsWord = [&](qsizetype i) {
+    if (i >= n) return true;
+    const char16_t c = in[i].unicode();
+    return !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_');
+  };
+  const auto ptAt = [&](qsizetype i) { return i + 1 < n && in[i] == u'p' && in[i + 1] == u't' && endsWord(i + 2); };
+
   QString out;
-  out.reserve(nightStyleSheet.size());
-  // One pass over both patterns, so a replacement is never replaced again.
-  qsizetype at = 0;
-  while (at < nightStyleSheet.size()) {
-    const auto c = colour.match(nightStyleSheet, at);
-    const auto p = points.match(nightStyleSheet, at);
-    const qsizetype cAt = c.hasMatch() ? c.capturedStart() : nightStyleSheet.size();
-    const qsizetype pAt = p.hasMatch() ? p.capturedStart() : nightStyleSheet.size();
-    if (cAt == nightStyleSheet.size() && pAt == nightStyleSheet.size()) break;
-    if (cAt <= pAt) {
-      out += QStringView(nightStyleSheet).mid(at, cAt - at);
-      out += themedColour(QColor(c.captured(0)), kind).name(QColor::HexRgb);
-      at = c.capturedEnd();
-    } else {
-      out += QStringView(nightStyleSheet).mid(at, pAt - at);
-      const double pt = p.captured(1).toDouble() * scale;
-      out += QString::number(std::round(pt * 10.0) / 10.0, 'f', 1) + QStringLiteral("pt");
-      at = p.capturedEnd();
+  out.reserve(n);
+  qsizetype copied = 0;  // in[copied, i) is still to be copied
+  qsizetype i = 0;
+  while (i < n) {
+    if (in[i] == u'#') {
+      qsizetype j = i + 1;
+      while (j < i + 7 && isHex(j)) ++j;
+      if (j == i + 7 && endsWord(j)) {
+        out += in.mid(copied, i - copied);
+        out += themedColour(QColor(in.mid(i, 7)), kind).name(QColor::HexRgb);
+        i = copied = j;
+        continue;
+      }
+    } else if (isDigit(i)) {
+      qsizetype j = i;
+      while (isDigit(j)) ++j;
+      qsizetype end = -1;
+      if (j < n && in[j] == u'.' && isDigit(j + 1)) {
+        qsizetype k = j + 1;
+        while (isDigit(k)) ++k;
+        if (ptAt(k)) end = k;
+      }
+      if (end < 0 && ptAt(j)) end = j;
+      if (end >= 0) {
+        out += in.mid(copied, i - copied);
+        const double pt = in.mid(i, end - i).toDouble() * scale;
+        out += QString::number(std::round(pt * 10.0) / 10.0, 'f', 1) + QStringLiteral("pt");
+        i = copied = end + 2;
+        continue;
+      }
     }
+    ++i;
   }
-  out += QStringView(nightStyleSheet).mid(at);
+  out += in.mid(copied);
   return out;
 }
 
@@ -209,9 +238,11 @@ ThemeManager::ThemeManager(QString nightStyleSheet, QObject* parent)
   fontPt_ = fontPointSize(desktopFont_);
   forced_ = themeKindNamed(qEnvironmentVariable("BEDWISE_THEME"));
   qApp->installEventFilter(this);
+  current_ = this;
 }
 
 ThemeManager::~ThemeManager() {
+  if (current_ == this) current_ = nullptr;
   if (qApp) qApp->removeEventFilter(this);
 }
 
@@ -274,6 +305,18 @@ void ThemeManager::restyle(QWidget* widget) const {
   widget->setProperty(kOwnStyleSheet, own);
   widget->setProperty(kThemedStyleSheet, themed);
   if (current != themed) widget->setStyleSheet(themed);
+}
+
+void setThemedStyleSheet(QWidget* widget, const QString& nightStyleSheet) {
+  ThemeManager* theme = ThemeManager::current();
+  if (!theme) {
+    widget->setStyleSheet(nightStyleSheet);
+    return;
+  }
+  const QString themed = themedStyleSheet(nightStyleSheet, theme->kind(), theme->fontPt());
+  widget->setProperty(kOwnStyleSheet, nightStyleSheet);
+  widget->setProperty(kThemedStyleSheet, themed);
+  widget->setStyleSheet(themed);
 }
 
 void ThemeManager::restyleAll() {

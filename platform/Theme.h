@@ -67,6 +67,9 @@ class ThemeManager : public QObject {
   explicit ThemeManager(QString nightStyleSheet, QObject* parent = nullptr);
   ~ThemeManager() override;
 
+  // The manager of the running application, if one was made.
+  static ThemeManager* current() { return current_; }
+
   ThemeKind kind() const { return kind_; }
   double fontPt() const { return fontPt_; }
 
@@ -100,6 +103,12 @@ class ThemeManager : public QObject {
   QFont desktopFont_;
   double fontPt_ = kDesignFontPt;
   bool applying_ = false;
+  static inline ThemeManager* current_ = nullptr;
 };
+
+// Gives a widget its own style sheet, written in the night design, in the theme now applied. The
+// same happens to a style sheet set with setStyleSheet when the widget is first shown, but a second
+// style sheet then makes Qt style all of the widget's children twice.
+void setThemedStyleSheet(QWidget* widget, const QString& nightStyleSheet);
 
 }  // namespace bedwise::platform

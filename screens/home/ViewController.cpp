@@ -10,6 +10,7 @@
 #include "platform/Images.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/Stepper.h"
+#include "platform/Theme.h"
 #include "platform/TimeTexts.h"
 #include "record/SleepRecord.h"
 #include "screens/AccessibleText.h"
@@ -73,7 +74,7 @@ Value historyValue(const record::History& history) {
 ViewController::ViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::ViewController>()) {
   ui_->setupUi(this);
-  setStyleSheet(homeStyleSheet());
+  platform::setThemedStyleSheet(this, homeStyleSheet());
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setAccessibleDescription(tr("The Bedwise logo, moving while you sleep"));

@@ -60,7 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "padding: 8px; color: #123456; border: #abc;"},
         SheetCase{"ReplacementsAreNotReplacedAgain", ThemeKind::Day, 11,
                   // #13214a becomes #ffffff, which is itself a night colour; it must stay #ffffff.
-                  "a: #13214a; b: #ffffff;", "a: #ffffff; b: #ffffff;"}),
+                  "a: #13214a; b: #ffffff;", "a: #ffffff; b: #ffffff;"},
+        SheetCase{"OnlyWholeColoursAndSizesChange", ThemeKind::Day, 22,
+                  // Eight hex digits, a name that starts like a colour, a unit that goes on, a size
+                  // with two dots, a size glued to a word, a size at the very end.
+                  "#0b1530ff #0b1530_a 10ptx 1.2.3pt x12pt,#0b1530 5pt",
+                  "#0b1530ff #0b1530_a 10ptx 1.4.6pt x24.0pt,#f4f6fb 10.0pt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // WCAG 2 relative luminance and contrast ratio.
