@@ -34,11 +34,17 @@ QEvent::Type firstFrameEvent() {
   return type;
 }
 
+// A tab's pictures: not chosen, chosen.
+QStringList tabImages(const char* name) {
+  const QString base = QStringLiteral("tab-%1").arg(QLatin1String(name));
+  return {base, base + QStringLiteral("-active")};
+}
+
 QIcon tabIcon(const char* name) {
   QIcon icon;
-  const QString base = QStringLiteral("tab-%1").arg(QLatin1String(name));
-  icon.addPixmap(platform::imageNamed(base), QIcon::Normal, QIcon::Off);
-  icon.addPixmap(platform::imageNamed(base + QStringLiteral("-active")), QIcon::Normal, QIcon::On);
+  const QStringList images = tabImages(name);
+  icon.addPixmap(platform::imageNamed(images[0]), QIcon::Normal, QIcon::Off);
+  icon.addPixmap(platform::imageNamed(images[1]), QIcon::Normal, QIcon::On);
   return icon;
 }
 
@@ -99,6 +105,13 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+QStringList MainWindow::tabBarImages() {
+  QStringList names;
+  for (const ScreenRow& row : screenTable())
+    if (!row.openedBy && row.icon) names << tabImages(row.icon);
+  return names;
+}
 
 void MainWindow::buildTabBar() {
   tabs_ = new QButtonGroup(this);

@@ -80,6 +80,9 @@ class MainWindow : public QWidget {
   // Asked when the window is closed: true keeps Bedwise running (the window only hides).
   void setKeepRunningOnClose(std::function<bool()> keepRunning) { keepRunning_ = std::move(keepRunning); }
 
+  // The pictures of the tab bar, by name.
+  static QStringList tabBarImages();
+
   // True once the home screen's first frame is on screen (homeFirstPainted has been emitted).
   bool homeFirstFrameShown() const { return homeShown_; }
 

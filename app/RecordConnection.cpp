@@ -72,4 +72,12 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
   return true;
 }
 
+std::future<OpenedRecordConnection> openRecordConnectionInBackground(DeploymentSettings settings) {
+  return std::async(std::launch::async, [settings = std::move(settings)] {
+    OpenedRecordConnection result;
+    result.opened = openRecordConnection(settings, result.connection, &result.error);
+    return result;
+  });
+}
+
 }  // namespace bedwise::app

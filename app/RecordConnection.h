@@ -4,6 +4,7 @@
 // record. Shared by the windowed program and its command-line record commands.
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -33,5 +34,14 @@ struct RecordConnection {
 
 // Creates the data directory, opens the record service and makes the store. False with a reason.
 bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& out, QString* error);
+
+// The same on another thread, begun before the window is made: opening the embedded service's
+// database then costs the window nothing.
+struct OpenedRecordConnection {
+  RecordConnection connection;
+  bool opened = false;
+  QString error;  // why not, when not opened
+};
+std::future<OpenedRecordConnection> openRecordConnectionInBackground(DeploymentSettings settings);
 
 }  // namespace bedwise::app

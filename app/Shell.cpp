@@ -37,6 +37,7 @@
 #include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
+#include "screens/home/ViewController.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
 #include "store/NetworkActivity.h"
@@ -65,14 +66,26 @@ QString ringsAt(const platform::LocalNotification& n) {
 
 // Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,
 // which costs more than the window's whole first frame.
+QStringList applicationIconImages() {
+  QStringList names;
+  for (const int size : {16, 32, 48, 64, 128, 256}) names << QStringLiteral("bedwise-%1.png").arg(size);
+  return names;
+}
+
 QIcon applicationIcon() {
   QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256})
-    icon.addPixmap(platform::imageNamed(QStringLiteral("bedwise-%1.png").arg(size)));
+  for (const QString& name : applicationIconImages()) icon.addPixmap(platform::imageNamed(name));
   return icon;
 }
 
 }  // namespace
+
+void Shell::startDecodingImages() {
+  // In the order they are needed: the tab bar, the home screen's layout, then after the first
+  // frame the window's icon.
+  platform::startDecodingImages(MainWindow::tabBarImages() + screens::ViewController::layoutImages() +
+                                applicationIconImages());
+}
 
 Shell::Shell(DeploymentSettings settings, QObject* parent, platform::Clock* clock)
     : QObject(parent), settings_(std::move(settings)), clock_(clock ? *clock : systemClock_) {}
@@ -84,7 +97,16 @@ Shell::~Shell() {
 
 bool Shell::start(QString* error) {
   RecordConnection connection;
-  if (!openRecordConnection(settings_, connection, error)) return false;
+  if (opening_.valid()) {
+    OpenedRecordConnection opened = opening_.get();
+    if (!opened.opened) {
+      *error = opened.error;
+      return false;
+    }
+    connection = std::move(opened.connection);
+  } else if (!openRecordConnection(settings_, connection, error)) {
+    return false;
+  }
   service_ = std::move(connection.service);
   client_ = std::move(connection.client);
   store_ = std::move(connection.store);

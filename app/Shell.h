@@ -7,10 +7,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include "app/DeploymentSettings.h"
+#include "app/RecordConnection.h"
 #include "platform/Clock.h"
 #include "screens/ScreenContext.h"
 
@@ -38,9 +40,17 @@ class Shell : public QObject {
   Q_OBJECT
 
  public:
+  // Starts decoding the pictures of the first frame on another thread; call right after the
+  // application object is made.
+  static void startDecodingImages();
+
   // `clock`: every timer and "now" of the application; the system clock when none is given.
   explicit Shell(DeploymentSettings settings, QObject* parent = nullptr, platform::Clock* clock = nullptr);
   ~Shell() override;
+
+  // The record connection being opened on another thread (openRecordConnectionInBackground);
+  // start() takes it instead of opening one.
+  void setOpening(std::future<OpenedRecordConnection> opening) { opening_ = std::move(opening); }
 
   // Builds everything, runs the launch, loads the home screen and shows the window (unless started
   // in the background). False with a reason when the record service cannot be opened.
@@ -102,6 +112,7 @@ class Shell : public QObject {
   QPointer<QMessageBox> quitQuestion_;
   bool background_ = false;
   bool startupFinished_ = false;
+  std::future<OpenedRecordConnection> opening_;
   // Records that arrived before the first frame, shown once it is on screen.
   std::vector<std::function<void()>> heldDisplays_;
 };

@@ -7,11 +7,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
+#include <future>
 
 #include "app/DeploymentSettings.h"
 #include "app/MainWindow.h"
 #include "app/RecordCommands.h"
+#include "app/RecordConnection.h"
 #include "app/ScreenshotTour.h"
 #include "app/Shell.h"
 #include "app/SingleInstance.h"
@@ -108,9 +111,14 @@ int main(int argc, char** argv) {
   }
 
   bedwise::platform::startReadingFontConfiguration();
+  // The embedded service's database opens while the window is made (a remote server's HTTPS module
+  // is found beside the program, which needs the application object: that one opens in start()).
+  std::future<bedwise::app::OpenedRecordConnection> opening;
+  if (settings.usesEmbeddedService()) opening = bedwise::app::openRecordConnectionInBackground(settings);
   bedwise::app::startupTrace("settings");
   QApplication app(qtArgc, argv);
   bedwise::platform::routeCoreLogToQt();
+  bedwise::app::Shell::startDecodingImages();
   bedwise::app::startupTrace("QApplication");
   QApplication::setApplicationName(QStringLiteral("bedwise"));
   QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
   bedwise::app::startupTrace("theme");
 
   bedwise::app::Shell shell(settings);
+  if (opening.valid()) shell.setOpening(std::move(opening));
   shell.setStartInBackground(launch.background);
   instance.listen();
   QObject::connect(&instance, &bedwise::app::SingleInstance::showRequested, &shell, &bedwise::app::Shell::showWindow);
@@ -140,7 +149,12 @@ int main(int argc, char** argv) {
       const auto epoch =
           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
               .count();
-      std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\n", ms, static_cast<long long>(epoch));
+      // Processor time of the thread that made the window, to the first frame: what other
+      // programs running at the same time change least.
+      timespec cpu{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+      std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\nfirst-paint-ui-cpu-ms %.1f\n", ms,
+                  static_cast<long long>(epoch), cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
       std::fflush(stdout);
       QApplication::quit();
     });

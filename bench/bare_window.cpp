@@ -1,26 +1,60 @@
-// The yardstick for bench/startup.sh: a bare Qt Widgets window that shows and quits at its first
-// event-loop turn, printing, like bedwise, the milliseconds since main() and the
-// wall-clock moment of its first frame.
+// The yardstick for bench/startup.sh: a bare Qt Widgets window that shows and quits once its first
+// frame is painted, printing, like bedwise, the milliseconds since main(), the wall-clock moment of
+// that frame and the processor time of its thread. The frame is marked as bedwise marks its own:
+// by an event posted from the first paint, handled once that paint has reached the window.
 #include <QApplication>
-#include <QTimer>
+#include <QEvent>
 #include <QWidget>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+
+namespace {
+
+const auto kFramePainted = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class BareWindow : public QWidget {
+ public:
+  explicit BareWindow(std::chrono::steady_clock::time_point started) : started_(started) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    if (painted_) return;
+    painted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kFramePainted), Qt::HighEventPriority);
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != kFramePainted) return QWidget::event(event);
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+    const auto epoch =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    // Processor time of the thread that made the window, to the first frame: what other
+    // programs running at the same time change least.
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\nfirst-paint-ui-cpu-ms %.1f\n", ms,
+                static_cast<long long>(epoch), cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+    std::fflush(stdout);
+    QApplication::quit();
+    return true;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point started_;
+  bool painted_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   QApplication app(argc, argv);
-  QWidget window;
+  BareWindow window(started);
   window.resize(390, 844);
   window.show();
-  QTimer::singleShot(0, &app, [started] {
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    const auto epoch =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\n", ms, static_cast<long long>(epoch));
-    QApplication::quit();
-  });
   return QApplication::exec();
 }

@@ -1,12 +1,19 @@
 #include "platform/Images.h"
 
 #include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmapCache>
 #include <QSet>
 #include <QUrl>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace bedwise::platform {
 
@@ -49,33 +56,99 @@ QString findIn(const char* prefix, const QString& file) {
 // Read as the format its suffix names: left to guess, QImageReader first loads every image format
 // plugin (SVG, GIF, JPEG, ...) to ask each whether it knows the data, which costs several times
 // the decoding of the picture. A file whose contents do not match its suffix is still read.
-QPixmap read(const QString& path) {
+QImage read(const QString& path) {
   QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();
   if (image.isNull()) image = QImage(path);
-  return QPixmap::fromImage(std::move(image));
+  return image;
 }
 
-QPixmap load(const QString& file) {
-  // On a high-density screen prefer the "@2x" drawing when the resources have one.
-  const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+// On a high-density screen (ratio above 1) the "@2x" drawing, when the resources have one.
+QImage decode(const QString& file, qreal ratio) {
   if (ratio > 1.0) {
     const QFileInfo info(file);
     const QString twice = findIn(kImagePrefix, info.completeBaseName() + QStringLiteral("@2x.") + info.suffix());
     if (!twice.isEmpty()) {
-      QPixmap pixmap = read(twice);
-      if (!pixmap.isNull()) {
-        pixmap.setDevicePixelRatio(2.0);
-        return pixmap;
+      QImage image = read(twice);
+      if (!image.isNull()) {
+        image.setDevicePixelRatio(2.0);
+        return image;
       }
     }
   }
   const QString path = findIn(kImagePrefix, file);
-  return path.isEmpty() ? QPixmap() : read(path);
+  return path.isEmpty() ? QImage() : read(path);
+}
+
+qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
+
+// Images decoded ahead on another thread, by file name, until imageNamed() takes them.
+struct Decoded {
+  std::mutex mutex;
+  std::condition_variable done;
+  QHash<QString, QImage> images;
+  QSet<QString> pending;  // still to be decoded
+  qreal ratio = 1.0;
+};
+
+Decoded& decoded() {
+  // Never destroyed: the decoding thread may still be at work when the program ends.
+  static auto* d = new Decoded;
+  return *d;
+}
+
+// The image decoded ahead for `file`, if one was asked for; waits while it is being decoded.
+std::optional<QImage> takeDecoded(const QString& file, qreal ratio) {
+  Decoded& d = decoded();
+  std::unique_lock lock(d.mutex);
+  d.done.wait(lock, [&] { return !d.pending.contains(file); });
+  const auto it = d.images.find(file);
+  if (it == d.images.end()) return std::nullopt;
+  QImage image = std::move(*it);
+  d.images.erase(it);
+  if (d.ratio != ratio) return std::nullopt;  // the screen changed meanwhile
+  return image;
+}
+
+QPixmap load(const QString& file) {
+  const qreal ratio = screenRatio();
+  std::optional<QImage> image = takeDecoded(file, ratio);
+  if (!image) image = decode(file, ratio);
+  return QPixmap::fromImage(std::move(*image));
 }
 
 }  // namespace
+
+void startDecodingImages(const QStringList& names) {
+  ensureSearchPaths();
+  Decoded& d = decoded();
+  QStringList files;
+  {
+    std::lock_guard lock(d.mutex);
+    d.ratio = screenRatio();
+    for (const QString& name : names) {
+      if (!isPlainName(name)) continue;
+      const QString file = fileNameOf(name);
+      if (d.pending.contains(file) || d.images.contains(file)) continue;
+      d.pending.insert(file);
+      files << file;
+    }
+  }
+  if (files.isEmpty()) return;
+  std::thread([files, ratio = d.ratio] {
+    Decoded& d = decoded();
+    for (const QString& file : files) {
+      // In the form a pixmap keeps on the raster screens, so taking it costs no conversion.
+      QImage image = decode(file, ratio);
+      if (image.hasAlphaChannel()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+      std::lock_guard lock(d.mutex);
+      d.images.insert(file, std::move(image));
+      d.pending.remove(file);
+      d.done.notify_all();
+    }
+  }).detach();
+}
 
 QPixmap imageNamed(const QString& name) {
   if (!isPlainName(name)) return {};
@@ -110,6 +183,13 @@ QString soundFileNamed(const QString& name) {
 
 void addImageSearchPath(const QString& directory) {
   ensureSearchPaths();
+  {
+    // What was decoded ahead came from the old search path.
+    Decoded& d = decoded();
+    std::unique_lock lock(d.mutex);
+    d.done.wait(lock, [&] { return d.pending.isEmpty(); });
+    d.images.clear();
+  }
   QStringList paths = QDir::searchPaths(kImagePrefix);
   paths.prepend(directory);
   QDir::setSearchPaths(kImagePrefix, paths);

@@ -2,6 +2,7 @@
 // Named images and sounds bundled with the application (made at build time).
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace bedwise::platform {
 
@@ -10,6 +11,11 @@ namespace bedwise::platform {
 // folder ":/images" (a "<name>@2x.png" is preferred on a high-density screen).
 QPixmap imageNamed(const QString& name);
 bool hasImageNamed(const QString& name);
+
+// Starts decoding the named images on another thread, for a window about to be made: imageNamed()
+// then takes an image decoded there (waiting for it if it is still being decoded) instead of
+// decoding it on the calling thread. Call after the application object exists.
+void startDecodingImages(const QStringList& names);
 
 // The playable file of a named sound, found by base name ("alarm-clock-sound.caf" gives the bundled
 // alarm chime); empty when there is none. Looked up as "<base>.wav" in ":/sounds" and returned as

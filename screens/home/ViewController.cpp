@@ -32,6 +32,7 @@ using store::Value;
 constexpr int kBedtimeSegment = 0;
 constexpr int kWakeTimeSegment = 1;
 constexpr platform::Millis kSleepNowTitleHold{3000};
+constexpr const char* kSetUpLogo = "Logo-white-3Z.png";
 
 QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic%d.png", percentage / 2); }
 
@@ -94,6 +95,8 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   connectControls();
 }
 
+QStringList ViewController::layoutImages() { return {QLatin1String(kSetUpLogo)}; }
+
 ViewController::~ViewController() {
   // Timers on the clock call back into this screen; none may outlive it.
   if (context_.clock) {
@@ -109,7 +112,7 @@ void ViewController::applyIcons() {
   ui_->bedIcon->setIconSize(QSize(28, 28));
   ui_->wakeIcon->setIconSize(QSize(28, 28));
   ui_->bedOnIcon->setPixmap(bedPixmap(20));
-  const QPixmap logo = platform::imageNamed("Logo-white-3Z.png");
+  const QPixmap logo = platform::imageNamed(QLatin1String(kSetUpLogo));
   if (!logo.isNull()) ui_->setUpLogo->setPixmap(logo.scaledToHeight(120, Qt::SmoothTransformation));
 }
 

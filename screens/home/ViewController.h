@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QString>
 #include <QTime>
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/Clock.h"
@@ -35,6 +36,8 @@ class ViewController : public QWidget, public Screen {
   ViewController& operator=(const ViewController&) = delete;
 
   QWidget* widget() override { return this; }
+  // The bundled pictures the layout shows before any record is known.
+  static QStringList layoutImages();
   // Called once by the app shell after the launch has made sure the record exists.
   void viewDidLoad() override;
 

@@ -182,9 +182,12 @@ TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
   ASSERT_TRUE(shell.start(&error)) << error.toStdString();
   auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
   ASSERT_NE(homeScreen, nullptr);
-  ASSERT_TRUE(
-      bedwise::testing::waitFor([&] { return homeScreen->isEnabled() && homeScreen->userRecord() != nullptr; }, 10000));
-  EXPECT_TRUE(shell.unsavedChangesText().isEmpty());
+  // Shown, and whatever showing it saved (a history put right) is in.
+  ASSERT_TRUE(bedwise::testing::waitFor(
+      [&] {
+        return homeScreen->isEnabled() && homeScreen->userRecord() != nullptr && shell.unsavedChangesText().isEmpty();
+      },
+      10000));
 
   service.hold();
   homeScreen->calculatePushed();  // the set-up: wanted sleep, history, debt, set-up flag

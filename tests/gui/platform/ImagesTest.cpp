@@ -40,6 +40,27 @@ TEST(Images, MissingOrPathLikeNamesGiveNoImage) {
   EXPECT_FALSE(imageNamed("late").isNull());
 }
 
+TEST(Images, DecodedAheadAreTheSamePicturesAndFollowANewSearchPath) {
+  testing::TestImages images;
+  images.add("aheadRed.png", Qt::red, {30, 20});
+  images.add("aheadBlue.png", Qt::blue, {12, 12});
+  // Asked for twice, with and without the extension; a missing and a path-like name among them.
+  startDecodingImages({"aheadRed", "aheadBlue.png", "aheadRed.png", "aheadMissing", "../aheadBlue.png"});
+  const QPixmap red = imageNamed("aheadRed");
+  ASSERT_FALSE(red.isNull());
+  EXPECT_EQ(red.size(), QSize(30, 20));
+  EXPECT_EQ(red.toImage().pixelColor(3, 3), QColor(Qt::red));
+  EXPECT_EQ(imageNamed("aheadBlue").toImage().pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_TRUE(imageNamed("aheadMissing").isNull());
+
+  // Decoded ahead from one folder, then a folder searched first has its own picture of that name.
+  startDecodingImages({"aheadGreen"});
+  images.add("aheadGreen.png", Qt::green);
+  testing::TestImages first;
+  first.add("aheadGreen.png", Qt::yellow);
+  EXPECT_EQ(imageNamed("aheadGreen").toImage().pixelColor(1, 1), QColor(Qt::yellow));
+}
+
 TEST(Images, SoundIsFoundByItsBaseNameAsAPlayableUrl) {
   QTemporaryDir dir;
   addSoundSearchPath(dir.path());
