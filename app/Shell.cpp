@@ -283,31 +283,32 @@ void Shell::fetchInBackground(QObject* screen, const screens::ScreenContext::Rec
     widget->setEnabled(false);
   }
   QPointer<Shell> self(this);
-  store_->fetchFirstRecordInBackground(
-      context_.getUnique(), [self, guard, widget, show](const std::shared_ptr<store::StoredObject>& record) {
-        const auto display = [guard, widget, show, record] {
-          if (!guard) return;
-          if (widget) {
-            const int pending = widget->property(kPending).toInt() - 1;
-            widget->setProperty(kPending, pending);
-            if (pending <= 0) widget->setEnabled(true);
-          }
-          show(record);
-        };
-        // From a store thread to the UI thread, through the application object, which outlives it.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, display] {
-              // The first frame shows the layout as soon as it can; a record that came first is
-              // filled in right after it.
-              if (self && self->holdsDisplays()) {
-                self->heldDisplays_.push_back(display);
-                return;
-              }
-              display();
-            },
-            Qt::QueuedConnection);
-      });
+  store_->fetchFirstRecordInBackground(context_.getUnique(),
+                                       [self, guard, widget, show](const std::shared_ptr<store::StoredObject>& record) {
+                                         const auto display = [guard, widget, show, record] {
+                                           if (!guard) return;
+                                           if (widget) {
+                                             const int pending = widget->property(kPending).toInt() - 1;
+                                             widget->setProperty(kPending, pending);
+                                             if (pending <= 0) widget->setEnabled(true);
+                                           }
+                                           show(record);
+                                         };
+                                         // From a store thread to the UI thread, through the application object, which
+                                         // outlives it.
+                                         QMetaObject::invokeMethod(
+                                             QCoreApplication::instance(),
+                                             [self, display] {
+                                               // The first frame shows the layout as soon as it can; a record that came
+                                               // first is filled in right after it.
+                                               if (self && self->holdsDisplays()) {
+                                                 self->heldDisplays_.push_back(display);
+                                                 return;
+                                               }
+                                               display();
+                                             },
+                                             Qt::QueuedConnection);
+                                       });
 }
 
 void Shell::connectToService() {

@@ -1,10 +1,10 @@
 #include "platform/Images.h"
 
 #include <QDir>
-#include <QHash>
-#include <QImage>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QImageReader>
 #include <QPixmapCache>
 #include <QSet>
@@ -143,7 +143,7 @@ void startDecodingImages(const QStringList& names) {
       QImage image = decode(file, ratio);
       if (image.hasAlphaChannel()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
       std::lock_guard lock(d.mutex);
-      d.images.insert(file, std::move(image));
+      d.images.insert(file, image);
       d.pending.remove(file);
       d.done.notify_all();
     }

@@ -9,8 +9,8 @@
 
 #include <QLabel>
 #include <QString>
-#include <QTime>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 
 #include "platform/Clock.h"

@@ -113,7 +113,7 @@ struct BannerCase {
 void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
 
 using Kind = store::ServiceNotice::Kind;
-auto notice(Kind kind, std::string detail = {}) {
+auto notice(Kind kind, const std::string& detail = {}) {
   return [kind, detail](ServiceBanner& b, platform::ManualClock&) { b.notice({kind, detail}); };
 }
 auto busy(bool underWay) {
