@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Requests per second and p50/p99 latency of bedwise-server for the requests the application makes
-# (find first, count, update of one key, and the three mixed), with wrk over 16 keep-alive
-# connections on loopback; side by side with nginx answering bedwise-server's own find answer as a
-# constant (the machine's HTTP ceiling: no storage, no parsing) and with parse-server on PostgreSQL
-# with fsync and synchronous commit on (durable writes compared with durable writes) when
-# tests/peer/peer.sh can start it. Prints a table; it is a measurement, not a pass/fail check.
+# bedwise-server under wrk over 16 keep-alive connections on loopback, for the requests the
+# application makes (find first, count, update of one key, and the three mixed); side by side with
+# nginx answering bedwise-server's own find answer as a constant (the machine's HTTP ceiling: no
+# storage, no parsing) and with parse-server on PostgreSQL with fsync and synchronous commit on
+# (durable writes compared with durable writes) when tests/peer/peer.sh can start it. Prints two
+# tables; it is a measurement, not a pass/fail check.
 #
 #   bench/service_bench.sh [BUILD_DIR]      (default: build-service, then build)
 #
+# Throughput at saturation (first table): each connection sends its next request as soon as the
+# answer is in, so the servers run flat out. That gives the most requests per second; its latency
+# is mostly waiting: wrk and the server share the machine's cores, and a request that arrives
+# while its server's thread is off the CPU waits for a scheduler slice. There even nginx answering
+# a constant has a p99 of several milliseconds, so these percentiles say how the machine queues,
+# not how long a server takes to answer.
+#
+# Latency at a steady load (second table): the same 16 connections, each pausing before every
+# request (on average 16 / STEADY_RPS seconds; the pause is not counted as latency), so the load is
+# a fixed rate well under the ceiling and a request rarely waits for another. Its p50, p99 and p99.9
+# are what a client sees from a server that is busy but not overrun. The pause follows the answer,
+# so the rate reached is a little under STEADY_RPS; a server that cannot reach the rate at all
+# shows it in the req/s column, and its percentiles are then those of saturation again.
+#
 # With the peer, bedwise-server runs on that PostgreSQL too (bedwise-pg), with one server process
-# and with two (bedwise-pg-x2: half the connections to each, counted together).
+# and with two (bedwise-pg-x2: half the connections to each, counted together; saturated only).
 #
 # DURATION (default 5s) is the length of each run; KINDS (default "find count update mix") the kinds
-# measured; PEER=0 skips the peer and PostgreSQL, NGINX=0 the ceiling.
+# measured at saturation; STEADY_RPS (default 8000: one request every 2 ms per connection) the
+# steady load, 0 for none; STEADY_KINDS (default "find count update") the kinds measured at it;
+# PEER=0 skips the peer and PostgreSQL, NGINX=0 the ceiling.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +43,11 @@ command -v wrk >/dev/null || { echo "service_bench: wrk is not installed (apt-ge
 DURATION=${DURATION:-5s}
 CONNECTIONS=16
 read -r -a KINDS <<< "${KINDS:-find count update mix}"
+STEADY_RPS=${STEADY_RPS:-8000}
+read -r -a STEADY_KINDS <<< "${STEADY_KINDS:-find count update}"
+[ "$STEADY_RPS" != 0 ] || STEADY_KINDS=()
+# Each connection's mean pause in milliseconds, for the steady load.
+STEADY_INTERVAL_MS=$(awk -v c=$CONNECTIONS -v r="$STEADY_RPS" 'BEGIN {if (r > 0) printf "%.4f", c * 1000 / r}')
 LUA="$ROOT/bench/service_bench.lua"
 CLASS=zBENCH0A1B2C3D4E5F60718293A4B5C6D7E8F9
 
@@ -58,18 +79,23 @@ seed() {  # url-prefix app-id client-key
     sed -n 's/.*"objectId":"\([A-Za-z0-9]*\)".*/\1/p'
 }
 
-# Runs every kind against one server; appends "name kind req/s p50 p99 errors" lines to results.
+# Runs every kind against one server, flat out and then at the steady load; appends
+# "name kind req/s p50 p99 errors p99.9" lines to results and to steady.
 measure() {  # name url-prefix app-id client-key
   local name=$1 url=$2 app=$3 key=$4 id
   if [ "$name" = nginx ]; then id=constant; else id=$(seed "$url" "$app" "$key"); fi
   [ -n "$id" ] || { echo "service_bench: could not create the record on $name" >&2; return 1; }
-  local host=${url%/1} prefix=${url#http://*/}
-  for kind in "${KINDS[@]}"; do
-    local out
-    out=$(BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
-          BENCH_CLIENT_KEY=$key wrk -t2 -c$CONNECTIONS -d"$DURATION" -s "$LUA" "$host" 2>&1) ||
-      { echo "$out" >&2; return 1; }
-    echo "$name $kind $(echo "$out" | sed -n 's/^RESULT [0-9]* //p')" >> "$WORK/results"
+  local host=${url%/1} prefix=${url#http://*/} run kind kinds interval out
+  for run in results steady; do
+    kinds=("${KINDS[@]}") interval=""
+    [ "$run" = steady ] && { kinds=("${STEADY_KINDS[@]}"); interval=$STEADY_INTERVAL_MS; }
+    for kind in "${kinds[@]}"; do
+      out=$(BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
+            BENCH_CLIENT_KEY=$key BENCH_INTERVAL_MS=$interval \
+            wrk -t2 -c$CONNECTIONS -d"$DURATION" -s "$LUA" "$host" 2>&1) ||
+        { echo "$out" >&2; return 1; }
+      echo "$name $kind $(echo "$out" | sed -n 's/^RESULT [0-9]* //p')" >> "$WORK/$run"
+    done
   done
 }
 
@@ -85,7 +111,7 @@ measure_pair() {  # name url-prefix-1 url-prefix-2 app-id client-key
     for url in "$url1" "$url2"; do
       i=$((i + 1))
       BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
-        BENCH_CLIENT_KEY=$key wrk -t1 -c$((CONNECTIONS / 2)) -d"$DURATION" -s "$LUA" "${url%/1}" \
+        BENCH_CLIENT_KEY=$key BENCH_INTERVAL_MS="" wrk -t1 -c$((CONNECTIONS / 2)) -d"$DURATION" -s "$LUA" "${url%/1}" \
         >"$WORK/pair$i" 2>&1 &
       pids+=($!)
     done
@@ -118,6 +144,7 @@ APP_ID=$(random_text); CLIENT_KEY=$(random_text)
 start_server sqlite --data-dir "$WORK/data"
 SERVER_PID=$STARTED_PID
 : > "$WORK/results"
+: > "$WORK/steady"
 PORT=$STARTED_PORT
 measure bedwise-server "http://127.0.0.1:$PORT/1" "$APP_ID" "$CLIENT_KEY"
 # The find answer, for nginx to serve as its constant.
@@ -194,11 +221,13 @@ fi
 echo "wrk -t2 -c$CONNECTIONS -d$DURATION on $(nproc) cores; bedwise-server fsyncs every write before answering (WAL, synchronous=FULL)"
 [ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server and bedwise-pg on one PostgreSQL 15 with fsync=on, synchronous_commit=on"
 echo "nginx: the same find answer as a constant, for every kind (the machine's HTTP ceiling)"
+echo
+echo "Throughput at saturation: each connection sends again as soon as it has its answer"
 printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' kind server req/s p50-ms p99-ms errors vs-peer vs-nginx
 for kind in "${KINDS[@]}"; do
   theirs=$(awk -v k="$kind" '$1=="parse-server" && $2==k {print $3}' "$WORK/results")
   ceiling=$(awk -v k="$kind" '$1=="nginx" && $2==k {print $3}' "$WORK/results")
-  while read -r name k rps p50 p99 errors; do
+  while read -r name k rps p50 p99 errors _; do
     [ "$k" = "$kind" ] || continue
     ratio="" toCeiling=""
     if [ "$name" != parse-server ] && [ "$name" != nginx ] && [ -n "$theirs" ] && [ "$theirs" != 0 ]; then
@@ -210,5 +239,16 @@ for kind in "${KINDS[@]}"; do
     printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$errors" "$ratio" "$toCeiling"
   done < "$WORK/results"
 done
+if [ ${#STEADY_KINDS[@]} -gt 0 ]; then
+  echo
+  echo "Latency at a steady load: $STEADY_RPS req/s offered, each connection pausing ${STEADY_INTERVAL_MS} ms on average before each request"
+  printf '%-8s %-15s %10s %9s %9s %10s %7s\n' kind server req/s p50-ms p99-ms p99.9-ms errors
+  for kind in "${STEADY_KINDS[@]}"; do
+    while read -r name k rps p50 p99 errors p999; do
+      [ "$k" = "$kind" ] || continue
+      printf '%-8s %-15s %10s %9s %9s %10s %7s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$p999" "$errors"
+    done < "$WORK/steady"
+  done
+fi
 [ -z "$PEER_NOTE" ] || echo "$PEER_NOTE"
 [ -z "$NGINX_NOTE" ] || echo "$NGINX_NOTE"
