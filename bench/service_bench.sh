@@ -65,6 +65,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# What else the machine is doing: its load average and, where the kernel tells it, the share of the
+# last minute in which some task waited for a CPU. Other work shows in every percentile.
+machine_load() {
+  local pressure
+  pressure=$(sed -n 's/^some avg10=[0-9.]* avg60=\([0-9.]*\).*/\1/p' /proc/pressure/cpu 2>/dev/null || true)
+  echo "load $(cut -d' ' -f1 /proc/loadavg)${pressure:+, CPU pressure ${pressure}%}"
+}
+LOAD_BEFORE=$(machine_load)
+
 random_text() { head -c 300 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 40; }
 
 # The device record as the application first saves it.
@@ -219,6 +228,7 @@ if [ "${PEER:-1}" != 0 ]; then
 fi
 
 echo "wrk -t2 -c$CONNECTIONS -d$DURATION on $(nproc) cores; bedwise-server fsyncs every write before answering (WAL, synchronous=FULL)"
+echo "machine: $LOAD_BEFORE before the runs, $(machine_load) after (1-minute averages)"
 [ -n "$PEER_STARTED" ] && [ -z "$PEER_NOTE" ] && echo "parse-server and bedwise-pg on one PostgreSQL 15 with fsync=on, synchronous_commit=on"
 echo "nginx: the same find answer as a constant, for every kind (the machine's HTTP ceiling)"
 echo
