@@ -30,6 +30,7 @@ platform::TimePicker* makePicker(QWidget* parent, const char* name, const char* 
 TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("timeChooser"));
   auto* column = new QVBoxLayout(this);
+  column_ = column;
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
 
@@ -51,11 +52,6 @@ TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
   timeButton_->setAccessibleName(tr("Chosen time"));
   column->addWidget(timeButton_);
 
-  sleepTimePicker_ = makePicker(this, "sleepTimePicker", QT_TR_NOOP("Bedtime picker"), QTime(23, 0));
-  wakeTimePicker_ = makePicker(this, "wakeTimePicker", QT_TR_NOOP("Wake time picker"), QTime(7, 0));
-  column->addWidget(sleepTimePicker_);
-  column->addWidget(wakeTimePicker_);
-
   setButton_ = new QPushButton(tr("SET"), this);
   setButton_->setObjectName(QStringLiteral("setButton"));
   setButton_->setAccessibleName(tr("Set"));
@@ -70,6 +66,24 @@ TimeChooser::TimeChooser(QWidget* parent) : QWidget(parent) {
   connect(setButton_, &QPushButton::clicked, this, [this] { setButtonPushed(); });
 }
 
+platform::TimePicker* TimeChooser::picker(int segment) const {
+  platform::TimePicker*& made = segment == kBedtime ? sleepTimePicker_ : wakeTimePicker_;
+  if (made) return made;
+  auto* self = const_cast<TimeChooser*>(this);
+  platform::TimePicker* other = segment == kBedtime ? wakeTimePicker_ : sleepTimePicker_;
+  made = segment == kBedtime ? makePicker(self, "sleepTimePicker", QT_TR_NOOP("Bedtime picker"), QTime(23, 0))
+                             : makePicker(self, "wakeTimePicker", QT_TR_NOOP("Wake time picker"), QTime(7, 0));
+  // Between the time button and the set button, on screen and in the keyboard's order.
+  column_->insertWidget(column_->indexOf(setButton_), made);
+  setTabOrder(other ? static_cast<QWidget*>(other) : timeButton_, made);
+  setTabOrder(made, setButton_);
+  return made;
+}
+
+bool TimeChooser::pickerOpen() const {
+  return (sleepTimePicker_ && !sleepTimePicker_->isHidden()) || (wakeTimePicker_ && !wakeTimePicker_->isHidden());
+}
+
 int TimeChooser::selectedSegment() const { return sleepWakeController_->selectedSegmentIndex(); }
 
 void TimeChooser::setChosenText(std::function<std::optional<QString>(int)> chosenText) {
@@ -77,13 +91,13 @@ void TimeChooser::setChosenText(std::function<std::optional<QString>(int)> chose
 }
 
 bool TimeChooser::closePickers(bool focusTimeButton) {
-  const bool wasOpen = !sleepTimePicker_->isHidden() || !wakeTimePicker_->isHidden();
+  const bool wasOpen = pickerOpen();
   // The time button takes the focus before the set button hides, so it never passes on to the
   // controls below (on the home screen SLEEP NOW, where a second Space would start sleep mode).
   timeButton_->show();
   if (wasOpen && focusTimeButton) timeButton_->setFocus(Qt::OtherFocusReason);
-  sleepTimePicker_->hide();
-  wakeTimePicker_->hide();
+  if (sleepTimePicker_) sleepTimePicker_->hide();
+  if (wakeTimePicker_) wakeTimePicker_->hide();
   setButton_->hide();
   return wasOpen;
 }
@@ -110,17 +124,16 @@ void TimeChooser::selectSegment(int segment) {
 void TimeChooser::timeButtonPushed() {
   timeButton_->hide();
   setButton_->show();
-  platform::TimePicker* picker = selectedSegment() == kBedtime ? sleepTimePicker_ : wakeTimePicker_;
-  picker->show();
-  picker->setFocus(Qt::OtherFocusReason);  // the keyboard goes on where the time is picked
+  platform::TimePicker* open = picker(selectedSegment() == kBedtime ? kBedtime : kWakeTime);
+  open->show();
+  open->setFocus(Qt::OtherFocusReason);  // the keyboard goes on where the time is picked
 }
 
 void TimeChooser::setButtonPushed() {
   closePickers(true);
   const int segment = selectedSegment();
   QTime picked;
-  if (segment == kBedtime) picked = sleepTimePicker_->time();
-  if (segment == kWakeTime) picked = wakeTimePicker_->time();
+  if (segment == kBedtime || segment == kWakeTime) picked = picker(segment)->time();
   emit timeConfirmed(segment, picked);
 }
 

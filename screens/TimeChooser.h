@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/SegmentedControl.h"
 #include "platform/TimePicker.h"
@@ -34,8 +35,9 @@ class TimeChooser : public QWidget {
 
   platform::SegmentedControl* sleepWakeController() const { return sleepWakeController_; }
   QPushButton* timeButton() const { return timeButton_; }
-  platform::TimePicker* sleepTimePicker() const { return sleepTimePicker_; }
-  platform::TimePicker* wakeTimePicker() const { return wakeTimePicker_; }
+  // The pickers are made when first asked for (opened, read or set): a screen shows without them.
+  platform::TimePicker* sleepTimePicker() const { return picker(kBedtime); }
+  platform::TimePicker* wakeTimePicker() const { return picker(kWakeTime); }
   QPushButton* setButton() const { return setButton_; }
   // The row of the segmented control, for controls a screen puts beside it.
   QHBoxLayout* segmentRow() const { return segmentRow_; }
@@ -68,11 +70,15 @@ class TimeChooser : public QWidget {
   void timeConfirmed(int segment, QTime time);
 
  private:
+  platform::TimePicker* picker(int segment) const;
+  bool pickerOpen() const;
+
   platform::SegmentedControl* sleepWakeController_;
+  QVBoxLayout* column_;
   QHBoxLayout* segmentRow_;
   QPushButton* timeButton_;
-  platform::TimePicker* sleepTimePicker_;
-  platform::TimePicker* wakeTimePicker_;
+  mutable platform::TimePicker* sleepTimePicker_ = nullptr;
+  mutable platform::TimePicker* wakeTimePicker_ = nullptr;
   QPushButton* setButton_;
   std::function<std::optional<QString>(int)> chosenText_;
 };

@@ -6,6 +6,7 @@ namespace bedwise::testing {
 namespace {
 
 namespace key = record::key;
+using screens::TimeChooser;
 using store::Value;
 
 // A set-up record whose tonight (entry 13) already holds a bedtime of 23:00 on Monday.
@@ -76,6 +77,20 @@ TEST(NothingChosen, PromptsForTheWakeTime) {
   EXPECT_FALSE(ui.timeChooser->timeButton()->isHidden());
   EXPECT_TRUE(ui.timeChooser->sleepTimePicker()->isHidden());
   EXPECT_TRUE(ui.timeChooser->setButton()->isHidden());
+
+  // Whichever picker was made first, the keyboard goes from the open picker to SET.
+  for (int segment : {TimeChooser::kWakeTime, TimeChooser::kBedtime}) {
+    ui.timeChooser->selectSegment(segment);
+    ui.timeChooser->timeButton()->click();
+    QWidget* picker = segment == TimeChooser::kBedtime ? static_cast<QWidget*>(ui.timeChooser->sleepTimePicker())
+                                                       : ui.timeChooser->wakeTimePicker();
+    QWidget* next = picker->nextInFocusChain();
+    while (next != picker &&
+           (picker->isAncestorOf(next) || !next->isVisible() || !(next->focusPolicy() & Qt::TabFocus)))
+      next = next->nextInFocusChain();
+    EXPECT_EQ(next, ui.timeChooser->setButton()) << "segment " << segment;
+    ui.timeChooser->closePickers();
+  }
 }
 
 struct BedtimeCase {
