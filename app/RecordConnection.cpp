@@ -72,8 +72,10 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
   return true;
 }
 
-std::future<OpenedRecordConnection> openRecordConnectionInBackground(DeploymentSettings settings) {
-  return std::async(std::launch::async, [settings = std::move(settings)] {
+std::future<OpenedRecordConnection> openRecordConnectionInBackground(DeploymentSettings settings,
+                                                                     std::function<void()> before) {
+  return std::async(std::launch::async, [settings = std::move(settings), before = std::move(before)] {
+    if (before) before();
     OpenedRecordConnection result;
     result.opened = openRecordConnection(settings, result.connection, &result.error);
     return result;

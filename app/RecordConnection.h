@@ -4,6 +4,7 @@
 // record. Shared by the windowed program and its command-line record commands.
 #include <QString>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ struct OpenedRecordConnection {
   bool opened = false;
   QString error;  // why not, when not opened
 };
-std::future<OpenedRecordConnection> openRecordConnectionInBackground(DeploymentSettings settings);
+// `before` runs first on that thread (other start-up work that must not wait for the database).
+std::future<OpenedRecordConnection> openRecordConnectionInBackground(DeploymentSettings settings,
+                                                                     std::function<void()> before = {});
 
 }  // namespace bedwise::app

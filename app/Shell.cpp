@@ -96,6 +96,28 @@ Shell::~Shell() {
 }
 
 bool Shell::start(QString* error) {
+  const QDir data(settings_.dataDirectory);
+  notifications_ =
+      std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
+  context_.clock = &clock_;
+  context_.notifications = notifications_.get();
+  context_.articleAddress = settings_.articleAddress;
+  context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
+  context_.dataDirectory = settings_.dataDirectory;
+  context_.sharedServer = !settings_.usesEmbeddedService();
+  context_.recordReplaced = [this] {
+    if (window_) window_->reloadHomeScreen();
+  };
+  context_.fetchRecord = [this](QObject* screen, const screens::ScreenContext::RecordHandler& show) {
+    fetchInBackground(screen, show);
+  };
+
+  // The window and its home screen exist before the launch; the home screen loads after it. They
+  // are made while the record connection may still be opening on another thread: no screen
+  // touches the store before it loads.
+  window_ = std::make_unique<MainWindow>(context_);
+  startupTrace("main window");
+
   RecordConnection connection;
   if (opening_.valid()) {
     OpenedRecordConnection opened = opening_.get();
@@ -111,28 +133,9 @@ bool Shell::start(QString* error) {
   client_ = std::move(connection.client);
   store_ = std::move(connection.store);
   const std::string vendor = connection.vendorIdentifier;
-  const QDir data(settings_.dataDirectory);
-
-  notifications_ =
-      std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
   context_.store = store_.get();
-  context_.clock = &clock_;
-  context_.notifications = notifications_.get();
   context_.vendorIdentifier = vendor;
-  context_.articleAddress = settings_.articleAddress;
-  context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
-  context_.dataDirectory = settings_.dataDirectory;
-  context_.sharedServer = !settings_.usesEmbeddedService();
-  context_.recordReplaced = [this] {
-    if (window_) window_->reloadHomeScreen();
-  };
-  context_.fetchRecord = [this](QObject* screen, const screens::ScreenContext::RecordHandler& show) {
-    fetchInBackground(screen, show);
-  };
-
-  // The window and its home screen exist before the launch; the home screen loads after it.
-  window_ = std::make_unique<MainWindow>(context_);
-  startupTrace("main window");
+  startupTrace("record connection");
   delegate_ = std::make_unique<AppDelegate>(*store_, vendor, settings_.applicationId.toStdString(),
                                             settings_.clientKey.toStdString());
   delegate_->setWindow(window_.get());

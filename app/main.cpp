@@ -110,11 +110,17 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
 
-  bedwise::platform::startReadingFontConfiguration();
-  // The embedded service's database opens while the window is made (a remote server's HTTPS module
-  // is found beside the program, which needs the application object: that one opens in start()).
+  // One thread beside the window's: it reads the font configuration, which the window's first text
+  // needs, then opens the embedded service's database, which the window needs once it is made. A
+  // remote server's HTTPS module is found beside the program, which needs the application object:
+  // that connection opens in start().
   std::future<bedwise::app::OpenedRecordConnection> opening;
-  if (settings.usesEmbeddedService()) opening = bedwise::app::openRecordConnectionInBackground(settings);
+  if (settings.usesEmbeddedService()) {
+    opening =
+        bedwise::app::openRecordConnectionInBackground(settings, [] { bedwise::platform::readFontConfiguration(); });
+  } else {
+    bedwise::platform::startReadingFontConfiguration();
+  }
   bedwise::app::startupTrace("settings");
   QApplication app(qtArgc, argv);
   bedwise::platform::routeCoreLogToQt();

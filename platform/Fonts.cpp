@@ -8,6 +8,12 @@
 
 namespace bedwise::platform {
 
+void readFontConfiguration() {
+#ifdef BEDWISE_HAVE_FONTCONFIG
+  (void)FcInit();
+#endif
+}
+
 void startReadingFontConfiguration() {
 #ifdef BEDWISE_HAVE_FONTCONFIG
   // fontconfig keeps one configuration, set atomically: a thread that asks while it is being built

@@ -8,5 +8,7 @@ namespace bedwise::platform {
 // made, and Qt's font database finds it done. Call once, before QApplication; without fontconfig it
 // does nothing.
 void startReadingFontConfiguration();
+// The same on the calling thread, for a thread that has other start-up work after it.
+void readFontConfiguration();
 
 }  // namespace bedwise::platform
