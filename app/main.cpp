@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   // One thread beside the window's: it reads the font configuration, which the window's first text
   // needs, then opens the embedded service's database, which the window needs once it is made. A
   // remote server's HTTPS module is found beside the program, which needs the application object:
-  // that connection opens in start().
+  // that connection starts opening once the theme is applied.
   std::future<bedwise::app::OpenedRecordConnection> opening;
   if (settings.usesEmbeddedService()) {
     opening =
@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
   // The night design on a dark desktop, the day design on a light one, in the desktop's font size.
   auto* themes = new bedwise::platform::ThemeManager(bedwise::platform::bundledStyleSheet(), &app);
   themes->start();
+  // After the theme: loading the HTTPS module and the D-Bus library both hold the dynamic loader.
+  if (!opening.valid()) opening = bedwise::app::openRecordConnectionInBackground(settings);
   bedwise::app::startupTrace("theme");
 
   bedwise::app::Shell shell(settings);
