@@ -147,7 +147,10 @@ int main(int argc, char** argv) {
   QString error;
   if (!shell.start(&error)) {
     std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
-    return 1;
+    // Nothing was stored. Left at once, as at the end: pictures may still be decoding on another
+    // thread, which static destructors must not pull the resources from under.
+    std::fflush(nullptr);
+    std::_Exit(1);
   }
 
   // For bench/startup.sh: the time to the home screen's first frame, then quit.
