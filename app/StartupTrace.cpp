@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace bedwise::app {
 namespace {
@@ -19,6 +20,19 @@ void startupTrace(const char* step) {
   if (!enabled) return;
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
   std::fprintf(stderr, "startup %-28s %7.1f ms\n", step, ms);
+}
+
+void printFirstFrame(std::chrono::steady_clock::time_point started) {
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  const auto epoch =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\nfirst-paint-ui-cpu-ms %.1f\n", ms,
+              static_cast<long long>(epoch),
+              static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
+  std::fflush(stdout);
 }
 
 }  // namespace bedwise::app

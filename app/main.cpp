@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <future>
 
 #include "app/DeploymentSettings.h"
@@ -156,17 +155,7 @@ int main(int argc, char** argv) {
   // For bench/startup.sh: the time to the home screen's first frame, then quit.
   if (qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
     QObject::connect(shell.window(), &bedwise::app::MainWindow::homeFirstPainted, &app, [started] {
-      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-      const auto epoch =
-          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-              .count();
-      // Processor time of the thread that made the window, to the first frame: what other
-      // programs running at the same time change least.
-      timespec cpu{};
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-      std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\nfirst-paint-ui-cpu-ms %.1f\n", ms,
-                  static_cast<long long>(epoch), cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
-      std::fflush(stdout);
+      bedwise::app::printFirstFrame(started);
       QApplication::quit();
     });
   }

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include <chrono>
-#include <cstdio>
-#include <ctime>
+
+#include "app/StartupTrace.h"
 
 namespace {
 
@@ -28,17 +28,7 @@ class BareWindow : public QWidget {
 
   bool event(QEvent* event) override {
     if (event->type() != kFramePainted) return QWidget::event(event);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-    const auto epoch =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    // Processor time of the thread that made the window, to the first frame: what other
-    // programs running at the same time change least.
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\nfirst-paint-ui-cpu-ms %.1f\n", ms,
-                static_cast<long long>(epoch), cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
-    std::fflush(stdout);
+    bedwise::app::printFirstFrame(started_);
     QApplication::quit();
     return true;
   }

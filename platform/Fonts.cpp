@@ -18,7 +18,7 @@ void startReadingFontConfiguration() {
 #ifdef BEDWISE_HAVE_FONTCONFIG
   // fontconfig keeps one configuration, set atomically: a thread that asks while it is being built
   // builds its own and keeps whichever was set first. The thread ends by itself; nothing waits for it.
-  std::thread([] { (void)FcInit(); }).detach();
+  std::thread(readFontConfiguration).detach();
 #endif
 }
 
