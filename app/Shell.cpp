@@ -80,12 +80,7 @@ QIcon applicationIcon() {
 
 }  // namespace
 
-void Shell::startDecodingImages() {
-  // In the order they are needed: the tab bar, the home screen's layout, then after the first
-  // frame the window's icon.
-  platform::startDecodingImages(MainWindow::tabBarImages() + screens::ViewController::layoutImages() +
-                                applicationIconImages());
-}
+QStringList Shell::firstFrameImages() { return MainWindow::tabBarImages() + screens::ViewController::layoutImages(); }
 
 Shell::Shell(DeploymentSettings settings, QObject* parent, platform::Clock* clock)
     : QObject(parent), settings_(std::move(settings)), clock_(clock ? *clock : systemClock_) {}
@@ -200,6 +195,9 @@ bool Shell::holdsDisplays() const {
 void Shell::finishStartup() {
   if (startupFinished_) return;
   startupFinished_ = true;
+  // The window's icon follows the first frame: decoded on another thread while what was held
+  // for the frame is shown.
+  platform::startDecodingImages(applicationIconImages());
   for (const auto& display : std::exchange(heldDisplays_, {})) display();
   QApplication::setWindowIcon(applicationIcon());
   setUpTray();

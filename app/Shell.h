@@ -40,9 +40,9 @@ class Shell : public QObject {
   Q_OBJECT
 
  public:
-  // Starts decoding the pictures of the first frame on another thread; call right after the
-  // application object is made.
-  static void startDecodingImages();
+  // The pictures the first frame shows: the tab bar's and the home screen's layout's. Each is
+  // bundled as pixels beside its PNG, so the first frame decodes none.
+  static QStringList firstFrameImages();
 
   // `clock`: every timer and "now" of the application; the system clock when none is given.
   explicit Shell(DeploymentSettings settings, QObject* parent = nullptr, platform::Clock* clock = nullptr);

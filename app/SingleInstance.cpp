@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "platform/LogCategories.h"
+#include "platform/SessionBus.h"
 
 namespace bedwise::app {
 namespace {
@@ -265,6 +266,7 @@ void SingleInstance::listen() {
 
   // The bus once the event loop runs: connecting to it and taking the name are round trips the
   // first frame does not need.
+  if (!platform::sessionBusMayExist()) return;
   QTimer::singleShot(0, this, [this] {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;

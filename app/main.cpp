@@ -123,7 +123,6 @@ int main(int argc, char** argv) {
   bedwise::app::startupTrace("settings");
   QApplication app(qtArgc, argv);
   bedwise::platform::routeCoreLogToQt();
-  bedwise::app::Shell::startDecodingImages();
   bedwise::app::startupTrace("QApplication");
   QApplication::setApplicationName(QStringLiteral("bedwise"));
   QApplication::setApplicationDisplayName(QStringLiteral("Bedwise"));

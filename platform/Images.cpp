@@ -1,6 +1,7 @@
 #include "platform/Images.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -9,6 +10,8 @@
 #include <QPixmapCache>
 #include <QSet>
 #include <QUrl>
+
+#include "platform/RawImage.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -53,10 +56,22 @@ QString findIn(const char* prefix, const QString& file) {
   return info.exists() && info.isFile() ? info.absoluteFilePath() : QString();
 }
 
+// The picture's pixels when they are stored beside its PNG ("x.rgba" beside "x.png"): no decoder is
+// looked for and nothing is decoded. Null when there are none or they are not a picture.
+QImage readPixels(const QString& path) {
+  if (!path.endsWith(QLatin1String(".png"))) return {};
+  QFile file(path.chopped(4) + QStringLiteral(".rgba"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // Read in place where the file can be mapped (an uncompressed resource is memory already).
+  if (const uchar* mapped = file.map(0, file.size())) return raw::decode(QByteArrayView(mapped, file.size()));
+  return raw::decode(file.readAll());
+}
+
 // Read as the format its suffix names: left to guess, QImageReader first loads every image format
 // plugin (SVG, GIF, JPEG, ...) to ask each whether it knows the data, which costs several times
 // the decoding of the picture. A file whose contents do not match its suffix is still read.
 QImage read(const QString& path) {
+  if (QImage pixels = readPixels(path); !pixels.isNull()) return pixels;
   QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
   reader.setAutoDetectImageFormat(false);
   QImage image = reader.read();

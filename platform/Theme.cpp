@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/SessionBus.h"
+
 namespace bedwise::platform {
 namespace {
 
@@ -247,7 +249,8 @@ ThemeManager::~ThemeManager() {
 }
 
 void ThemeManager::start() {
-  if (!forced_) {
+  // Without a session bus there is no portal to ask; the palette decides.
+  if (!forced_ && sessionBusMayExist()) {
     if (auto scheme = readPortalNumber(kAppearance, QStringLiteral("color-scheme")))
       applyColourScheme(appearance_, *scheme);
     appearance_.highContrast =

@@ -10,6 +10,7 @@
 
 #include "artgen/Art.h"
 #include "artgen/Chime.h"
+#include "platform/RawImage.h"
 
 int main(int argc, char** argv) {
   // Drawing needs no screen; keep the generator usable on a build machine without a display.
@@ -33,16 +34,28 @@ int main(int argc, char** argv) {
   };
 
   for (int k = 0; k <= 50; ++k) save(bedwise::art::bedGraphic(2 * k), QStringLiteral("graphic%1.png").arg(k));
-  for (int z = 0; z <= 3; ++z) save(bedwise::art::sleepingLogo(z), QStringLiteral("Logo-white-%1Z.png").arg(z));
+  for (int z = 0; z < 3; ++z) save(bedwise::art::sleepingLogo(z), QStringLiteral("Logo-white-%1Z.png").arg(z));
   save(bedwise::art::alarmClock(QColor(0x4f, 0x8c, 0xff)), QStringLiteral("alarm_clock-256-BLUE.png"));
   save(bedwise::art::alarmClock(QColor(0x7c, 0x86, 0x9c)), QStringLiteral("alarm_clock-256-GRAY.png"));
   save(bedwise::art::ring(4), QStringLiteral("ring4.png"));
   save(bedwise::art::ring(5), QStringLiteral("ring5.png"));
   for (const int size : bedwise::art::kIconSizes)
     save(bedwise::art::appIcon(size), QStringLiteral("bedwise-%1.png").arg(size));
+  // What the first frame shows (the tab bar, the set-up view's logo) also as pixels, which the
+  // window reads without decoding.
+  const auto saveWithPixels = [&](const QImage& image, const QString& base) {
+    save(image, base + QStringLiteral(".png"));
+    QFile raw(out.filePath(base + QStringLiteral(".rgba")));
+    const QByteArray pixels = bedwise::platform::raw::encode(image);
+    if (!raw.open(QIODevice::WriteOnly) || raw.write(pixels) != pixels.size()) {
+      std::fprintf(stderr, "bedwise-artgen: cannot write %s.rgba\n", qPrintable(base));
+      ok = false;
+    }
+  };
+  saveWithPixels(bedwise::art::sleepingLogo(3), QStringLiteral("Logo-white-3Z"));
   for (const char* tab : bedwise::art::kTabIcons) {
-    save(bedwise::art::tabIcon(tab, false), QStringLiteral("tab-%1.png").arg(QLatin1String(tab)));
-    save(bedwise::art::tabIcon(tab, true), QStringLiteral("tab-%1-active.png").arg(QLatin1String(tab)));
+    saveWithPixels(bedwise::art::tabIcon(tab, false), QStringLiteral("tab-%1").arg(QLatin1String(tab)));
+    saveWithPixels(bedwise::art::tabIcon(tab, true), QStringLiteral("tab-%1-active").arg(QLatin1String(tab)));
   }
 
   const auto wav = bedwise::art::chimeWav();

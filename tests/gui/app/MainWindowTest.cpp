@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QImageReader>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,8 @@
 #include "LocalTime.h"
 #include "ScreenFixture.h"
 #include "app/MainWindow.h"
+#include "app/Shell.h"
+#include "platform/RawImage.h"
 #include "record/SleepRecord.h"
 #include "screens/alarms/AlarmsEditViewController.h"
 #include "screens/alarms/AlarmsTableViewController.h"
@@ -149,6 +153,24 @@ TEST_F(MainWindowTest, HomeFirstPaintIsSignalledOnceWithoutWaitingForTheRecord) 
   fresh.homeScreen()->repaint();
   QTest::qWait(50);
   EXPECT_EQ(painted.count(), 1);
+}
+
+// The first frame decodes no picture: each it shows is bundled as pixels, the same as its PNG.
+TEST(FirstFrame, PicturesAreBundledAsPixelsThatMatchTheirPngs) {
+  const QStringList names = Shell::firstFrameImages();
+  EXPECT_EQ(names.size(), 13);  // six tabs, chosen and not, and the set-up logo
+  for (const QString& name : names) {
+    const QString png = QStringLiteral(":/images/") + (name.endsWith(QLatin1String(".png")) ? name : name + ".png");
+    QFile pixels(png.chopped(4) + QStringLiteral(".rgba"));
+    ASSERT_TRUE(pixels.open(QIODevice::ReadOnly)) << pixels.fileName().toStdString();
+    const QImage fromPixels = platform::raw::decode(pixels.readAll());
+    const QImage fromPng = QImageReader(png).read();
+    ASSERT_FALSE(fromPixels.isNull()) << name.toStdString();
+    ASSERT_FALSE(fromPng.isNull()) << name.toStdString();
+    EXPECT_EQ(fromPixels.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              fromPng.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << name.toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, MissedNotificationsAreListedUntilDismissed) {

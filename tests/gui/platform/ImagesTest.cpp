@@ -5,6 +5,7 @@
 
 #include "TestImages.h"
 #include "platform/Images.h"
+#include "platform/RawImage.h"
 
 namespace bedwise::platform {
 namespace {
@@ -59,6 +60,65 @@ TEST(Images, DecodedAheadAreTheSamePicturesAndFollowANewSearchPath) {
   testing::TestImages first;
   first.add("aheadGreen.png", Qt::yellow);
   EXPECT_EQ(imageNamed("aheadGreen").toImage().pixelColor(1, 1), QColor(Qt::yellow));
+}
+
+QImage translucentPicture() {
+  QImage image(5, 3, QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, QColor(40 * x, 80 * y, 200, 60 + 40 * x));
+  return image;
+}
+
+TEST(RawImage, PixelsComeBackAsTheyWentAndAnythingElseIsNoPicture) {
+  const QImage picture = translucentPicture();
+  const QByteArray stored = raw::encode(picture);
+  ASSERT_EQ(stored.size(), 16 + 5 * 3 * 4);
+  EXPECT_EQ(raw::decode(stored).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+  const auto withSize = [&](quint32 w, quint32 h, qsizetype pixelBytes) {
+    QByteArray data = stored.left(16);
+    qToLittleEndian(w, data.data() + 8);
+    qToLittleEndian(h, data.data() + 12);
+    return data + QByteArray(pixelBytes, '\x7f');
+  };
+  QByteArray otherMagic = stored;
+  otherMagic[0] = 'X';
+  const struct {
+    const char* what;
+    QByteArray data;
+  } notPictures[] = {
+      {"nothing", {}},
+      {"a header cut short", stored.left(12)},
+      {"another magic", otherMagic},
+      {"a row missing", stored.chopped(5 * 4)},
+      {"a byte too many", stored + '\0'},
+      {"no width", withSize(0, 3, 0)},
+      {"too large to be ours", withSize(100000, 100000, 64)},
+      {"a size that overflows 32 bits", withSize(0xffffffffu, 0xffffffffu, 4)},
+  };
+  for (const auto& c : notPictures) EXPECT_TRUE(raw::decode(c.data).isNull()) << c.what;
+}
+
+// The pixels beside a PNG are what is shown; pixels that are not a picture leave the PNG to be read.
+TEST(Images, PixelsBesideThePngAreReadInsteadOfDecodingIt) {
+  testing::TestImages images;
+  images.add("pixelsTest.png", Qt::red, {5, 3});
+  images.add("brokenPixelsTest.png", Qt::blue, {4, 4});
+  QFile pixels(images.dir.filePath("pixelsTest.rgba"));
+  ASSERT_TRUE(pixels.open(QIODevice::WriteOnly));
+  pixels.write(raw::encode(translucentPicture()));
+  pixels.close();
+  QFile broken(images.dir.filePath("brokenPixelsTest.rgba"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write(raw::encode(translucentPicture()).chopped(1));
+  broken.close();
+
+  EXPECT_EQ(imageNamed("pixelsTest").toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            translucentPicture().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  const QPixmap fallback = imageNamed("brokenPixelsTest.png");
+  EXPECT_EQ(fallback.size(), QSize(4, 4));
+  EXPECT_EQ(fallback.toImage().pixelColor(1, 1), QColor(Qt::blue));
 }
 
 TEST(Images, SoundIsFoundByItsBaseNameAsAPlayableUrl) {

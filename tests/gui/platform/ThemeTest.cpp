@@ -13,11 +13,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/SessionBus.h"
 #include "platform/Theme.h"
 #include "tests/support/WaitFor.h"
 
@@ -119,6 +126,45 @@ TEST(ThemeColours, EveryColourInTheStyleSheetsIsKnownToTheThemes) {
     }
   }
   EXPECT_GE(files, 5);
+}
+
+// Whether to ask the bus at all: a desktop without one costs no connection attempt at start.
+TEST(SessionBus, MayExistFromTheEnvironmentAlone) {
+  QTemporaryDir withSocket, withFile, empty;
+  ASSERT_TRUE(withSocket.isValid() && withFile.isValid() && empty.isValid());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray path = QFile::encodeName(withSocket.filePath(QStringLiteral("bus")));
+  ASSERT_LT(path.size(), static_cast<qsizetype>(sizeof(address.sun_path)));
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  QFile file(withFile.filePath(QStringLiteral("bus")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  struct Case {
+    const char* what;
+    QString address, runtime, display;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"nothing at all", {}, {}, {}, false},
+      {"a bus address", QStringLiteral("unix:path=/nonexistent"), {}, {}, true},
+      {"a bus socket in the runtime directory", {}, withSocket.path(), {}, true},
+      {"a plain file named bus", {}, withFile.path(), {}, false},
+      {"a runtime directory without a bus", {}, empty.path(), {}, false},
+      {"a missing runtime directory", {}, empty.filePath(QStringLiteral("gone")), {}, false},
+      {"an X display to start one on", {}, empty.path(), QStringLiteral(":0"), true},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment environment;
+    if (!c.address.isEmpty()) environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address);
+    if (!c.runtime.isEmpty()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
+    if (!c.display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), c.display);
+    EXPECT_EQ(sessionBusMayExist(environment), c.expected) << c.what;
+  }
+  ::close(fd);
 }
 
 TEST(ChooseTheme, FromThePortalThenThePalette) {
