@@ -29,8 +29,7 @@ inline QByteArray encode(const QImage& image) {
   qToLittleEndian(height, out.data() + 12);
   const qsizetype row = static_cast<qsizetype>(width) * 4;
   out.reserve(kHeaderSize + row * height);
-  for (int y = 0; y < pixels.height(); ++y)
-    out.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
+  for (int y = 0; y < pixels.height(); ++y) out.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
   return out;
 }
 

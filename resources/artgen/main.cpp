@@ -52,7 +52,11 @@ int main(int argc, char** argv) {
       ok = false;
     }
   };
-  saveWithPixels(bedwise::art::sleepingLogo(3), QStringLiteral("Logo-white-3Z"));
+  // The set-up view's logo at the height it is shown (120), and at twice that for dense screens.
+  const QImage logo = bedwise::art::sleepingLogo(3);
+  save(logo, QStringLiteral("Logo-white-3Z.png"));
+  saveWithPixels(logo.scaledToHeight(120, Qt::SmoothTransformation), QStringLiteral("setup-logo"));
+  saveWithPixels(logo.scaledToHeight(240, Qt::SmoothTransformation), QStringLiteral("setup-logo@2x"));
   for (const char* tab : bedwise::art::kTabIcons) {
     saveWithPixels(bedwise::art::tabIcon(tab, false), QStringLiteral("tab-%1").arg(QLatin1String(tab)));
     saveWithPixels(bedwise::art::tabIcon(tab, true), QStringLiteral("tab-%1-active").arg(QLatin1String(tab)));

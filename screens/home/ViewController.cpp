@@ -32,7 +32,8 @@ using store::Value;
 constexpr int kBedtimeSegment = 0;
 constexpr int kWakeTimeSegment = 1;
 constexpr platform::Millis kSleepNowTitleHold{3000};
-constexpr const char* kSetUpLogo = "Logo-white-3Z.png";
+// Drawn at the height it is shown.
+constexpr const char* kSetUpLogo = "setup-logo.png";
 
 QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic%d.png", percentage / 2); }
 
@@ -112,8 +113,7 @@ void ViewController::applyIcons() {
   ui_->bedIcon->setIconSize(QSize(28, 28));
   ui_->wakeIcon->setIconSize(QSize(28, 28));
   ui_->bedOnIcon->setPixmap(bedPixmap(20));
-  const QPixmap logo = platform::imageNamed(QLatin1String(kSetUpLogo));
-  if (!logo.isNull()) ui_->setUpLogo->setPixmap(logo.scaledToHeight(120, Qt::SmoothTransformation));
+  ui_->setUpLogo->setPixmap(platform::imageNamed(QLatin1String(kSetUpLogo)));
 }
 
 void ViewController::connectControls() {

@@ -17,12 +17,15 @@ TEST(BundledArt, EveryNameTheScreensUseFindsAPicture) {
   QStringList names{"ring4", "ring5.png", "ring5", "alarm_clock-256-BLUE.png", "alarm_clock-256-GRAY.png"};
   for (int i = 0; i <= 50; ++i) names << QString::asprintf("graphic%d.png", i);
   for (int i = 0; i <= 3; ++i) names << QString::asprintf("Logo-white-%dZ.png", i);
+  names << "setup-logo.png";
   for (const QString& name : names) {
     EXPECT_TRUE(hasImageNamed(name)) << name.toStdString();
     EXPECT_FALSE(imageNamed(name).isNull()) << name.toStdString();
   }
   EXPECT_EQ(imageNamed("ring5").cacheKey(), imageNamed("ring5.png").cacheKey());
   EXPECT_TRUE(imageNamed("graphic51.png").isNull());
+  // The set-up logo is drawn at the height it is shown.
+  EXPECT_EQ(imageNamed("setup-logo").height(), 120);
 }
 
 TEST(BundledArt, TheAlarmSoundResolvesToAPlayableResource) {
