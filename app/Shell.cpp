@@ -203,6 +203,7 @@ void Shell::finishStartup() {
   setUpTray();
   // Missed notifications are listed in the window, so they come after it is shown.
   notifications_->deliverDue();
+  emit startupFinished();
 }
 
 void Shell::setUpTray() {

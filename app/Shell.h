@@ -82,6 +82,11 @@ class Shell : public QObject {
   screens::ScreenContext& context() { return context_; }
   const DeploymentSettings& settings() const { return settings_; }
 
+ signals:
+  // Once, after the window's first frame (or a moment after the start when it is not shown): what
+  // the first frame does not need runs from here.
+  void startupFinished();
+
  private:
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();

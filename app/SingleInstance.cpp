@@ -263,19 +263,18 @@ void SingleInstance::listen() {
     listener_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
     connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::acceptConnections);
   }
+}
 
-  // The bus once the event loop runs: connecting to it and taking the name are round trips the
-  // first frame does not need.
-  if (!platform::sessionBusMayExist()) return;
-  QTimer::singleShot(0, this, [this] {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    new ApplicationAdaptor(this);
-    // The name is for the desktop; a Bedwise on another data directory may hold it already.
-    if (bus.registerObject(QLatin1String(kObjectPath), this))
-      bus.interface()->registerService(QLatin1String(kBusName), QDBusConnectionInterface::DontQueueService,
-                                       QDBusConnectionInterface::DontAllowReplacement);
-  });
+void SingleInstance::takeBusName() {
+  if (!listened_ || namedOnBus_ || !platform::sessionBusMayExist()) return;
+  namedOnBus_ = true;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  new ApplicationAdaptor(this);
+  // The name is for the desktop; a Bedwise on another data directory may hold it already.
+  if (bus.registerObject(QLatin1String(kObjectPath), this))
+    bus.interface()->registerService(QLatin1String(kBusName), QDBusConnectionInterface::DontQueueService,
+                                     QDBusConnectionInterface::DontAllowReplacement);
 }
 
 void SingleInstance::acceptConnections() {

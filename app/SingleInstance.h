@@ -30,8 +30,11 @@ class SingleInstance : public QObject {
   // Takes the data directory's lock. Failed (with a reason) when the lock file cannot be made.
   Claim claim(QString* error);
 
-  // The owner starts answering later starts (and the session bus); call with an event loop.
+  // The owner starts answering later starts; call with an event loop.
   void listen();
+  // The owner that listens also takes its name on the session bus, when there is one. Connecting
+  // to the bus and taking the name are round trips: call once the window's first frame is up.
+  void takeBusName();
 
   // From a later start, before any QCoreApplication: asks the running Bedwise to "show" its window or
   // to "quit". True when it answered "ok" within the time (all of it: connecting, asking, the answer).
@@ -53,6 +56,7 @@ class SingleInstance : public QObject {
   int lockFd_ = -1;  // the open lock file while this process holds it
   bool owner_ = false;
   bool listened_ = false;
+  bool namedOnBus_ = false;
   int listenFd_ = -1;  // the listening socket, when it could be made
   QByteArray listenPath_;
   QSocketNotifier* listener_ = nullptr;

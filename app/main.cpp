@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
   instance.listen();
   QObject::connect(&instance, &bedwise::app::SingleInstance::showRequested, &shell, &bedwise::app::Shell::showWindow);
   QObject::connect(&instance, &bedwise::app::SingleInstance::quitRequested, &shell, &bedwise::app::Shell::requestQuit);
+  QObject::connect(&shell, &bedwise::app::Shell::startupFinished, &instance,
+                   &bedwise::app::SingleInstance::takeBusName);
   QString error;
   if (!shell.start(&error)) {
     std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <future>
@@ -187,6 +191,33 @@ TEST_F(RunningBedwise, TheLockAloneKeepsALaterStartOffTheData) {
 
   SingleInstance again(settings.dataDirectory);
   EXPECT_EQ(again.claim(&error), SingleInstance::Claim::AlreadyRunning);
+}
+
+// The name on the session bus is taken after the first frame, not while listening starts; the
+// desktop then activates the running Bedwise through it.
+TEST_F(RunningBedwise, TakesItsBusNameWhenAskedAndTheDesktopActivatesItThere) {
+  SingleInstance instance(settings.dataDirectory);
+  QString error;
+  ASSERT_EQ(instance.claim(&error), SingleInstance::Claim::Owner) << error.toStdString();
+  instance.listen();
+  QCoreApplication::processEvents();
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected());
+  const QString name = QString::fromLatin1(SingleInstance::kBusName);
+  EXPECT_FALSE(bus.interface()->isServiceRegistered(name).value());
+
+  instance.takeBusName();
+  EXPECT_TRUE(bus.interface()->isServiceRegistered(name).value());
+  QSignalSpy shown(&instance, &SingleInstance::showRequested);
+  QDBusMessage activate =
+      QDBusMessage::createMethodCall(name, QString::fromLatin1(SingleInstance::kObjectPath),
+                                     QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
+  activate << QVariantMap();
+  bus.asyncCall(activate);
+  EXPECT_TRUE(waitFor([&] { return shown.count() == 1; }, 5000));
+
+  bus.unregisterObject(QString::fromLatin1(SingleInstance::kObjectPath));
+  bus.interface()->unregisterService(name);
 }
 
 TEST_F(RunningBedwise, ClientsThatSendNoRequestAreDroppedAndLaterStartsStillAnswered) {
