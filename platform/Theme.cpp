@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QEvent>
 #include <QFile>
@@ -93,12 +94,19 @@ const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings"
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 constexpr int kPortalTimeoutMs = 250;
 
-// Settings.Read answers a variant holding the value's variant.
-std::optional<uint> readPortalNumber(const QString& group, const QString& key) {
+// Settings.Read, sent without waiting for its answer.
+QDBusPendingCall askPortal(const QDBusConnection& bus, const QString& group, const QString& key) {
   QDBusMessage call =
       QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
   call << group << key;
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kPortalTimeoutMs);
+  return bus.asyncCall(call, kPortalTimeoutMs);
+}
+
+// Its answer, a variant holding the value's variant; none when there is no such setting, no portal
+// or no answer in time.
+std::optional<uint> portalNumber(QDBusPendingCall pending) {
+  pending.waitForFinished();
+  const QDBusMessage reply = pending.reply();
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
   QVariant v = reply.arguments().first();
   while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
@@ -251,12 +259,14 @@ ThemeManager::~ThemeManager() {
 void ThemeManager::start() {
   // Without a session bus there is no portal to ask; the palette decides.
   if (!forced_ && sessionBusMayExist()) {
-    if (auto scheme = readPortalNumber(kAppearance, QStringLiteral("color-scheme")))
-      applyColourScheme(appearance_, *scheme);
-    appearance_.highContrast =
-        readPortalNumber(kAppearance, QStringLiteral("contrast")).value_or(0) == 1 ||
-        readPortalNumber(QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"))
-                .value_or(0) == 1;
+    // The three questions travel together: a slow or silent portal costs one wait, not three.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusPendingCall scheme = askPortal(bus, kAppearance, QStringLiteral("color-scheme"));
+    const QDBusPendingCall contrast = askPortal(bus, kAppearance, QStringLiteral("contrast"));
+    const QDBusPendingCall gnomeContrast =
+        askPortal(bus, QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"));
+    if (auto n = portalNumber(scheme)) applyColourScheme(appearance_, *n);
+    appearance_.highContrast = portalNumber(contrast).value_or(0) == 1 || portalNumber(gnomeContrast).value_or(0) == 1;
     QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kPortalSettings,
                                           QStringLiteral("SettingChanged"), this,
                                           SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
