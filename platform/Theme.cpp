@@ -260,16 +260,15 @@ void ThemeManager::start() {
   // Without a session bus there is no portal to ask; the palette decides.
   if (!forced_ && sessionBusMayExist()) {
     // The three questions travel together: a slow or silent portal costs one wait, not three.
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = QDBusConnection::sessionBus();
     const QDBusPendingCall scheme = askPortal(bus, kAppearance, QStringLiteral("color-scheme"));
     const QDBusPendingCall contrast = askPortal(bus, kAppearance, QStringLiteral("contrast"));
     const QDBusPendingCall gnomeContrast =
         askPortal(bus, QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"));
     if (auto n = portalNumber(scheme)) applyColourScheme(appearance_, *n);
     appearance_.highContrast = portalNumber(contrast).value_or(0) == 1 || portalNumber(gnomeContrast).value_or(0) == 1;
-    QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kPortalSettings,
-                                          QStringLiteral("SettingChanged"), this,
-                                          SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
   }
   apply(forced_.value_or(chooseTheme(appearance_, QApplication::palette().color(QPalette::Window))));
 }

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   };
 
   for (int k = 0; k <= 50; ++k) save(bedwise::art::bedGraphic(2 * k), QStringLiteral("graphic%1.png").arg(k));
-  for (int z = 0; z < 3; ++z) save(bedwise::art::sleepingLogo(z), QStringLiteral("Logo-white-%1Z.png").arg(z));
+  for (int z = 0; z <= 3; ++z) save(bedwise::art::sleepingLogo(z), QStringLiteral("Logo-white-%1Z.png").arg(z));
   save(bedwise::art::alarmClock(QColor(0x4f, 0x8c, 0xff)), QStringLiteral("alarm_clock-256-BLUE.png"));
   save(bedwise::art::alarmClock(QColor(0x7c, 0x86, 0x9c)), QStringLiteral("alarm_clock-256-GRAY.png"));
   save(bedwise::art::ring(4), QStringLiteral("ring4.png"));
@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
   };
   // The set-up view's logo at the height it is shown (120), and at twice that for dense screens.
   const QImage logo = bedwise::art::sleepingLogo(3);
-  save(logo, QStringLiteral("Logo-white-3Z.png"));
   saveWithPixels(logo.scaledToHeight(120, Qt::SmoothTransformation), QStringLiteral("setup-logo"));
   saveWithPixels(logo.scaledToHeight(240, Qt::SmoothTransformation), QStringLiteral("setup-logo@2x"));
   for (const char* tab : bedwise::art::kTabIcons) {
