@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -34,6 +35,11 @@ QEvent::Type firstFrameEvent() {
   return type;
 }
 
+QEvent::Type launchFrameEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
 // A tab's pictures: not chosen, chosen.
 QStringList tabImages(const char* name) {
   const QString base = QStringLiteral("tab-%1").arg(QLatin1String(name));
@@ -50,8 +56,23 @@ QIcon tabIcon(const char* name) {
 
 }  // namespace
 
-MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), ui_(std::make_unique<Ui::MainWindow>()) {
+MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+  build();
+}
+
+MainWindow::MainWindow(screens::ScreenContext& context, QImage launchFrame, QWidget* parent)
+    : QWidget(parent), context_(context), launchFrame_(std::move(launchFrame)) {
+  // As MainWindow.ui names and sizes the window, so that the window is the same from its first frame.
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("Bedwise"));
+  setAccessibleName(QStringLiteral("Bedwise"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  resize((QSizeF(launchFrame_.size()) / launchFrame_.devicePixelRatio()).toSize());
+}
+
+void MainWindow::build() {
+  if (ui_) return;
+  ui_ = std::make_unique<Ui::MainWindow>();
   ui_->setupUi(this);
   // No fixed minimum: the layouts give the least width at which every text shows whole, and a
   // screen taller than the window scrolls.
@@ -102,6 +123,17 @@ MainWindow::MainWindow(screens::ScreenContext& context, QWidget* parent)
   ui_->screens->setCurrentWidget(page(Home).page);
   updateStatus();
   addShortcuts();
+
+  if (launchFrame_.isNull()) return;
+  // Built behind the launch frame, in a window already shown: what it holds shows in the next frame,
+  // laid out, and covers the picture.
+  launchFrame_ = QImage();
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+  }
+  if (layout()) layout()->activate();
+  update();
 }
 
 MainWindow::~MainWindow() = default;
@@ -316,7 +348,8 @@ void MainWindow::addMissedNotification(const QString& text) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Escape reaches the window only when nothing inside took it (an open picker closes first).
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && showsOpenedScreen(page(current_))) {
+  if (ui_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      showsOpenedScreen(page(current_))) {
     ui_->backButton->click();
     return;
   }
@@ -344,7 +377,30 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void MainWindow::paintEvent(QPaintEvent* event) {
+  if (launchFrame_.isNull()) {
+    QWidget::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  // Taken at another size or pixel ratio (the desktop placed the window otherwise): the window's
+  // colour alone, as before anything is built.
+  const QSizeF frameSize = QSizeF(launchFrame_.size()) / launchFrame_.devicePixelRatio();
+  if (frameSize == QSizeF(size()) && qFuzzyCompare(launchFrame_.devicePixelRatio(), devicePixelRatioF()))
+    painter.drawImage(QPointF(0, 0), launchFrame_);
+  else
+    painter.fillRect(rect(), palette().window());
+  if (!launchPainted_) {
+    launchPainted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(launchFrameEvent()), Qt::HighEventPriority);
+  }
+}
+
 bool MainWindow::event(QEvent* event) {
+  if (event->type() == launchFrameEvent()) {
+    emit launchFramePainted();
+    return true;
+  }
   if (event->type() == firstFrameEvent()) {
     homeShown_ = true;
     emit homeFirstPainted();

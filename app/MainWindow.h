@@ -7,6 +7,7 @@
 // show what was saved since; goals and learn-more are made on first entry and kept.
 // Keys: Ctrl+1 to Ctrl+6 the tabs, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
 // learn-more article, Escape leaves the night editor.
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,7 +44,14 @@ class MainWindow : public QWidget {
   // Builds the frame (MainWindow.ui), a page and a tab for each tab row of the screen table, and the
   // screens made with the window (the home screen), not yet loaded: see loadHomeScreen().
   explicit MainWindow(screens::ScreenContext& context, QWidget* parent = nullptr);
+  // A window that shows `launchFrame` (app/LaunchFrame.h, its device pixel ratio set), at its size,
+  // until build() is called; until then nothing but show() and build() may be asked of it.
+  MainWindow(screens::ScreenContext& context, QImage launchFrame, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // What the first constructor does; nothing once done.
+  void build();
+  bool isBuilt() const { return ui_ != nullptr; }
 
   // Loads the screens made with the window (the home screen's viewDidLoad()): called once, after
   // the launch has found out whether the device's record had to be made.
@@ -88,6 +96,8 @@ class MainWindow : public QWidget {
 
  signals:
   void tabShown(int tab);
+  // Once, after the launch frame has been painted (a window made with one).
+  void launchFramePainted();
   // Once, after the home screen's first frame has been painted.
   void homeFirstPainted();
   // The window was closed but Bedwise keeps running.
@@ -100,6 +110,7 @@ class MainWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // A tab's place in the stack and the screen it shows now: its own, or one its screen opened.
@@ -137,6 +148,8 @@ class MainWindow : public QWidget {
   QButtonGroup* tabs_ = nullptr;
   std::vector<QAbstractButton*> tabButtons_;
   std::function<bool()> keepRunning_;
+  QImage launchFrame_;
+  bool launchPainted_ = false;
   bool homePainted_ = false;
   bool homeShown_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUuid>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchFrame.h"
 #include "app/MainWindow.h"
 #include "app/Modules.h"
 #include "app/NotificationPresenter.h"
@@ -48,6 +50,8 @@ namespace bedwise::app {
 namespace {
 
 constexpr int kFinishStartupLatestMs = 1000;
+// How long the window is built behind a launch frame that is not painted.
+constexpr int kLaunchFrameLatestMs = 250;
 // In the data directory once the person has been told that closing the window leaves Bedwise running.
 constexpr const char* kToldKeepsRunning = "told-keeps-running";
 
@@ -91,6 +95,42 @@ Shell::~Shell() {
 }
 
 bool Shell::start(QString* error) {
+  prepare();
+  window_ = std::make_unique<MainWindow>(context_);
+  return finishStart(error);
+}
+
+bool Shell::startBehindLaunchFrame(QString* error) {
+  keepsLaunchFrames_ = true;
+  if (background_) return start(error);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  QImage frame = launchframe::read(launchFramePath(), launchframe::currentLook(ratio), ratio);
+  if (frame.isNull()) return start(error);
+
+  prepare();
+  launchFrame_ = frame;
+  window_ = std::make_unique<MainWindow>(context_, std::move(frame));
+  window_->show();
+  startupTrace("launch frame shown");
+  // The rest once the launch frame is on screen, or a moment later when the window is not painted
+  // (placed minimized or out of sight).
+  const auto finish = [this] {
+    if (window_->isBuilt()) return;
+    QString why;
+    if (!finishStart(&why)) emit startFailed(why);
+  };
+  // Queued: the frame is reported before the window is built behind it.
+  connect(window_.get(), &MainWindow::launchFramePainted, this, finish, Qt::QueuedConnection);
+  QTimer::singleShot(kLaunchFrameLatestMs, this, finish);
+  return true;
+}
+
+QString Shell::launchFramePath() const {
+  return QDir(settings_.dataDirectory).filePath(QLatin1String(launchframe::kFileName));
+}
+
+void Shell::prepare() {
   const QDir data(settings_.dataDirectory);
   notifications_ =
       std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
@@ -106,11 +146,13 @@ bool Shell::start(QString* error) {
   context_.fetchRecord = [this](QObject* screen, const screens::ScreenContext::RecordHandler& show) {
     fetchInBackground(screen, show);
   };
+}
 
+bool Shell::finishStart(QString* error) {
   // The window and its home screen exist before the launch; the home screen loads after it. They
   // are made while the record connection may still be opening on another thread: no screen
   // touches the store before it loads.
-  window_ = std::make_unique<MainWindow>(context_);
+  window_->build();
   startupTrace("main window");
 
   RecordConnection connection;
@@ -188,13 +230,15 @@ bool Shell::start(QString* error) {
   return true;
 }
 
-bool Shell::holdsDisplays() const {
-  return !startupFinished_ && window_ && window_->isVisible() && !window_->homeFirstFrameShown();
-}
+bool Shell::holdsDisplays() const { return !startupFinished_ && window_ && window_->isVisible(); }
 
 void Shell::finishStartup() {
   if (startupFinished_) return;
   startupFinished_ = true;
+  // The first frame as it was painted, for the next start; records held for it come after.
+  if (keepsLaunchFrames_ && window_->homeFirstFrameShown() && window_->isVisible() &&
+      !window_->homeScreen()->isEnabled() && !(banner_ && banner_->isVisible()))
+    keepLaunchFrame();
   // The window's icon follows the first frame: decoded on another thread while what was held
   // for the frame is shown.
   platform::startDecodingImages(applicationIconImages());
@@ -204,6 +248,20 @@ void Shell::finishStartup() {
   // Missed notifications are listed in the window, so they come after it is shown.
   notifications_->deliverDue();
   emit startupFinished();
+}
+
+void Shell::keepLaunchFrame() {
+  const qreal ratio = window_->devicePixelRatioF();
+  QImage frame = window_->grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  frame.setDevicePixelRatio(ratio);
+  // The same as the one shown at this start: nothing to write.
+  if (frame == launchFrame_) return;
+  launchFrame_ = QImage();
+  launchFrameWrite_ = std::async(
+      std::launch::async, [path = launchFramePath(), look = launchframe::currentLook(ratio), frame = std::move(frame)] {
+        if (!launchframe::write(path, look, frame))
+          qCWarning(lcUi).noquote() << "cannot keep the window's first frame in" << path;
+      });
 }
 
 void Shell::setUpTray() {
@@ -364,9 +422,11 @@ QString Shell::unsavedChangesText() const {
 }
 
 bool Shell::finishSaves(int limitMs) {
-  if (!store_) return true;
   QElapsedTimer waited;
   waited.start();
+  if (launchFrameWrite_.valid()) launchFrameWrite_.wait_for(std::chrono::milliseconds(limitMs));
+  limitMs = std::max(0, limitMs - static_cast<int>(waited.elapsed()));
+  if (!store_) return true;
   if (delegate_ && !delegate_->launchHasFinished()) {
     // A quit right after the start (or at the first frame): the count may still be on its way, and
     // on a first launch the device's record is made when it arrives. Let it, within the limit; a

@@ -2,6 +2,7 @@
 // Puts Bedwise together: the record service (embedded or remote), the store, the clock, the
 // notification scheduler, the delegate, the main window and the tray, in the order the launch
 // needs them.
+#include <QImage>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,11 @@ class Shell : public QObject {
   // Builds everything, runs the launch, loads the home screen and shows the window (unless started
   // in the background). False with a reason when the record service cannot be opened.
   bool start(QString* error);
+  // As start(), but the window is shown at once as the first frame of the last start, kept in the
+  // data directory (app/LaunchFrame.h), when there is one for the present look; the rest is built
+  // behind it once it is painted, and a failure then is reported by startFailed(). The window's
+  // first frame is kept for the next start.
+  bool startBehindLaunchFrame(QString* error);
 
   // Started at login or by the user service: the window stays closed until asked for, and closing
   // it never quits.
@@ -86,8 +92,17 @@ class Shell : public QObject {
   // Once, after the window's first frame (or a moment after the start when it is not shown): what
   // the first frame does not need runs from here.
   void startupFinished();
+  // startBehindLaunchFrame() could not finish: the record service cannot be opened.
+  void startFailed(const QString& error);
 
  private:
+  // The context and the notification scheduler; then the window, then finishStart().
+  void prepare();
+  bool finishStart(QString* error);
+  QString launchFramePath() const;
+  // Writes the window as now painted (its first frame) on another thread, unless it is the launch
+  // frame already kept.
+  void keepLaunchFrame();
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
   bool holdsDisplays() const;
@@ -118,8 +133,11 @@ class Shell : public QObject {
   bool background_ = false;
   bool startupFinished_ = false;
   std::future<OpenedRecordConnection> opening_;
-  // Records that arrived before the first frame, shown once it is on screen.
+  // Records that arrived before the first frame was on screen and kept, shown right after.
   std::vector<std::function<void()>> heldDisplays_;
+  bool keepsLaunchFrames_ = false;
+  QImage launchFrame_;  // the one shown at this start, if any
+  std::future<void> launchFrameWrite_;
 };
 
 }  // namespace bedwise::app

@@ -22,15 +22,14 @@ void startupTrace(const char* step) {
   std::fprintf(stderr, "startup %-28s %7.1f ms\n", step, ms);
 }
 
-void printFirstFrame(std::chrono::steady_clock::time_point started) {
+void printFirstFrame(std::chrono::steady_clock::time_point started, const char* what) {
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   const auto epoch =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
   timespec cpu{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-  std::printf("first-paint-ms %.1f\nfirst-paint-epoch-us %lld\nfirst-paint-ui-cpu-ms %.1f\n", ms,
-              static_cast<long long>(epoch),
+  std::printf("%s-ms %.1f\n%s-epoch-us %lld\n%s-ui-cpu-ms %.1f\n", what, ms, what, static_cast<long long>(epoch), what,
               static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6);
   std::fflush(stdout);
 }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <utility>
 
 #include "app/DeploymentSettings.h"
 #include "app/MainWindow.h"
@@ -144,21 +146,31 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &bedwise::app::SingleInstance::quitRequested, &shell, &bedwise::app::Shell::requestQuit);
   QObject::connect(&shell, &bedwise::app::Shell::startupFinished, &instance,
                    &bedwise::app::SingleInstance::takeBusName);
-  QString error;
-  if (!shell.start(&error)) {
+  const auto fail = [](const QString& error) {
     std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
     // Nothing was stored. Left at once, as at the end: pictures may still be decoding on another
     // thread, which static destructors must not pull the resources from under.
     std::fflush(nullptr);
     std::_Exit(1);
-  }
+  };
+  QString error;
+  if (!shell.startBehindLaunchFrame(&error)) fail(error);
+  QObject::connect(&shell, &bedwise::app::Shell::startFailed, &app, fail);
 
-  // For bench/startup.sh: the time to the home screen's first frame, then quit.
+  // For bench/startup.sh: the times to the first frame (the launch frame, when there is one) and to
+  // the home screen's own first frame; it quits once the start is finished.
   if (qEnvironmentVariableIsSet("BEDWISE_EXIT_AT_FIRST_PAINT")) {
-    QObject::connect(shell.window(), &bedwise::app::MainWindow::homeFirstPainted, &app, [started] {
+    auto firstPrinted = std::make_shared<bool>(false);
+    const auto first = [started, firstPrinted] {
+      if (std::exchange(*firstPrinted, true)) return;
       bedwise::app::printFirstFrame(started);
-      QApplication::quit();
+    };
+    QObject::connect(shell.window(), &bedwise::app::MainWindow::launchFramePainted, &app, first);
+    QObject::connect(shell.window(), &bedwise::app::MainWindow::homeFirstPainted, &app, [started, first] {
+      first();
+      bedwise::app::printFirstFrame(started, "home-paint");
     });
+    QObject::connect(&shell, &bedwise::app::Shell::startupFinished, &app, &QApplication::quit);
   }
   const QString shots = qEnvironmentVariable("BEDWISE_SCREENSHOT_DIR");
   if (!shots.isEmpty()) {

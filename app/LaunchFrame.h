@@ -1,0 +1,40 @@
+#pragma once
+// The launch frame: a picture of the window's first frame (its layout, the record still on its way)
+// kept from one start to the next. The window shows it as soon as it is mapped, before any of its
+// widgets exists; the widgets are built behind it and paint the same pixels a moment later.
+//
+// It holds nothing of the person's: it is taken only while the home screen still waits for its
+// record. It is used only for the look it was taken in (the version, the theme, the desktop's font,
+// the language, the widget style and the screen's pixel ratio); a missing, damaged or other file, or
+// another look, means no launch frame and the window is built at once, as on a first start.
+//
+// The file: "BWLAUNCH1\n", the look on one line, then the pixels as platform/RawImage.h keeps them.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace bedwise::app::launchframe {
+
+// The file's name in the data directory.
+inline constexpr char kFileName[] = "launch-frame";
+
+// The look, from what the first frame's pixels depend on; a line break in a part cannot make a
+// second line.
+QString look(const QStringList& parts);
+// The look of the running application; the screen's pixel ratio is `ratio`.
+QString currentLook(qreal ratio);
+
+QByteArray encode(const QString& look, const QImage& frame);
+// A null image unless `data` is exactly one launch frame taken in `look`.
+QImage decode(QByteArrayView data, const QString& look);
+
+// Reads the frame at `path` for `look`, with `ratio` as its device pixel ratio; null when there is
+// none to use.
+QImage read(const QString& path, const QString& look, qreal ratio);
+// Replaces the file at `path` as a whole (a reader sees the old frame or the new one, never part of
+// one). False when it could not be written.
+bool write(const QString& path, const QString& look, const QImage& frame);
+
+}  // namespace bedwise::app::launchframe

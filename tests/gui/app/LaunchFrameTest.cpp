@@ -1,0 +1,192 @@
+// The launch frame: its file, and a start shown behind the frame kept by the start before it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "LocalTime.h"
+#include "app/DeploymentSettings.h"
+#include "app/LaunchFrame.h"
+#include "app/MainWindow.h"
+#include "app/Shell.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/RawImage.h"
+#include "tests/support/WaitFor.h"
+
+namespace bedwise::app {
+namespace {
+
+QImage sample() {
+  QImage image(7, 5, QImage::Format_RGBA8888_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgba(30 * x, 40 * y, 200, 255));
+  return image;
+}
+
+TEST(LaunchFrameFile, OnlyOneWholeFrameOfTheAskedLookIsRead) {
+  const QString look = launchframe::look({QStringLiteral("1.0"), QStringLiteral("night"), QStringLiteral("de_DE")});
+  const QByteArray good = launchframe::encode(look, sample());
+  EXPECT_EQ(launchframe::decode(good, look), sample());
+
+  const QByteArray pixels = platform::raw::encode(sample());
+  const struct {
+    const char* what;
+    QByteArray data;
+    QString asked;
+  } cases[] = {
+      {"another look", good, launchframe::look({QStringLiteral("1.0"), QStringLiteral("day"), QStringLiteral("de_DE")})},
+      {"the asked look is only the start of the kept one", good, look.left(look.size() - 2)},
+      {"empty", QByteArray(), look},
+      {"the heading alone", QByteArray("BWLAUNCH1\n"), look},
+      {"another heading", QByteArray("BWLAUNCH2\n") + look.toUtf8() + '\n' + pixels, look},
+      {"no line break after the look", QByteArray("BWLAUNCH1\n") + look.toUtf8() + pixels, look},
+      {"a row missing", good.left(good.size() - 7 * 4), look},
+      {"a byte too many", good + 'x', look},
+      {"pixels of no picture", QByteArray("BWLAUNCH1\n") + look.toUtf8() + "\nBWRGBA1\n", look},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(launchframe::decode(c.data, c.asked).isNull()) << c.what;
+
+  // A part with a line break still makes one line.
+  EXPECT_FALSE(launchframe::look({QStringLiteral("a\nb"), QStringLiteral("c\r")}).contains(QLatin1Char('\n')));
+  EXPECT_FALSE(launchframe::look({QStringLiteral("a\nb"), QStringLiteral("c\r")}).contains(QLatin1Char('\r')));
+}
+
+TEST(LaunchFrameFile, IsWrittenWholeAndReadWithItsPixelRatio) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("launch-frame"));
+  EXPECT_TRUE(launchframe::read(path, QStringLiteral("look"), 1.0).isNull());
+
+  ASSERT_TRUE(launchframe::write(path, QStringLiteral("look"), sample()));
+  const QImage read = launchframe::read(path, QStringLiteral("look"), 2.0);
+  EXPECT_EQ(read, sample());
+  EXPECT_EQ(read.devicePixelRatio(), 2.0);
+
+  // Replaced as a whole.
+  QImage other = sample();
+  other.fill(Qt::black);
+  ASSERT_TRUE(launchframe::write(path, QStringLiteral("look"), other));
+  EXPECT_EQ(launchframe::read(path, QStringLiteral("look"), 1.0), other);
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).size() == 1) << "a temporary file was left";
+
+  EXPECT_FALSE(launchframe::write(dir.filePath(QStringLiteral("missing/launch-frame")), QStringLiteral("look"), other));
+  EXPECT_FALSE(launchframe::write(path, QStringLiteral("look"), QImage()));
+}
+
+class LaunchFrameStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::pinTimeZone("America/New_York");
+    settings.dataDirectory = home.path() + QStringLiteral("/data");
+    settings.articleAddress = QString::fromLatin1(kDefaultArticleAddress);
+    QString error;
+    ASSERT_TRUE(ensureEmbeddedCredentials(settings, &error)) << error.toStdString();
+  }
+
+  QString framePath() const { return settings.dataDirectory + QStringLiteral("/") + launchframe::kFileName; }
+  QString look() const { return launchframe::currentLook(1.0); }
+
+  // A start to its end: the window's first frame is kept when it quits.
+  void runOnce() {
+    Shell shell(settings);
+    QSignalSpy finished(&shell, &Shell::startupFinished);
+    QString error;
+    ASSERT_TRUE(shell.startBehindLaunchFrame(&error)) << error.toStdString();
+    EXPECT_TRUE(shell.window()->isBuilt()) << "no frame was kept yet";
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    EXPECT_TRUE(shell.finishSaves(5000));
+  }
+
+  QTemporaryDir home;
+  DeploymentSettings settings;
+};
+
+// The window as painted, the activity indicator's turn left out.
+QImage painted(MainWindow* window) {
+  QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  if (window->isBuilt()) {
+    const QWidget* indicator = window->activityIndicator();
+    QPainter(&image).fillRect(QRect(indicator->mapTo(window, QPoint(0, 0)), indicator->size()), Qt::magenta);
+  }
+  return image;
+}
+
+TEST_F(LaunchFrameStart, TheNextStartShowsTheFirstFrameAtOnceAndItsWidgetsPaintTheSame) {
+  runOnce();
+  QImage kept = launchframe::read(framePath(), look(), 1.0);
+  ASSERT_FALSE(kept.isNull()) << "the first start kept no frame";
+
+  Shell shell(settings);
+  QSignalSpy finished(&shell, &Shell::startupFinished);
+  QString error;
+  ASSERT_TRUE(shell.startBehindLaunchFrame(&error)) << error.toStdString();
+  MainWindow* window = shell.window();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isBuilt()) << "the window was built before its launch frame was shown";
+
+  QImage atLaunch;
+  QObject::connect(window, &MainWindow::launchFramePainted, window, [&] {
+    EXPECT_FALSE(window->isBuilt());
+    atLaunch = window->grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Keys pressed before the widgets exist go nowhere.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &escape);
+  });
+  QImage atHome;
+  QObject::connect(window, &MainWindow::homeFirstPainted, window, [&] { atHome = painted(window); });
+  ASSERT_TRUE(finished.wait(10000));
+  ASSERT_FALSE(atLaunch.isNull()) << "the launch frame was not painted";
+  EXPECT_EQ(atLaunch, kept);
+  ASSERT_TRUE(window->isBuilt());
+
+  // The widgets' first frame is the launch frame, but for where the indicator has turned to.
+  const QWidget* indicator = window->activityIndicator();
+  QPainter(&atLaunch).fillRect(QRect(indicator->mapTo(window, QPoint(0, 0)), indicator->size()), Qt::magenta);
+  EXPECT_EQ(atHome, atLaunch) << "the widgets' first frame differs from the launch frame";
+
+  // Then it is the usual window.
+  EXPECT_TRUE(window->tabButton(MainWindow::Home)->isVisible());
+  window->tabButton(MainWindow::Goals)->click();
+  EXPECT_EQ(window->currentTab(), MainWindow::Goals);
+}
+
+TEST_F(LaunchFrameStart, AFrameOfAnotherLookIsNotShownAndIsReplaced) {
+  QImage foreign(390, 844, QImage::Format_RGBA8888_Premultiplied);
+  foreign.fill(Qt::red);
+  const QString other = look() + QStringLiteral("|another");
+  ASSERT_TRUE(launchframe::write(framePath(), other, foreign));
+
+  runOnce();
+  EXPECT_TRUE(launchframe::read(framePath(), other, 1.0).isNull());
+  const QImage kept = launchframe::read(framePath(), look(), 1.0);
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_NE(kept.pixel(kept.width() / 2, kept.height() / 2), foreign.pixel(0, 0));
+}
+
+TEST_F(LaunchFrameStart, AFailureFoundBehindTheLaunchFrameIsReported) {
+  runOnce();
+  ASSERT_FALSE(launchframe::read(framePath(), look(), 1.0).isNull());
+  QFile identifier(settings.dataDirectory + QStringLiteral("/vendor-identifier"));
+  ASSERT_TRUE(identifier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  identifier.write("not an identifier\n");
+  identifier.close();
+
+  Shell shell(settings);
+  QSignalSpy failed(&shell, &Shell::startFailed);
+  QString error;
+  ASSERT_TRUE(shell.startBehindLaunchFrame(&error)) << error.toStdString();
+  ASSERT_TRUE(failed.wait(10000));
+  EXPECT_TRUE(failed.at(0).at(0).toString().contains(QStringLiteral("vendor-identifier")))
+      << failed.at(0).at(0).toString().toStdString();
+  EXPECT_TRUE(error.isEmpty());
+}
+
+}  // namespace
+}  // namespace bedwise::app
