@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QLocale>
 #include <QSaveFile>
-#include <QStyle>
 
 #include <cstring>
 
@@ -32,8 +31,8 @@ QString currentLook(qreal ratio) {
   const auto* theme = platform::ThemeManager::current();
   return look({QStringLiteral(BEDWISE_VERSION), theme ? platform::themeKindName(theme->kind()) : QStringLiteral("-"),
                theme ? QString::number(theme->fontPt(), 'g', 6) : QStringLiteral("-"), QApplication::font().toString(),
-               QLocale().name(), QLocale().uiLanguages().join(QLatin1Char(',')),
-               QApplication::style() ? QApplication::style()->name() : QString(), QString::number(ratio, 'g', 6)});
+               QLocale().name(), QLocale().uiLanguages().join(QLatin1Char(',')), QGuiApplication::platformName(),
+               QString::number(ratio, 'g', 6)});
 }
 
 QByteArray encode(const QString& look, const QImage& frame) {

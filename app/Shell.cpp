@@ -255,8 +255,7 @@ void Shell::keepLaunchFrame() {
   QImage frame = window_->grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   frame.setDevicePixelRatio(ratio);
   // The same as the one shown at this start: nothing to write.
-  if (frame == launchFrame_) return;
-  launchFrame_ = QImage();
+  if (frame == std::exchange(launchFrame_, QImage())) return;
   launchFrameWrite_ = std::async(
       std::launch::async, [path = launchFramePath(), look = launchframe::currentLook(ratio), frame = std::move(frame)] {
         if (!launchframe::write(path, look, frame))
@@ -305,9 +304,21 @@ void Shell::tellKeepsRunning() {
   presenter_->showInformation(tr("Bedwise keeps running"), body);
 }
 
-void Shell::showWindow() { presenter_->goToApp(); }
+void Shell::showWindow() {
+  // Still behind the launch frame: the window is up already.
+  if (!presenter_) {
+    if (window_) window_->raise();
+    return;
+  }
+  presenter_->goToApp();
+}
 
 void Shell::requestQuit() {
+  if (!presenter_) {
+    // Still behind the launch frame: asked once the window can ask.
+    connect(this, &Shell::startupFinished, this, &Shell::requestQuit, Qt::SingleShotConnection);
+    return;
+  }
   const auto next = nextToRing(*notifications_);
   if (!next && !presenter_->isRinging()) {
     QCoreApplication::quit();

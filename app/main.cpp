@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   const QString shots = qEnvironmentVariable("BEDWISE_SCREENSHOT_DIR");
   if (!shots.isEmpty()) {
     auto* tour = new bedwise::app::ScreenshotTour(shell, shots, qEnvironmentVariable("BEDWISE_SCREENSHOT_TOUR"), &app);
-    tour->start();
+    // Once the window is built (behind a launch frame, a moment after the start).
+    QObject::connect(&shell, &bedwise::app::Shell::startupFinished, tour, &bedwise::app::ScreenshotTour::start);
   }
 
   const int status = QApplication::exec();

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +20,8 @@
 #include "app/MainWindow.h"
 #include "app/Shell.h"
 #include "platform/ActivityIndicator.h"
+#include "platform/Clock.h"
+#include "platform/NotificationScheduler.h"
 #include "platform/RawImage.h"
 #include "tests/support/WaitFor.h"
 
@@ -42,7 +46,8 @@ TEST(LaunchFrameFile, OnlyOneWholeFrameOfTheAskedLookIsRead) {
     QByteArray data;
     QString asked;
   } cases[] = {
-      {"another look", good, launchframe::look({QStringLiteral("1.0"), QStringLiteral("day"), QStringLiteral("de_DE")})},
+      {"another look", good,
+       launchframe::look({QStringLiteral("1.0"), QStringLiteral("day"), QStringLiteral("de_DE")})},
       {"the asked look is only the start of the kept one", good, look.left(look.size() - 2)},
       {"empty", QByteArray(), look},
       {"the heading alone", QByteArray("BWLAUNCH1\n"), look},
@@ -186,6 +191,32 @@ TEST_F(LaunchFrameStart, AFailureFoundBehindTheLaunchFrameIsReported) {
   EXPECT_TRUE(failed.at(0).at(0).toString().contains(QStringLiteral("vendor-identifier")))
       << failed.at(0).at(0).toString().toStdString();
   EXPECT_TRUE(error.isEmpty());
+}
+
+TEST_F(LaunchFrameStart, AskedToShowOrQuitBeforeTheWindowIsBuiltItAnswersOnceItIs) {
+  runOnce();
+  {
+    // A wake alarm pending: quitting asks first.
+    platform::SystemClock clock;
+    platform::NotificationScheduler scheduler(clock, settings.dataDirectory + QStringLiteral("/notifications"));
+    platform::LocalNotification wake;
+    wake.fireDate = dateFromMillis(QDateTime(QDate::currentDate().addDays(1), QTime(7, 0)).toMSecsSinceEpoch());
+    wake.alertBody = "Wake Up Time!";
+    wake.soundName = "alarm-clock-sound.caf";
+    scheduler.scheduleLocalNotification(wake);
+  }
+  Shell shell(settings);
+  QSignalSpy finished(&shell, &Shell::startupFinished);
+  QString error;
+  ASSERT_TRUE(shell.startBehindLaunchFrame(&error)) << error.toStdString();
+  ASSERT_FALSE(shell.window()->isBuilt());
+  shell.showWindow();
+  shell.requestQuit();
+  EXPECT_EQ(shell.quitQuestion(), nullptr);
+  ASSERT_TRUE(finished.wait(10000));
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return shell.quitQuestion() != nullptr; }, 5000));
+  EXPECT_TRUE(shell.window()->isVisible());
+  shell.quitQuestion()->reject();  // stays
 }
 
 }  // namespace
