@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/RawImage.h"
@@ -16,8 +17,22 @@ namespace {
 
 constexpr char kMagic[] = "BWLAUNCH1\n";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
-// Far longer than any look; a longer line is not one of ours.
-constexpr qsizetype kLongestLook = 4096;
+
+QByteArray heading(const QByteArray& look) {
+  QByteArray out(kMagic, kMagicSize);
+  out += look;
+  out += '\n';
+  return out;
+}
+
+// Where the picture starts in `data` when its heading is exactly that of `look`; -1 otherwise.
+qsizetype pictureAt(QByteArrayView data, const QByteArray& look) {
+  const QByteArray expected = heading(look);
+  if (data.size() <= expected.size() ||
+      std::memcmp(data.data(), expected.constData(), static_cast<std::size_t>(expected.size())) != 0)
+    return -1;
+  return expected.size();
+}
 
 }  // namespace
 
@@ -36,44 +51,71 @@ QString currentLook(qreal ratio) {
 }
 
 QByteArray encode(const QString& look, const QImage& frame) {
-  QByteArray out(kMagic, kMagicSize);
-  out += look.toUtf8();
-  out += '\n';
+  QByteArray out = heading(look.toUtf8());
   out += platform::raw::encode(frame);
   return out;
 }
 
 QImage decode(QByteArrayView data, const QString& look) {
-  if (data.size() < kMagicSize || std::memcmp(data.data(), kMagic, kMagicSize) != 0) return {};
-  const QByteArray expected = look.toUtf8();
-  const qsizetype end = kMagicSize + expected.size();
-  if (expected.size() > kLongestLook || data.size() <= end || data[end] != '\n') return {};
-  if (std::memcmp(data.data() + kMagicSize, expected.constData(), static_cast<std::size_t>(expected.size())) != 0)
-    return {};
-  return platform::raw::decode(data.sliced(end + 1));
+  const qsizetype at = pictureAt(data, look.toUtf8());
+  return at < 0 ? QImage() : platform::raw::decode(data.sliced(at));
 }
 
 QImage read(const QString& path, const QString& look, qreal ratio) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const qint64 size = file.size();
-  if (size <= 0) return {};
-  const uchar* mapped = file.map(0, size);
-  QImage frame = mapped ? decode(QByteArrayView(mapped, size), look) : decode(file.readAll(), look);
-  if (!frame.isNull()) frame.setDevicePixelRatio(ratio);
+  // The heading, then the pixels read straight into the picture: no second copy of them.
+  const QByteArray expected = heading(look.toUtf8());
+  const QByteArray head = file.read(expected.size() + platform::raw::kHeaderSize);
+  if (pictureAt(head, look.toUtf8()) != expected.size()) return {};
+  int width = 0, height = 0;
+  if (!platform::raw::size(QByteArrayView(head).sliced(expected.size()), &width, &height)) return {};
+  const qint64 bytes = static_cast<qint64>(width) * 4 * height;
+  if (file.size() != head.size() + bytes) return {};
+  QImage frame(width, height, QImage::Format_RGBA8888_Premultiplied);
+  if (frame.isNull() || frame.sizeInBytes() != bytes ||
+      file.read(reinterpret_cast<char*>(frame.bits()), bytes) != bytes)
+    return {};
+  frame.setDevicePixelRatio(ratio);
   return frame;
 }
 
 bool write(const QString& path, const QString& look, const QImage& frame) {
   if (frame.isNull()) return false;
+  // Row by row from the picture, with no second copy of it.
+  const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = encode(look, frame);
-  if (file.write(bytes) != bytes.size()) {
+  QByteArray head = heading(look.toUtf8());
+  head +=
+      platform::raw::header(static_cast<std::uint32_t>(pixels.width()), static_cast<std::uint32_t>(pixels.height()));
+  bool written = file.write(head) == head.size();
+  const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
+  for (int y = 0; written && y < pixels.height(); ++y)
+    written = file.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), row) == row;
+  if (!written) {
     file.cancelWriting();
     return false;
   }
   return file.commit();
+}
+
+bool keep(const QString& path, const QString& look, const QImage& frame) {
+  // Compared a row at a time, so that no second picture is held.
+  const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray expected =
+        heading(look.toUtf8()) +
+        platform::raw::header(static_cast<std::uint32_t>(pixels.width()), static_cast<std::uint32_t>(pixels.height()));
+    const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
+    bool same = file.size() == expected.size() + row * pixels.height() && file.read(expected.size()) == expected;
+    QByteArray line(row, Qt::Uninitialized);
+    for (int y = 0; same && y < pixels.height(); ++y)
+      same = file.read(line.data(), row) == row && std::memcmp(line.constData(), pixels.constScanLine(y), row) == 0;
+    if (same) return true;
+  }
+  return write(path, look, pixels);
 }
 
 }  // namespace bedwise::app::launchframe

@@ -33,11 +33,13 @@ QByteArray encode(const QString& look, const QImage& frame);
 // A null image unless `data` is exactly one launch frame taken in `look`.
 QImage decode(QByteArrayView data, const QString& look);
 
-// Reads the frame at `path` for `look`, with `ratio` as its device pixel ratio; null when there is
-// none to use.
+// The frame at `path` for `look`, with `ratio` as its device pixel ratio; null when there is none to
+// use.
 QImage read(const QString& path, const QString& look, qreal ratio);
 // Replaces the file at `path` as a whole (a reader sees the old frame or the new one, never part of
 // one). False when it could not be written.
 bool write(const QString& path, const QString& look, const QImage& frame);
+// write() unless the file holds that frame already.
+bool keep(const QString& path, const QString& look, const QImage& frame);
 
 }  // namespace bedwise::app::launchframe

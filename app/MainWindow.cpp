@@ -35,6 +35,9 @@ QEvent::Type firstFrameEvent() {
   return type;
 }
 
+// Fewer rows than Qt draws on more than one thread.
+constexpr int kLaunchFrameBandRows = 64;
+
 QEvent::Type launchFrameEvent() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
@@ -386,9 +389,15 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   // Taken at another size or pixel ratio (the desktop placed the window otherwise): the window's
   // colour alone, as before anything is built.
   const QSizeF frameSize = QSizeF(launchFrame_.size()) / launchFrame_.devicePixelRatio();
-  if (frameSize == QSizeF(size()) && qFuzzyCompare(launchFrame_.devicePixelRatio(), devicePixelRatioF()))
-    painter.drawImage(QPointF(0, 0), launchFrame_);
-  else
+  if (frameSize == QSizeF(size()) && qFuzzyCompare(launchFrame_.devicePixelRatio(), devicePixelRatioF())) {
+    // In bands of rows: Qt hands a larger copy to its drawing threads, and starting them then waits
+    // for the dynamic loader, which the HTTPS module may be holding on another thread.
+    const int band = kLaunchFrameBandRows;
+    for (int y = 0; y < launchFrame_.height(); y += band) {
+      const QRect rows(0, y, launchFrame_.width(), std::min(band, launchFrame_.height() - y));
+      painter.drawImage(QPointF(0, y / launchFrame_.devicePixelRatio()), launchFrame_, rows);
+    }
+  } else
     painter.fillRect(rect(), palette().window());
   if (!launchPainted_) {
     launchPainted_ = true;
@@ -404,6 +413,13 @@ bool MainWindow::event(QEvent* event) {
   if (event->type() == firstFrameEvent()) {
     homeShown_ = true;
     emit homeFirstPainted();
+    // Nothing has changed since the paint. Kept only while the record is still on its way and no
+    // notice shows: the picture of a layout, nothing of the person's or of the moment.
+    if (keepsFirstFrame_ && !homeScreen()->isEnabled() && !(serviceBanner_ && serviceBanner_->isVisible()) &&
+        !ui_->missedBanner->isVisible()) {
+      firstFrame_ = grab().toImage();  // the pixmap goes here: the image is its only owner
+      firstFrame_.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    }
     return true;
   }
   return QWidget::event(event);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/ScreenTable.h"
@@ -93,6 +94,10 @@ class MainWindow : public QWidget {
 
   // True once the home screen's first frame is on screen (homeFirstPainted has been emitted).
   bool homeFirstFrameShown() const { return homeShown_; }
+  // Keeps a picture of the home screen's first frame, taken as it is painted, if the home screen then
+  // still waits for its record and no banner shows; takeFirstFrame() hands it over once.
+  void setKeepsFirstFrame(bool keep) { keepsFirstFrame_ = keep; }
+  QImage takeFirstFrame() { return std::exchange(firstFrame_, QImage()); }
 
  signals:
   void tabShown(int tab);
@@ -150,6 +155,8 @@ class MainWindow : public QWidget {
   std::function<bool()> keepRunning_;
   QImage launchFrame_;
   bool launchPainted_ = false;
+  bool keepsFirstFrame_ = false;
+  QImage firstFrame_;
   bool homePainted_ = false;
   bool homeShown_ = false;
 };

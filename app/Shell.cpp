@@ -109,7 +109,6 @@ bool Shell::startBehindLaunchFrame(QString* error) {
   if (frame.isNull()) return start(error);
 
   prepare();
-  launchFrame_ = frame;
   window_ = std::make_unique<MainWindow>(context_, std::move(frame));
   window_->show();
   startupTrace("launch frame shown");
@@ -152,6 +151,7 @@ bool Shell::finishStart(QString* error) {
   // The window and its home screen exist before the launch; the home screen loads after it. They
   // are made while the record connection may still be opening on another thread: no screen
   // touches the store before it loads.
+  window_->setKeepsFirstFrame(keepsLaunchFrames_);
   window_->build();
   startupTrace("main window");
 
@@ -230,15 +230,15 @@ bool Shell::finishStart(QString* error) {
   return true;
 }
 
-bool Shell::holdsDisplays() const { return !startupFinished_ && window_ && window_->isVisible(); }
+bool Shell::holdsDisplays() const {
+  return !startupFinished_ && window_ && window_->isVisible() && !window_->homeFirstFrameShown();
+}
 
 void Shell::finishStartup() {
   if (startupFinished_) return;
   startupFinished_ = true;
-  // The first frame as it was painted, for the next start; records held for it come after.
-  if (keepsLaunchFrames_ && window_->homeFirstFrameShown() && window_->isVisible() &&
-      !window_->homeScreen()->isEnabled() && !(banner_ && banner_->isVisible()))
-    keepLaunchFrame();
+  // The first frame as it was painted, for the next start.
+  if (keepsLaunchFrames_) keepLaunchFrame(window_->takeFirstFrame());
   // The window's icon follows the first frame: decoded on another thread while what was held
   // for the frame is shown.
   platform::startDecodingImages(applicationIconImages());
@@ -250,15 +250,12 @@ void Shell::finishStartup() {
   emit startupFinished();
 }
 
-void Shell::keepLaunchFrame() {
-  const qreal ratio = window_->devicePixelRatioF();
-  QImage frame = window_->grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-  frame.setDevicePixelRatio(ratio);
-  // The same as the one shown at this start: nothing to write.
-  if (frame == std::exchange(launchFrame_, QImage())) return;
+void Shell::keepLaunchFrame(QImage frame) {
+  if (frame.isNull()) return;  // none taken
+  const qreal ratio = frame.devicePixelRatio();
   launchFrameWrite_ = std::async(
       std::launch::async, [path = launchFramePath(), look = launchframe::currentLook(ratio), frame = std::move(frame)] {
-        if (!launchframe::write(path, look, frame))
+        if (!launchframe::keep(path, look, frame))
           qCWarning(lcUi).noquote() << "cannot keep the window's first frame in" << path;
       });
 }

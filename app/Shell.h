@@ -100,9 +100,8 @@ class Shell : public QObject {
   void prepare();
   bool finishStart(QString* error);
   QString launchFramePath() const;
-  // Writes the window as now painted (its first frame) on another thread, unless it is the launch
-  // frame already kept.
-  void keepLaunchFrame();
+  // Writes the window's first frame on another thread, unless it is the frame already kept.
+  void keepLaunchFrame(QImage frame);
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
   bool holdsDisplays() const;
@@ -133,10 +132,9 @@ class Shell : public QObject {
   bool background_ = false;
   bool startupFinished_ = false;
   std::future<OpenedRecordConnection> opening_;
-  // Records that arrived before the first frame was on screen and kept, shown right after.
+  // Records that arrived before the first frame, shown once it is on screen.
   std::vector<std::function<void()>> heldDisplays_;
   bool keepsLaunchFrames_ = false;
-  QImage launchFrame_;  // the one shown at this start, if any
   std::future<void> launchFrameWrite_;
 };
 

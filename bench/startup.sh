@@ -88,6 +88,11 @@ measure() {
 }
 
 bare=() app=()
+# A launch frame is kept only from a first frame without a notice about the service: with a failing
+# or silent service it is the one kept when the service last answered (a start on the embedded one).
+if [ "${SERVICE:-healthy}" != healthy ] && [ "${LAUNCH_FRAME:-1}" != 0 ]; then
+  env -u BEDWISE_SERVER -u BEDWISE_APP_ID -u BEDWISE_CLIENT_KEY "$BEDWISE" >/dev/null 2>&1 || true
+fi
 measure "$BARE" >/dev/null; measure "$BEDWISE" >/dev/null  # warm caches; bedwise keeps its launch frame
 for ((i = 0; i < RUNS; i++)); do
   bare+=("$(measure "$BARE")")

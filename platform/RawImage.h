@@ -19,29 +19,44 @@ inline constexpr qsizetype kHeaderSize = 16;
 // Larger than any picture Bedwise draws; a header claiming more is not one of ours.
 inline constexpr std::uint32_t kMostSide = 4096;
 
-inline QByteArray encode(const QImage& image) {
-  const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-  const auto width = static_cast<std::uint32_t>(pixels.width());
-  const auto height = static_cast<std::uint32_t>(pixels.height());
+// The header of a picture of that size; its rows follow.
+inline QByteArray header(std::uint32_t width, std::uint32_t height) {
   QByteArray out(kHeaderSize, '\0');
   std::memcpy(out.data(), kMagic, 8);
   qToLittleEndian(width, out.data() + 8);
   qToLittleEndian(height, out.data() + 12);
+  return out;
+}
+
+inline QByteArray encode(const QImage& image) {
+  const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const auto width = static_cast<std::uint32_t>(pixels.width());
+  const auto height = static_cast<std::uint32_t>(pixels.height());
+  QByteArray out = header(width, height);
   const qsizetype row = static_cast<qsizetype>(width) * 4;
   out.reserve(kHeaderSize + row * height);
   for (int y = 0; y < pixels.height(); ++y) out.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
   return out;
 }
 
+// The size a picture's header gives, checked; false for anything that is not one of our headers.
+inline bool size(QByteArrayView header, int* width, int* height) {
+  if (header.size() < kHeaderSize || std::memcmp(header.data(), kMagic, 8) != 0) return false;
+  const auto w = qFromLittleEndian<std::uint32_t>(header.data() + 8);
+  const auto h = qFromLittleEndian<std::uint32_t>(header.data() + 12);
+  if (w == 0 || h == 0 || w > kMostSide || h > kMostSide) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
 // A null image for anything that is not exactly one such picture.
 inline QImage decode(QByteArrayView data) {
-  if (data.size() < kHeaderSize || std::memcmp(data.data(), kMagic, 8) != 0) return {};
-  const auto width = qFromLittleEndian<std::uint32_t>(data.data() + 8);
-  const auto height = qFromLittleEndian<std::uint32_t>(data.data() + 12);
-  if (width == 0 || height == 0 || width > kMostSide || height > kMostSide) return {};
+  int width = 0, height = 0;
+  if (!size(data, &width, &height)) return {};
   const qsizetype row = static_cast<qsizetype>(width) * 4;
-  if (data.size() != kHeaderSize + row * static_cast<qsizetype>(height)) return {};
-  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888_Premultiplied);
+  if (data.size() != kHeaderSize + row * height) return {};
+  QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
   if (image.isNull()) return {};
   for (int y = 0; y < image.height(); ++y)
     std::memcpy(image.scanLine(y), data.data() + kHeaderSize + row * y, static_cast<std::size_t>(row));

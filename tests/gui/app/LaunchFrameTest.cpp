@@ -13,6 +13,9 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "LocalTime.h"
 #include "app/DeploymentSettings.h"
@@ -79,10 +82,45 @@ TEST(LaunchFrameFile, IsWrittenWholeAndReadWithItsPixelRatio) {
   other.fill(Qt::black);
   ASSERT_TRUE(launchframe::write(path, QStringLiteral("look"), other));
   EXPECT_EQ(launchframe::read(path, QStringLiteral("look"), 1.0), other);
+  EXPECT_TRUE(launchframe::read(path, QStringLiteral("loo"), 1.0).isNull());
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).size() == 1) << "a temporary file was left";
 
+  // Read from the file as decode() reads it: only a whole frame of the asked look.
+  const QByteArray whole = launchframe::encode(QStringLiteral("look"), sample());
+  for (const QByteArray& damaged : {whole.left(whole.size() - 1), whole + 'x', whole.left(14), QByteArray()}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    EXPECT_TRUE(launchframe::read(path, QStringLiteral("look"), 1.0).isNull()) << damaged.size() << " bytes";
+  }
   EXPECT_FALSE(launchframe::write(dir.filePath(QStringLiteral("missing/launch-frame")), QStringLiteral("look"), other));
   EXPECT_FALSE(launchframe::write(path, QStringLiteral("look"), QImage()));
+}
+
+TEST(LaunchFrameFile, IsKeptAnewOnlyWhenItDiffers) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("launch-frame"));
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(launchframe::keep(path, QStringLiteral("look"), sample()));
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  // The same frame, even in another pixel format: left alone.
+  ASSERT_TRUE(launchframe::keep(path, QStringLiteral("look"), sample().convertToFormat(QImage::Format_ARGB32)));
+  EXPECT_EQ(inode(), first);
+
+  QImage changed = sample();
+  changed.setPixel(6, 4, qRgba(0, 0, 0, 255));  // the last pixel
+  for (const auto& [look, frame] :
+       {std::pair{QStringLiteral("look"), changed}, std::pair{QStringLiteral("other"), changed}}) {
+    const ino_t before = inode();
+    ASSERT_TRUE(launchframe::keep(path, look, frame));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(launchframe::read(path, look, 1.0), frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+  }
 }
 
 class LaunchFrameStart : public ::testing::Test {
