@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/RawImage.h"
 #include "platform/Theme.h"
 
@@ -32,6 +35,20 @@ qsizetype pictureAt(QByteArrayView data, const QByteArray& look) {
       std::memcmp(data.data(), expected.constData(), static_cast<std::size_t>(expected.size())) != 0)
     return -1;
   return expected.size();
+}
+
+// Maps a new buffer's pages in one call rather than one page fault each as the file is read into
+// it (hundreds of faults for a window's picture, milliseconds on a virtual machine).
+void prefault(uchar* data, qsizetype size) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+  const quintptr start = reinterpret_cast<quintptr>(data) / page * page;
+  const quintptr end = reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size);
+  (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: older kernels refuse it
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 }  // namespace
@@ -73,9 +90,9 @@ QImage read(const QString& path, const QString& look, qreal ratio) {
   const qint64 bytes = static_cast<qint64>(width) * 4 * height;
   if (file.size() != head.size() + bytes) return {};
   QImage frame(width, height, QImage::Format_RGBA8888_Premultiplied);
-  if (frame.isNull() || frame.sizeInBytes() != bytes ||
-      file.read(reinterpret_cast<char*>(frame.bits()), bytes) != bytes)
-    return {};
+  if (frame.isNull() || frame.sizeInBytes() != bytes) return {};
+  prefault(frame.bits(), bytes);
+  if (file.read(reinterpret_cast<char*>(frame.bits()), bytes) != bytes) return {};
   frame.setDevicePixelRatio(ratio);
   return frame;
 }

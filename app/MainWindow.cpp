@@ -71,6 +71,8 @@ MainWindow::MainWindow(screens::ScreenContext& context, QImage launchFrame, QWid
   setAccessibleName(QStringLiteral("Bedwise"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize((QSizeF(launchFrame_.size()) / launchFrame_.devicePixelRatio()).toSize());
+  // In the window's own pixel format, so that drawing it is a copy of its rows.
+  launchFrame_.convertTo(QImage::Format_ARGB32_Premultiplied);
 }
 
 void MainWindow::build() {
@@ -386,6 +388,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     return;
   }
   QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
   // Taken at another size or pixel ratio (the desktop placed the window otherwise): the window's
   // colour alone, as before anything is built.
   const QSizeF frameSize = QSizeF(launchFrame_.size()) / launchFrame_.devicePixelRatio();
