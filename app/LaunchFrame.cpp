@@ -1,6 +1,7 @@
 #include "app/LaunchFrame.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QLocale>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@ namespace {
 
 constexpr char kMagic[] = "BWLAUNCH1\n";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
+// Far longer than any look: a longer first line is not one of ours.
+constexpr qint64 kLongestLook = 4096;
 
 QByteArray heading(const QByteArray& look) {
   QByteArray out(kMagic, kMagicSize);
@@ -53,6 +57,8 @@ void prefault(uchar* data, qsizetype size) {
 
 }  // namespace
 
+QString pathIn(const QString& dataDirectory) { return QDir(dataDirectory).filePath(QLatin1String(kFileName)); }
+
 QString look(const QStringList& parts) {
   QString line = parts.join(QLatin1Char('|'));
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -78,23 +84,31 @@ QImage decode(QByteArrayView data, const QString& look) {
   return at < 0 ? QImage() : platform::raw::decode(data.sliced(at));
 }
 
-QImage read(const QString& path, const QString& look, qreal ratio) {
+Kept readKept(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   // The heading, then the pixels read straight into the picture: no second copy of them.
-  const QByteArray expected = heading(look.toUtf8());
-  const QByteArray head = file.read(expected.size() + platform::raw::kHeaderSize);
-  if (pictureAt(head, look.toUtf8()) != expected.size()) return {};
+  if (file.read(kMagicSize) != QByteArrayView(kMagic, kMagicSize)) return {};
+  QByteArray line = file.readLine(kLongestLook);
+  if (!line.endsWith('\n')) return {};
+  line.chop(1);
+  const QByteArray header = file.read(platform::raw::kHeaderSize);
   int width = 0, height = 0;
-  if (!platform::raw::size(QByteArrayView(head).sliced(expected.size()), &width, &height)) return {};
+  if (!platform::raw::size(header, &width, &height)) return {};
   const qint64 bytes = static_cast<qint64>(width) * 4 * height;
-  if (file.size() != head.size() + bytes) return {};
+  if (file.size() != file.pos() + bytes) return {};
   QImage frame(width, height, QImage::Format_RGBA8888_Premultiplied);
   if (frame.isNull() || frame.sizeInBytes() != bytes) return {};
   prefault(frame.bits(), bytes);
   if (file.read(reinterpret_cast<char*>(frame.bits()), bytes) != bytes) return {};
-  frame.setDevicePixelRatio(ratio);
-  return frame;
+  return {QString::fromUtf8(line), std::move(frame)};
+}
+
+QImage read(const QString& path, const QString& look, qreal ratio) {
+  Kept kept = readKept(path);
+  if (kept.frame.isNull() || kept.look != look) return {};
+  kept.frame.setDevicePixelRatio(ratio);
+  return std::move(kept.frame);
 }
 
 bool write(const QString& path, const QString& look, const QImage& frame) {

@@ -22,6 +22,7 @@ namespace bedwise::app::launchframe {
 
 // The file's name in the data directory.
 inline constexpr char kFileName[] = "launch-frame";
+QString pathIn(const QString& dataDirectory);
 
 // The look, from what the first frame's pixels depend on; a line break in a part cannot make a
 // second line.
@@ -32,6 +33,14 @@ QString currentLook(qreal ratio);
 QByteArray encode(const QString& look, const QImage& frame);
 // A null image unless `data` is exactly one launch frame taken in `look`.
 QImage decode(QByteArrayView data, const QString& look);
+
+// The frame at `path` and the look it was taken in, whatever that is: read before the application
+// object exists, which the look needs. A null frame when there is none.
+struct Kept {
+  QString look;
+  QImage frame;
+};
+Kept readKept(const QString& path);
 
 // The frame at `path` for `look`, with `ratio` as its device pixel ratio; null when there is none to
 // use.

@@ -105,7 +105,15 @@ bool Shell::startBehindLaunchFrame(QString* error) {
   if (background_) return start(error);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-  QImage frame = launchframe::read(launchFramePath(), launchframe::currentLook(ratio), ratio);
+  const QString look = launchframe::currentLook(ratio);
+  QImage frame;
+  if (kept_.valid()) {
+    launchframe::Kept kept = kept_.get();
+    if (kept.look == look) frame = std::move(kept.frame);
+    frame.setDevicePixelRatio(ratio);
+  } else {
+    frame = launchframe::read(launchFramePath(), look, ratio);
+  }
   if (frame.isNull()) return start(error);
 
   prepare();
@@ -125,9 +133,7 @@ bool Shell::startBehindLaunchFrame(QString* error) {
   return true;
 }
 
-QString Shell::launchFramePath() const {
-  return QDir(settings_.dataDirectory).filePath(QLatin1String(launchframe::kFileName));
-}
+QString Shell::launchFramePath() const { return launchframe::pathIn(settings_.dataDirectory); }
 
 void Shell::prepare() {
   const QDir data(settings_.dataDirectory);

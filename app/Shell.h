@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/DeploymentSettings.h"
+#include "app/LaunchFrame.h"
 #include "app/RecordConnection.h"
 #include "platform/Clock.h"
 #include "screens/ScreenContext.h"
@@ -61,6 +62,9 @@ class Shell : public QObject {
   // behind it once it is painted, and a failure then is reported by startFailed(). The window's
   // first frame is kept for the next start.
   bool startBehindLaunchFrame(QString* error);
+  // The kept frame, being read on another thread (launchframe::readKept); startBehindLaunchFrame()
+  // takes it instead of reading it.
+  void setKeptLaunchFrame(std::future<launchframe::Kept> kept) { kept_ = std::move(kept); }
 
   // Started at login or by the user service: the window stays closed until asked for, and closing
   // it never quits.
@@ -135,6 +139,7 @@ class Shell : public QObject {
   // Records that arrived before the first frame, shown once it is on screen.
   std::vector<std::function<void()>> heldDisplays_;
   bool keepsLaunchFrames_ = false;
+  std::future<launchframe::Kept> kept_;
   std::future<void> launchFrameWrite_;
 };
 

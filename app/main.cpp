@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/DeploymentSettings.h"
+#include "app/LaunchFrame.h"
 #include "app/MainWindow.h"
 #include "app/RecordCommands.h"
 #include "app/RecordConnection.h"
@@ -111,6 +112,17 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
 
+  // The window's first frame kept by the last start, read while the application object is made; it
+  // is shown if it was taken in the look this start has (see Shell::startBehindLaunchFrame).
+  std::future<bedwise::app::launchframe::Kept> kept;
+  if (!launch.background) {
+    kept = std::async(std::launch::async, [path = bedwise::app::launchframe::pathIn(settings.dataDirectory)] {
+      bedwise::app::launchframe::Kept frame = bedwise::app::launchframe::readKept(path);
+      frame.frame.convertTo(QImage::Format_ARGB32_Premultiplied);  // the window's own pixel format
+      return frame;
+    });
+  }
+
   // One thread beside the window's: it reads the font configuration, which the window's first text
   // needs, then opens the embedded service's database, which the window needs once it is made. A
   // remote server's HTTPS module is found beside the program, which needs the application object:
@@ -140,6 +152,7 @@ int main(int argc, char** argv) {
 
   bedwise::app::Shell shell(settings);
   if (opening.valid()) shell.setOpening(std::move(opening));
+  if (kept.valid()) shell.setKeptLaunchFrame(std::move(kept));
   shell.setStartInBackground(launch.background);
   instance.listen();
   QObject::connect(&instance, &bedwise::app::SingleInstance::showRequested, &shell, &bedwise::app::Shell::showWindow);

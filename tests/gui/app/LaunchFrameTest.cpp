@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -168,6 +169,9 @@ TEST_F(LaunchFrameStart, TheNextStartShowsTheFirstFrameAtOnceAndItsWidgetsPaintT
 
   Shell shell(settings);
   QSignalSpy finished(&shell, &Shell::startupFinished);
+  // As the program does: read on another thread while the application starts.
+  shell.setKeptLaunchFrame(
+      std::async(std::launch::async, [path = framePath()] { return launchframe::readKept(path); }));
   QString error;
   ASSERT_TRUE(shell.startBehindLaunchFrame(&error)) << error.toStdString();
   MainWindow* window = shell.window();
