@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -259,6 +261,63 @@ TEST_F(LaunchFrameStart, AskedToShowOrQuitBeforeTheWindowIsBuiltItAnswersOnceItI
   ASSERT_TRUE(bedwise::testing::waitFor([&] { return shell.quitQuestion() != nullptr; }, 5000));
   EXPECT_TRUE(shell.window()->isVisible());
   shell.quitQuestion()->reject();  // stays
+}
+
+// The program as started from the desktop: its first frame, its home screen's, how it ended.
+struct ProgramRun {
+  int exitCode = -1;
+  double firstPaintMs = -1;
+  double homePaintMs = -1;
+  QString errors;
+};
+
+ProgramRun runProgram(const QString& dataDir, const QString& runtimeDir) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("BEDWISE_EXIT_AT_FIRST_PAINT"), QStringLiteral("1"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(BEDWISE_PROGRAM_PATH), {QStringLiteral("--data-dir"), dataDir});
+  ProgramRun run;
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished();
+    return run;
+  }
+  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 2) continue;
+    if (words[0] == "first-paint-ms") run.firstPaintMs = words[1].toDouble();
+    if (words[0] == "home-paint-ms") run.homePaintMs = words[1].toDouble();
+  }
+  return run;
+}
+
+TEST_F(LaunchFrameStart, TheProgramShowsTheKeptFrameFirstAndEndsWithAReasonWhenItCannotStartBehindIt) {
+  QTemporaryDir runtime;
+  const ProgramRun first = runProgram(settings.dataDirectory, runtime.path());
+  ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+  // Both printed at the home screen's frame, one after the other.
+  EXPECT_LT(first.homePaintMs - first.firstPaintMs, 5.0) << "a first start has no launch frame";
+  ASSERT_TRUE(QFile::exists(framePath()));
+
+  const ProgramRun second = runProgram(settings.dataDirectory, runtime.path());
+  ASSERT_EQ(second.exitCode, 0) << second.errors.toStdString();
+  ASSERT_GT(second.firstPaintMs, 0);
+  EXPECT_LT(second.firstPaintMs, second.homePaintMs) << "the home screen was built before the kept frame showed";
+
+  QFile identifier(settings.dataDirectory + QStringLiteral("/vendor-identifier"));
+  ASSERT_TRUE(identifier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  identifier.write("not an identifier\n");
+  identifier.close();
+  const ProgramRun third = runProgram(settings.dataDirectory, runtime.path());
+  EXPECT_EQ(third.exitCode, 1);
+  EXPECT_TRUE(third.errors.contains(QStringLiteral("vendor-identifier"))) << third.errors.toStdString();
+  EXPECT_GT(third.firstPaintMs, 0) << "the kept frame was not shown before the start failed";
 }
 
 }  // namespace
