@@ -117,6 +117,7 @@ bool write(const QString& path, const QString& look, const QImage& frame) {
   const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // as the rest of the data directory
   QByteArray head = heading(look.toUtf8());
   head +=
       platform::raw::header(static_cast<std::uint32_t>(pixels.width()), static_cast<std::uint32_t>(pixels.height()));

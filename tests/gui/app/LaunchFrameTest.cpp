@@ -76,6 +76,7 @@ TEST(LaunchFrameFile, IsWrittenWholeAndReadWithItsPixelRatio) {
   EXPECT_TRUE(launchframe::read(path, QStringLiteral("look"), 1.0).isNull());
 
   ASSERT_TRUE(launchframe::write(path, QStringLiteral("look"), sample()));
+  EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
   const QImage read = launchframe::read(path, QStringLiteral("look"), 2.0);
   EXPECT_EQ(read, sample());
   EXPECT_EQ(read.devicePixelRatio(), 2.0);
