@@ -1,6 +1,7 @@
 #include "app/LaunchFrame.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -25,20 +26,13 @@ constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
 // Far longer than any look: a longer first line is not one of ours.
 constexpr qint64 kLongestLook = 4096;
 
-QByteArray heading(const QByteArray& look) {
+// What comes before the rows of a frame of that look and size.
+QByteArray head(const QString& look, const QImage& pixels) {
   QByteArray out(kMagic, kMagicSize);
-  out += look;
+  out += look.toUtf8();
   out += '\n';
+  out += platform::raw::header(static_cast<std::uint32_t>(pixels.width()), static_cast<std::uint32_t>(pixels.height()));
   return out;
-}
-
-// Where the picture starts in `data` when its heading is exactly that of `look`; -1 otherwise.
-qsizetype pictureAt(QByteArrayView data, const QByteArray& look) {
-  const QByteArray expected = heading(look);
-  if (data.size() <= expected.size() ||
-      std::memcmp(data.data(), expected.constData(), static_cast<std::size_t>(expected.size())) != 0)
-    return -1;
-  return expected.size();
 }
 
 // Maps a new buffer's pages in one call rather than one page fault each as the file is read into
@@ -73,35 +67,59 @@ QString currentLook(qreal ratio) {
                QString::number(ratio, 'g', 6)});
 }
 
+namespace {
+
+// The one reader of the form, from a file or from memory: the heading, then the pixels read straight
+// into the picture, with no second copy of them.
+Kept readFrom(QIODevice& in) {
+  if (in.read(kMagicSize) != QByteArrayView(kMagic, kMagicSize)) return {};
+  QByteArray line = in.readLine(kLongestLook);
+  if (!line.endsWith('\n')) return {};
+  line.chop(1);
+  const QByteArray header = in.read(platform::raw::kHeaderSize);
+  int width = 0, height = 0;
+  if (!platform::raw::size(header, &width, &height)) return {};
+  const qint64 bytes = static_cast<qint64>(width) * 4 * height;
+  if (in.size() != in.pos() + bytes) return {};
+  QImage frame(width, height, QImage::Format_RGBA8888_Premultiplied);
+  if (frame.isNull() || frame.sizeInBytes() != bytes) return {};
+  prefault(frame.bits(), bytes);
+  if (in.read(reinterpret_cast<char*>(frame.bits()), bytes) != bytes) return {};
+  return {QString::fromUtf8(line), std::move(frame)};
+}
+
+// The one writer: row by row from the picture, with no second copy of it.
+bool writeTo(QIODevice& out, const QString& look, const QImage& frame) {
+  const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const QByteArray heading = head(look, pixels);
+  bool written = out.write(heading) == heading.size();
+  const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
+  for (int y = 0; written && y < pixels.height(); ++y)
+    written = out.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), row) == row;
+  return written;
+}
+
+}  // namespace
+
 QByteArray encode(const QString& look, const QImage& frame) {
-  QByteArray out = heading(look.toUtf8());
-  out += platform::raw::encode(frame);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  writeTo(buffer, look, frame);
   return out;
 }
 
 QImage decode(QByteArrayView data, const QString& look) {
-  const qsizetype at = pictureAt(data, look.toUtf8());
-  return at < 0 ? QImage() : platform::raw::decode(data.sliced(at));
+  QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  Kept kept = readFrom(buffer);
+  return kept.look == look ? std::move(kept.frame) : QImage();
 }
 
 Kept readKept(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  // The heading, then the pixels read straight into the picture: no second copy of them.
-  if (file.read(kMagicSize) != QByteArrayView(kMagic, kMagicSize)) return {};
-  QByteArray line = file.readLine(kLongestLook);
-  if (!line.endsWith('\n')) return {};
-  line.chop(1);
-  const QByteArray header = file.read(platform::raw::kHeaderSize);
-  int width = 0, height = 0;
-  if (!platform::raw::size(header, &width, &height)) return {};
-  const qint64 bytes = static_cast<qint64>(width) * 4 * height;
-  if (file.size() != file.pos() + bytes) return {};
-  QImage frame(width, height, QImage::Format_RGBA8888_Premultiplied);
-  if (frame.isNull() || frame.sizeInBytes() != bytes) return {};
-  prefault(frame.bits(), bytes);
-  if (file.read(reinterpret_cast<char*>(frame.bits()), bytes) != bytes) return {};
-  return {QString::fromUtf8(line), std::move(frame)};
+  return file.open(QIODevice::ReadOnly) ? readFrom(file) : Kept{};
 }
 
 QImage read(const QString& path, const QString& look, qreal ratio) {
@@ -113,19 +131,10 @@ QImage read(const QString& path, const QString& look, qreal ratio) {
 
 bool write(const QString& path, const QString& look, const QImage& frame) {
   if (frame.isNull()) return false;
-  // Row by row from the picture, with no second copy of it.
-  const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // as the rest of the data directory
-  QByteArray head = heading(look.toUtf8());
-  head +=
-      platform::raw::header(static_cast<std::uint32_t>(pixels.width()), static_cast<std::uint32_t>(pixels.height()));
-  bool written = file.write(head) == head.size();
-  const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
-  for (int y = 0; written && y < pixels.height(); ++y)
-    written = file.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), row) == row;
-  if (!written) {
+  if (!writeTo(file, look, frame)) {
     file.cancelWriting();
     return false;
   }
@@ -137,11 +146,9 @@ bool keep(const QString& path, const QString& look, const QImage& frame) {
   const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray expected =
-        heading(look.toUtf8()) +
-        platform::raw::header(static_cast<std::uint32_t>(pixels.width()), static_cast<std::uint32_t>(pixels.height()));
+    const QByteArray heading = head(look, pixels);
     const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
-    bool same = file.size() == expected.size() + row * pixels.height() && file.read(expected.size()) == expected;
+    bool same = file.size() == heading.size() + row * pixels.height() && file.read(heading.size()) == heading;
     QByteArray line(row, Qt::Uninitialized);
     for (int y = 0; same && y < pixels.height(); ++y)
       same = file.read(line.data(), row) == row && std::memcmp(line.constData(), pixels.constScanLine(y), row) == 0;
