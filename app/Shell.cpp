@@ -39,6 +39,7 @@
 #include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
+#include "screens/AlarmSync.h"
 #include "screens/home/ViewController.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
@@ -141,6 +142,7 @@ void Shell::prepare() {
       std::make_unique<platform::NotificationScheduler>(clock_, data.filePath(QStringLiteral("notifications")));
   context_.clock = &clock_;
   context_.notifications = notifications_.get();
+  context_.onAlarmsChanged = [this] { alarmsChanged(); };
   context_.articleAddress = settings_.articleAddress;
   context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
   context_.dataDirectory = settings_.dataDirectory;
@@ -225,8 +227,14 @@ bool Shell::finishStart(QString* error) {
   notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) {
     // Bedtime alerts switched off after tonight's were scheduled: they stay silent too. The wake
     // alarm (the one with a sound) always rings.
-    if (n.soundName.empty() && !context_.alarmSettings.bedtimeAlerts) return;
-    presenter_->deliver(n, missed);
+    if (n.soundName.empty() || context_.alarmSettings.bedtimeAlerts) presenter_->deliver(n, missed);
+    // One night fewer ahead: the plan's next week comes into the schedule.
+    alarmsChanged();
+  });
+  // The night ends with its alarm: stopping it in sleep mode is waking up.
+  connect(presenter_, &NotificationPresenter::alarmEnded, this, [this](NotificationPresenter::AlarmEnd how) {
+    if (how != NotificationPresenter::AlarmEnd::Stopped) return;
+    if (auto* home = qobject_cast<screens::ViewController*>(window_->homeScreen())) home->alarmStopped();
   });
   // What the first frame does not need waits for it; a window that is never painted (minimized at
   // start) still gets it a moment later.
@@ -234,6 +242,15 @@ bool Shell::finishStart(QString* error) {
   connect(window_.get(), &MainWindow::homeFirstPainted, this, &Shell::finishStartup, Qt::QueuedConnection);
   QTimer::singleShot(kFinishStartupLatestMs, this, &Shell::finishStartup);
   return true;
+}
+
+void Shell::alarmsChanged() {
+  context_.alarmInputs.settings = context_.alarmSettings;
+  // Until a record has told the plan and the night, the alarms pending stay as they are.
+  if (notifications_ && context_.alarmInputsKnown)
+    screens::syncAlarms(*notifications_, context_.alarmInputs, clock_.now());
+  if (auto* home = qobject_cast<screens::ViewController*>(window_ ? window_->homeScreen() : nullptr))
+    home->displayNextAlarm();
 }
 
 bool Shell::holdsDisplays() const {

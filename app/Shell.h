@@ -109,6 +109,9 @@ class Shell : public QObject {
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
   bool holdsDisplays() const;
+  // The pending notifications brought in line with the schedule (screens::syncAlarms), and the
+  // home screen's next alarm with them.
+  void alarmsChanged();
   // The screens' fetches: off the UI thread, the answer handed back to it.
   void fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show);
   // The activity indicator and the banner follow the client's activity and notices.

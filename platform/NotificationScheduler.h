@@ -20,6 +20,7 @@ struct LocalNotification {
   std::string alertAction;  // "Go To App"
   std::string soundName;    // "alarm-clock-sound.caf", or empty for none
   std::string timeZone;     // the device's time zone name at scheduling
+  std::string tag;          // who keeps it: "plan" (derived from the schedule), "snooze"; empty for none
 };
 
 class NotificationScheduler {

@@ -1,5 +1,7 @@
 #include "record/SleepModel.h"
 
+#include <algorithm>
+
 namespace bedwise::record {
 
 namespace {
@@ -41,10 +43,50 @@ std::optional<Date> SleepModel::wakeTime() const {
   return waketimeSet_ ? tonightOf(histories_.waketimes) : std::nullopt;
 }
 
+bool SleepModel::closeNightIfOver(Date now) {
+  if (!bedtimeSet_ && !waketimeSet_) return false;
+  const auto wake = wakeTime();
+  const auto bed = bedtime();
+  const bool over = wake ? *wake <= now : (bed && *bed <= addSeconds(now, -kBedtimeLookBackSeconds));
+  if (!over) return false;
+  bedtimeSet_ = false;
+  waketimeSet_ = false;
+  return true;
+}
+
+std::optional<Date> SleepModel::lastClosedWakeTime() const {
+  const History& wakes = histories_.waketimes;
+  if (wakes.size() < kNights) return std::nullopt;
+  const bool open = bedtimeSet_ || waketimeSet_;
+  return open ? wakes[kTonight - 1] : wakes[kTonight];
+}
+
+ChosenNight SleepModel::chosenNight(bool sleeping) const {
+  if (sleeping) return {std::nullopt, sleptNightWakeTime()};
+  return {bedtime(), wakeTime()};
+}
+
+ChosenNight SleepModel::livedNight(bool sleeping) const {
+  if (sleeping || bedtimeSet_ || waketimeSet_) return {};
+  const auto bed = tonightOf(histories_.bedtimes);
+  const auto wake = tonightOf(histories_.waketimes);
+  // One half is a placeholder (the time never chosen), 20 hours from the other: a placeholder
+  // bedtime would lie ahead of its wake time and could silence the plan's next evening, so only
+  // the wake time stands for the night (a placeholder wake time lies behind its bedtime, which is
+  // long past by the time such a night closes).
+  if (bed && wake && !countedNightHours(bed, wake)) return {std::nullopt, wake};
+  return {bed, wake};
+}
+
 Confirmation SleepModel::confirmBedtime(Date now, int hour, int minute) {
   Confirmation c;
+  c.nightClosed = closeNightIfOver(now);
   const bool startsNight = !bedtimeSet_ && !waketimeSet_;
-  const Date bed = bedtimeOccurrence(now, hour, minute);
+  // Within the look-back, but never before the last night's wake time: times confirmed on waking
+  // plan the coming night, not the one just slept.
+  Date from = addSeconds(now, -kBedtimeLookBackSeconds);
+  if (const auto lastWake = lastClosedWakeTime(); lastWake && *lastWake > from && *lastWake <= now) from = *lastWake;
+  const Date bed = nextOccurrenceAfter(from, hour, minute);
   recordTonight(histories_.bedtimes, histories_.waketimes, bed, startsNight, -kPlaceholderGapSeconds);
   bedtimeSet_ = true;
   c.confirmed = bed;
@@ -71,6 +113,7 @@ Confirmation SleepModel::confirmBedtime(Date now, int hour, int minute) {
 
 Confirmation SleepModel::confirmWakeTime(Date now, int hour, int minute) {
   Confirmation c;
+  c.nightClosed = closeNightIfOver(now);
   const bool startsNight = !bedtimeSet_ && !waketimeSet_;
   const Date wake = wakeTimeOccurrence(now, hour, minute, bedtimeOfThisNight(now, bedtime()));
   recordTonight(histories_.waketimes, histories_.bedtimes, wake, startsNight, kPlaceholderGapSeconds);
@@ -111,11 +154,19 @@ std::optional<HoursAndMinutes> SleepModel::sleepAmountFigures() const {
   return record::sleepAmountFigures(*bed, *wake);
 }
 
-bool SleepModel::goToSleep() {
-  if (!waketimeSet_) return false;
+SleepModel::Sleep SleepModel::goToSleep(Date now) {
+  Sleep s;
+  if (!waketimeSet_) return s;
+  if (!bedtimeSet_ && histories_.bedtimes.size() >= kNights) {
+    // Never more than a day before the wake time (which the 25-hour day of a clock change allows).
+    const Date wake = *wakeTime();
+    histories_.bedtimes[kTonight] = std::clamp(now, addSeconds(wake, -86400.0), wake);
+    s.bedtimesChanged = true;
+  }
   waketimeSet_ = false;
   bedtimeSet_ = false;
-  return true;
+  s.started = true;
+  return s;
 }
 
 }  // namespace bedwise::record

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "record/AlarmPlan.h"
 #include "record/SleepBalance.h"
 #include "record/SleepHistory.h"
 #include "record/TonightTimes.h"
@@ -23,6 +24,7 @@ struct Confirmation {
   bool bedtimesChanged = false;  // a history to write back
   bool waketimesChanged = false;
   bool wakeTimeMoved = false;  // a confirmed bedtime moved tonight's wake time to the next morning
+  bool nightClosed = false;    // the night chosen before was over and was closed first
 };
 
 class SleepModel {
@@ -56,6 +58,20 @@ class SleepModel {
   std::optional<Date> bedtime() const;
   std::optional<Date> wakeTime() const;
 
+  // A night's life: chosen (one or both times set) -> slept (sleep mode) -> closed. The chosen
+  // night is over once its wake time has passed, or once its bedtime lies more than 6 hours back
+  // with no wake time chosen (a bedtime that was never slept pairs with no later wake time). Closing
+  // keeps its times in the histories and clears the set flags, so the next night never overwrites
+  // it. True when it closed now.
+  bool closeNightIfOver(Date now);
+  // The wake time of the last night before the chosen one: a new bedtime never lies before it.
+  std::optional<Date> lastClosedWakeTime() const;
+  // The times the alarms of the chosen night (or of the night being slept) ring for.
+  ChosenNight chosenNight(bool sleeping) const;
+  // The last night closed (entry 13 when no night is chosen or slept), as far as it is real.
+  ChosenNight livedNight(bool sleeping) const;
+
+  // Closes an open night that is over, then records the time (see SleepModel's night life).
   Confirmation confirmBedtime(Date now, int hour, int minute);
   Confirmation confirmWakeTime(Date now, int hour, int minute);
 
@@ -68,8 +84,13 @@ class SleepModel {
   std::optional<std::string> sleepAmount() const;
   std::optional<HoursAndMinutes> sleepAmountFigures() const;
 
-  // Going to sleep needs tonight's wake time; it ends the night's choosing. False when refused.
-  bool goToSleep();
+  // Going to sleep needs tonight's wake time; it ends the night's choosing. A night whose bedtime
+  // was never chosen takes the moment of going to sleep as its bedtime, so it is counted.
+  struct Sleep {
+    bool started = false;  // false: refused, no wake time
+    bool bedtimesChanged = false;
+  };
+  Sleep goToSleep(Date now);
 
  private:
   float wantTime_ = 0.0f;  // hours

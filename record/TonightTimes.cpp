@@ -1,5 +1,6 @@
 #include "record/TonightTimes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -45,8 +46,15 @@ std::optional<Date> bedtimeOfThisNight(Date now, std::optional<Date> bedtime) {
   return bedtime;
 }
 
+namespace {
+// A night is at most a day long: on the 25-hour day of a clock change the next occurrence of a time
+// of day can lie an hour beyond that (a wake time equal to the bedtime), and then the day's end is it.
+Date withinADayOf(Date bedtime, Date wakeTime) { return std::min(wakeTime, addSeconds(bedtime, kDaySeconds)); }
+}  // namespace
+
 Date wakeTimeOccurrence(Date now, int hour, int minute, std::optional<Date> bedtimeThisNight) {
-  return nextOccurrenceAfter(bedtimeThisNight.value_or(now), hour, minute);
+  if (!bedtimeThisNight) return nextOccurrenceAfter(now, hour, minute);
+  return withinADayOf(*bedtimeThisNight, nextOccurrenceAfter(*bedtimeThisNight, hour, minute));
 }
 
 bool wakeTimeBelongsTo(Date bedtime, Date wakeTime) {
@@ -55,7 +63,7 @@ bool wakeTimeBelongsTo(Date bedtime, Date wakeTime) {
 
 Date wakeTimeAfter(Date bedtime, Date wakeTime) {
   const timeofday::HourMinute t = timeofday::localHourMinute(wakeTime);
-  return nextOccurrenceAfter(bedtime, t.hour, t.minute);
+  return withinADayOf(bedtime, nextOccurrenceAfter(bedtime, t.hour, t.minute));
 }
 
 std::int32_t secondsUntil(Date now, Date instant) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "record/AlarmPlan.h"
 #include "record/AlarmSettings.h"
 #include "record/SleepRecord.h"
 #include "store/RecordStore.h"
@@ -35,6 +36,14 @@ struct ScreenContext {
   // Auto sleep, bedtime alerts and snooze as last read by the home screen or saved by the settings
   // screen; the alarm that rings reads the snooze length from here.
   record::AlarmSettings alarmSettings;
+  // What the alarms are derived from besides those settings: the week plan, the night chosen on the
+  // home screen and the night last lived. A screen that changes any of them calls alarmsChanged().
+  record::AlarmInputs alarmInputs;
+  bool alarmInputsKnown = false;  // set once a record has filled alarmInputs
+  // The app's: keeps the pending notifications in line and tells whoever shows the next alarm.
+  // Unset (a screen tested alone), alarmsChanged() keeps them in line itself.
+  std::function<void()> onAlarmsChanged;
+  void alarmsChanged();
 
   // The record class name: "z" and the vendor identifier's 32 digits.
   std::string getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier); }

@@ -1,8 +1,11 @@
 #include "screens/home/ViewController.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QHBoxLayout>
+#include <QDateTime>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimeZone>
 
@@ -13,7 +16,9 @@
 #include "platform/Theme.h"
 #include "platform/TimeTexts.h"
 #include "record/SleepRecord.h"
+#include "record/WeekPlan.h"
 #include "screens/AccessibleText.h"
+#include "screens/AlarmSync.h"
 #include "screens/TimeChooser.h"
 #include "screens/home/HomeIcons.h"
 #include "screens/home/HomeStyle.h"
@@ -32,6 +37,11 @@ using store::Value;
 constexpr int kBedtimeSegment = 0;
 constexpr int kWakeTimeSegment = 1;
 constexpr platform::Millis kSleepNowTitleHold{3000};
+// Auto sleep starts this long after tonight's bedtime at the latest (a machine asleep at bedtime).
+constexpr double kAutoSleepLatestSeconds = 30 * 60.0;
+// The longest the night's watch waits between looks at the wall clock: a timer counts monotonic
+// time, which stands still while the machine sleeps.
+constexpr platform::Millis kLongestWatch{60'000};
 // Drawn at the height it is shown.
 constexpr const char* kSetUpLogo = "setup-logo.png";
 
@@ -42,8 +52,6 @@ QString stepperLabel(double hours) {
   const record::HoursAndMinutes f = record::stepperFigures(hours);
   return QStringLiteral("%1 %2").arg(platform::hoursText(f.hours), platform::minutesShortText(f.minutes));
 }
-
-std::string deviceTimeZone() { return QTimeZone::systemTimeZoneId().toStdString(); }
 
 // A history as the record holds it: the dates, nothing where an entry is something else. `kept` is
 // false when the key holds another type than an array, which the record cannot take an array over.
@@ -158,8 +166,11 @@ void ViewController::displayRecord() {
                                                      record::readInt(user.get(), key::wantMins)));
   model.setDebt(record::readFloat(user.get(), key::sleepDebt));
   loadHistories(record::readInt(user.get(), key::bedtimeSet) != 0, record::readInt(user.get(), key::waketimeSet) != 0);
+  sleeping = isSleeping != 0;
+  context_.alarmInputs.plan = record::readWeekPlan(user.get());
   if (isSleeping != 0) {
     displaySleepView();
+    updateAlarms();
   } else {
     displayHomeView();
   }
@@ -241,6 +252,7 @@ void ViewController::displayPercentage(std::int32_t percentage) {
 // Home view and the countdown
 
 void ViewController::displayHomeView() {
+  closeNightIfOver();
   if (model.bedtimeSet()) {
     displayBedtimeCountdown();
   } else {
@@ -266,22 +278,79 @@ void ViewController::displayHomeView() {
   }
   animateBedGraphic(after, before);
   armAutoSleep();
+  updateAlarms();
+}
+
+bool ViewController::closeNightIfOver() {
+  if (!model.closeNightIfOver(context_.clock->now())) return false;
+  writeNightFlags();
+  if (user) user->queueSave();
+  return true;
+}
+
+void ViewController::writeNightFlags() {
+  if (!user) return;
+  user->writeKey(key::bedtimeSet, Value(model.bedtimeSet() ? 1 : 0));
+  user->writeKey(key::waketimeSet, Value(model.waketimeSet() ? 1 : 0));
+}
+
+void ViewController::updateAlarms() {
+  // Without the record (the service out of reach) nothing is known of the plan or the night: the
+  // alarms pending stay as they are.
+  if (!user) return displayNextAlarm();
+  context_.alarmInputsKnown = true;
+  context_.alarmInputs.chosen = model.chosenNight(sleeping);
+  context_.alarmInputs.lived = model.livedNight(sleeping);
+  context_.alarmsChanged();
+  displayNextAlarm();
+}
+
+void ViewController::displayNextAlarm() {
+  const auto next = context_.notifications ? nextWakeAlarm(*context_.notifications) : std::nullopt;
+  if (!next) {
+    showValue(ui_->nextAlarmLabel, tr("No alarm set"));
+    return;
+  }
+  const QDateTime at = QDateTime::fromMSecsSinceEpoch(millisOf(next->fireDate));
+  //: The next wake alarm: "Next alarm: Tue 7:30 AM"
+  showValue(ui_->nextAlarmLabel, tr("Next alarm: %1 %2")
+                                     .arg(QLocale().dayName(at.date().dayOfWeek(), QLocale::ShortFormat),
+                                          getStringFromTime(next->fireDate)));
 }
 
 void ViewController::armAutoSleep() {
   if (!context_.clock) return;
   if (autoSleepTimer) context_.clock->cancel(autoSleepTimer);
   autoSleepTimer = 0;
-  const auto bedtime = model.bedtime();
-  if (!bedtime) return;
-  const platform::Millis wait = *bedtime - context_.clock->now();
-  if (wait < platform::Millis{0}) return;
+  // Something to watch for: tonight's bedtime (auto sleep) or the end of the chosen night.
+  const Date now = context_.clock->now();
+  std::optional<Date> next;
+  if (const auto bed = model.bedtime(); bed && *bed >= now) next = *bed;
+  if (const auto wake = model.wakeTime(); wake && (!next || *wake < *next)) next = *wake;
+  if (!next && model.bedtime()) next = addSeconds(*model.bedtime(), record::kBedtimeLookBackSeconds);
+  if (!next) return;
+  const platform::Millis wait = std::clamp<platform::Millis>(*next - now, platform::Millis{0}, kLongestWatch);
   autoSleepTimer = context_.clock->callLater(wait, [this] {
     autoSleepTimer = 0;
-    // Read when it falls due: the setting may have changed since tonight's bedtime was chosen.
-    // Tonight's bedtime still standing means sleep mode has not started since.
-    if (context_.alarmSettings.autoSleep && model.bedtimeSet() && ui_->sleepView->isHidden()) sleepNowButtonPushed();
+    watchNight();
   });
+}
+
+void ViewController::watchNight() {
+  const Date now = context_.clock->now();
+  // Read when it falls due: the setting may have changed since tonight's bedtime was chosen.
+  // Tonight's bedtime still standing means sleep mode has not started since.
+  if (const auto bed = model.bedtime(); bed && *bed <= now && now <= addSeconds(*bed, kAutoSleepLatestSeconds) &&
+                                         context_.alarmSettings.autoSleep && ui_->sleepView->isHidden() &&
+                                         !ui_->homeView->isHidden()) {
+    sleepNowButtonPushed();
+    if (sleeping) return;
+  }
+  if (!ui_->homeView->isHidden() && closeNightIfOver()) {
+    displayHomeView();
+    return;
+  }
+  armAutoSleep();
 }
 
 void ViewController::animateBedGraphic(std::int32_t newPercentage, std::int32_t previousPercentage) {
@@ -315,6 +384,7 @@ void ViewController::displayBedtimeCountdown() {
   if (!left) return;
   ui_->countDownLabel->show();
   countdownSeconds = *left;
+  countdownTarget = context_.clock->now() + std::chrono::seconds(*left);
   showCountdown(ui_->countDownLabel, true);
 }
 
@@ -348,7 +418,10 @@ void ViewController::setTimer() {
 }
 
 void ViewController::timerRun() {
-  countdownSeconds = countdownSeconds - 1;
+  // Counted on the wall clock, so a countdown is right again at its first tick after a suspend or a
+  // clock change.
+  const auto left = std::chrono::round<std::chrono::seconds>(countdownTarget - context_.clock->now()).count();
+  countdownSeconds = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
   const std::int32_t h = getHoursFromTotalSeconds(countdownSeconds);
   const std::int32_t m = getMinutesFromTotalSeconds(countdownSeconds);
   const std::int32_t s = getSecondsFromTotalSeconds(countdownSeconds);
@@ -374,26 +447,6 @@ void ViewController::timeButtonPushed() { ui_->timeChooser->timeButtonPushed(); 
 
 void ViewController::setButtonPushed() { ui_->timeChooser->setButtonPushed(); }
 
-// Pending notifications are cancelled by their text, so those scheduled before a relaunch are found
-// too; then the confirmation's own are scheduled.
-void ViewController::scheduleNotifications(const record::Confirmation& confirmation) {
-  auto* scheduler = context_.notifications;
-  if (!scheduler) return;
-  for (const auto& pending : scheduler->scheduledLocalNotifications())
-    for (record::NotificationKind kind : confirmation.replaced)
-      if (pending.alertBody == record::notificationBody(kind)) scheduler->cancelLocalNotification(pending.id);
-  for (const record::PlannedNotification& planned : confirmation.scheduled) {
-    if (!record::isShown(planned.kind, context_.alarmSettings)) continue;
-    platform::LocalNotification n;
-    n.fireDate = planned.fireDate;
-    n.alertBody = planned.alertBody;
-    n.alertAction = record::kAlertAction;
-    n.soundName = planned.soundName;
-    n.timeZone = deviceTimeZone();
-    scheduler->scheduleLocalNotification(std::move(n));
-  }
-}
-
 void ViewController::confirmTime(int segment, QTime picked) {
   if (segment != kBedtimeSegment && segment != kWakeTimeSegment) return;  // nothing to confirm
 
@@ -402,15 +455,19 @@ void ViewController::confirmTime(int segment, QTime picked) {
   const record::Confirmation c = bedtime ? model.confirmBedtime(now, picked.hour(), picked.minute())
                                          : model.confirmWakeTime(now, picked.hour(), picked.minute());
   if (user) {
-    user->writeKey(bedtime ? key::bedtimeSet : key::waketimeSet, Value(1));
+    writeNightFlags();
     writeHistories(c.bedtimesChanged, c.waketimesChanged);
     user->queueSave();
   }
-  scheduleNotifications(c);
-  if (bedtime) {
-    displayBedtimeCountdown();
-    armAutoSleep();
+  if (c.nightClosed && !model.bedtimeSet()) {
+    // The night chosen before was over: its countdown and amount of sleep go with it.
+    stopCountdown();
+    ui_->countDownLabel->hide();
+    ui_->sleepAmountLabel->hide();
   }
+  if (bedtime) displayBedtimeCountdown();
+  armAutoSleep();
+  updateAlarms();
   titleTimeButton(getStringFromTime(c.confirmed));
   displaySleepAndWakeTimes();
   displaySleepAmount();
@@ -443,14 +500,19 @@ void ViewController::timeSettingNextAction() {
 // Sleep mode
 
 void ViewController::sleepNowButtonPushed() {
-  if (model.goToSleep()) {
+  if (closeNightIfOver()) displayHomeView();
+  const record::SleepModel::Sleep sleep = model.goToSleep(context_.clock->now());
+  if (sleep.started) {
+    sleeping = true;
     if (user) {
       user->writeKey(key::waketimeSet, Value(0));
       user->writeKey(key::bedtimeSet, Value(0));
       user->writeKey(key::isSleeping, Value(1));
+      writeHistories(sleep.bedtimesChanged, false);
       user->queueSave();
     }
     displaySleepView();
+    updateAlarms();
     return;
   }
   ui_->sleepNowButton->setText(tr("SET WAKE TIME"));
@@ -478,6 +540,7 @@ void ViewController::displaySleepView() {
     return;
   }
   countdownSeconds = *left;
+  countdownTarget = context_.clock->now() + std::chrono::seconds(*left);
   showCountdown(ui_->countdownToWake, false);
 }
 
@@ -491,13 +554,20 @@ void ViewController::animateSleepBed() {
   view->startAnimating();
 }
 
+void ViewController::alarmStopped() {
+  if (sleeping && !ui_->sleepView->isHidden()) wakeUpButtonPushed();
+}
+
 void ViewController::wakeUpButtonPushed() {
   stopCountdown();
   ui_->sleepBedImageView->stopAnimating();  // nobody sees it any more
+  sleeping = false;
   if (user) {
     user->writeKey(key::isSleeping, Value(0));
     user->queueSave();
   }
+  // The night is lived: displayHomeView brings the alarms in line (its wake alarm, if still ahead,
+  // goes with it).
   displayHomeView();
 }
 

@@ -78,10 +78,15 @@ class ViewController : public QWidget, public Screen {
   void timeButtonPushed();
   void setButtonPushed();
   void displaySleepAndWakeTimes();
+  // "Next alarm: Tue 7:30 AM", or "No alarm set": what the scheduler will ring next.
+  void displayNextAlarm();
   void displaySleepAmount();
   void timeSettingNextAction();
   void bedIconPushed();
   void wakeIconPushed();
+
+  // The wake alarm was stopped: in sleep mode, that is waking up.
+  void alarmStopped();
 
   // --- sleep mode ---
   void sleepNowButtonPushed();
@@ -106,18 +111,26 @@ class ViewController : public QWidget, public Screen {
   platform::Clock::TimerId countdownTimer = 0;  // 0 = none
   std::int32_t countdownSeconds = 0;
   bool timerRunning = false;
-  platform::Clock::TimerId autoSleepTimer = 0;  // 0 = none
+  platform::Clock::TimerId autoSleepTimer = 0;  // 0 = none: the night's watch (auto sleep, the night's end)
+  Date countdownTarget{};                       // the instant the countdown reaches zero, on the wall clock
+  bool sleeping = false;                        // sleep mode, as the record says
 
   // The record glue: what the model reads from and writes to the record.
   void loadHistories(bool bedtimeSet, bool waketimeSet);
   void writeHistories(bool bedtimes, bool waketimes);
   void confirmTime(int segment, QTime picked);
-  void scheduleNotifications(const record::Confirmation& confirmation);
+  // Closes the chosen night once it is over (see SleepModel) and writes the flags back; true when
+  // it closed.
+  bool closeNightIfOver();
+  void writeNightFlags();
+  // The alarms follow the model: the chosen night, the night lived, the week plan.
+  void updateAlarms();
   void showCountdown(QLabel* label, bool toBedtime);
   static QString countdownText(bool toBedtime, int h, int m, int s);
   void stopCountdown();
   // At tonight's bedtime, with auto sleep on and the screen still awake: sleep mode starts.
   void armAutoSleep();
+  void watchNight();
   void titleTimeButton(const QString& title);
   void connectControls();
   void applyIcons();

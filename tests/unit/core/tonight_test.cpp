@@ -114,7 +114,7 @@ TEST_P(TonightTest, BothOrdersGiveTheSameNightAndTheAlarmRingsAtItsWakeTime) {
   // The night counts as slept, at its length.
   EXPECT_DOUBLE_EQ(*countedNightHours(c.bedtime, c.wakeTime), secondsBetween(c.bedtime, c.wakeTime) / 3600.0);
   // Going to sleep now counts down to the instant the alarm rings.
-  ASSERT_TRUE(night.model.goToSleep());
+  ASSERT_TRUE(night.model.goToSleep(c.now).started);
   EXPECT_EQ(night.model.secondsToWakeUp(c.now), static_cast<std::int32_t>(secondsBetween(c.now, c.wakeTime)));
 }
 
@@ -153,7 +153,7 @@ TEST(Tonight, LateBedtimeIsPassedAlreadyAndSchedulesOnlyTheAlarm) {
   EXPECT_EQ(wake.replaced, std::vector<NotificationKind>{NotificationKind::Wake});
 
   // SLEEP NOW at 23:10; one second later the sleep view shows 7 h 49 min 59 s.
-  ASSERT_TRUE(night.model.goToSleep());
+  ASSERT_TRUE(night.model.goToSleep(onMonday(23, 10)).started);
   const auto left = night.model.secondsToWakeUp(onMonday(23, 10));
   ASSERT_TRUE(left);
   EXPECT_EQ(*left - 1, 7 * 3600 + 49 * 60 + 59);
@@ -224,7 +224,7 @@ TEST(Tonight, ANewNightMovesTheHistoriesOnAndLaterChangesReplaceTonight) {
   EXPECT_EQ(night.model.histories().waketimes[13], onTuesday(7, 0));
 
   // Asleep and awake again: the next confirmation starts another night.
-  ASSERT_TRUE(night.model.goToSleep());
+  ASSERT_TRUE(night.model.goToSleep(onMonday(23, 30)).started);
   EXPECT_FALSE(night.model.bedtimeSet());
   night.bed(onTuesday(21, 0), 22, 30);
   EXPECT_EQ(night.model.histories().bedtimes[12], onMonday(23, 30));
@@ -271,7 +271,7 @@ TEST(Tonight, AcrossAClockChangeTheNightAndTheCountdownFollowTheInstants) {
   EXPECT_EQ(wake.confirmed, localDate(2024, 3, 10, 7, 0));
   EXPECT_EQ(night.model.sleepAmount(), "7 hrs and 0 mins");
   EXPECT_EQ(night.model.secondsToBedtime(now), 3600);
-  ASSERT_TRUE(night.model.goToSleep());
+  ASSERT_TRUE(night.model.goToSleep(now).started);
   EXPECT_EQ(night.model.secondsToWakeUp(now), 8 * 3600);  // 22:00 EST to 07:00 EDT
 
   // Confirmed wake first on the other side of the change, then a bedtime: the same instants.
@@ -295,7 +295,7 @@ TEST(Load, FlagsWithoutTheirDatesCountAsUnset) {
   model.load({}, h.waketimes, true, true, Kept{false, true}, onMonday(21, 0));
   EXPECT_FALSE(model.bedtimeSet());
   EXPECT_TRUE(model.waketimeSet());
-  EXPECT_TRUE(model.goToSleep());
+  EXPECT_TRUE(model.goToSleep(onMonday(21, 0)).started);
 }
 
 TEST(SetUp, AHistoryTheRecordCannotKeepStaysPlaceholders) {
