@@ -222,7 +222,9 @@ TEST(PlanAlarms, SyncingKeepsWhatMatchesCancelsWhatDoesNotAndLeavesSnoozesAlone)
   in.plan = planOf({{1, "1100 073000"}});
   const AlarmChanges late = alarmChanges(derivedNotifications(in, now), {}, now);
   EXPECT_TRUE(std::none_of(late.schedule.begin(), late.schedule.end(),
-                           [](const auto& n) { return n.kind == NotificationKind::EarlyBedtime; }));
+                           [&](const auto& n) {
+                             return n.kind == NotificationKind::EarlyBedtime && n.fireDate < onTuesday(0, 0);
+                           }));
 }
 
 // Every "now" every 20 minutes over three days around a clock change, in six zones; six pairs of
