@@ -123,6 +123,27 @@ std::vector<PlannedNotification> derivedNotifications(const AlarmInputs& in, Dat
   return out;
 }
 
+std::vector<PlannedNotification> derivedNotifications(const AlarmInputs& in, const std::vector<PendingAlarm>& pending,
+                                                      Date now) {
+  std::vector<PlannedNotification> out = derivedNotifications(in, now);
+  if (in.planKnown) return out;
+  for (const PendingAlarm& p : pending) {
+    if (!(p.tag == kPlanTag || (p.tag.empty() && isOwnBody(p.alertBody))) || p.fireDate <= now) continue;
+    const bool wake = p.alertBody == kWakeBody;
+    const NotificationKind kind = wake                          ? NotificationKind::Wake
+                                  : p.alertBody == kBedtimeBody ? NotificationKind::Bedtime
+                                                                : NotificationKind::EarlyBedtime;
+    // The bedtime a pending reminder stands for.
+    const Date at =
+        kind == NotificationKind::EarlyBedtime ? addSeconds(p.fireDate, kEarlyBedtimeLeadSeconds) : p.fireDate;
+    const std::optional<Date>& chosen = wake ? in.chosen.wakeTime : in.chosen.bedtime;
+    if (chosen && near(*chosen, at)) continue;
+    out.push_back({kind, p.fireDate, p.alertBody, wake ? kAlarmSound : ""});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.fireDate < b.fireDate; });
+  return out;
+}
+
 AlarmChanges alarmChanges(const std::vector<PlannedNotification>& derived, const std::vector<PendingAlarm>& pending,
                           Date now) {
   AlarmChanges changes;

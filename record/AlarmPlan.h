@@ -50,6 +50,9 @@ struct AlarmInputs {
   // stood for does not ring again.
   ChosenNight lived;
   AlarmSettings settings;
+  // False while the record (and with it the plan) is out of reach: the plan's alarms pending then
+  // stand for it and are kept, apart from the times the chosen night overrides.
+  bool planKnown = true;
 };
 
 // How far ahead alarms are kept scheduled.
@@ -75,10 +78,16 @@ inline constexpr const char* kPlanTag = "plan";
 inline constexpr const char* kSnoozeTag = "snooze";
 
 struct AlarmChanges {
-  std::vector<std::string> cancel;              // ids
-  std::vector<PlannedNotification> schedule;    // to add with kPlanTag
+  std::vector<std::string> cancel;            // ids
+  std::vector<PlannedNotification> schedule;  // to add with kPlanTag
   bool empty() const { return cancel.empty() && schedule.empty(); }
 };
+
+// derivedNotifications, and while the plan is not known, the plan's alarms pending (tagged kPlanTag or
+// untagged with one of the three bodies) that the chosen night does not override.
+struct PendingAlarm;
+std::vector<PlannedNotification> derivedNotifications(const AlarmInputs& inputs,
+                                                      const std::vector<PendingAlarm>& pending, Date now);
 
 // What turns the pending notifications into the derived ones: pending ones of this program (tagged
 // kPlanTag, or untagged with one of its three bodies, as written before tags were kept) that are

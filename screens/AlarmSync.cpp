@@ -9,7 +9,7 @@ bool syncAlarms(platform::NotificationScheduler& scheduler, const record::AlarmI
   for (const auto& n : scheduler.scheduledLocalNotifications())
     pending.push_back({n.id, n.fireDate, n.alertBody, n.tag});
   const record::AlarmChanges changes =
-      record::alarmChanges(record::derivedNotifications(inputs, now), pending, now);
+      record::alarmChanges(record::derivedNotifications(inputs, pending, now), pending, now);
   for (const auto& id : changes.cancel) scheduler.cancelLocalNotification(id);
   const std::string zone = QTimeZone::systemTimeZoneId().toStdString();
   for (const record::PlannedNotification& planned : changes.schedule) {

@@ -752,6 +752,14 @@
         <translation>Schlafdauer</translation>
     </message>
     <message>
+        <source>No alarm set</source>
+        <translation>Kein Wecker gestellt</translation>
+    </message>
+    <message>
+        <source>Next alarm</source>
+        <translation>Nächster Wecker</translation>
+    </message>
+    <message>
         <source>SLEEP NOW</source>
         <translation>JETZT SCHLAFEN</translation>
     </message>
@@ -1679,6 +1687,15 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
     <message>
         <source>Functioning at %1%</source>
         <translation>Leistungsfähigkeit %1 %</translation>
+    </message>
+    <message>
+        <source>No alarm set</source>
+        <translation>Kein Wecker gestellt</translation>
+    </message>
+    <message>
+        <source>Next alarm: %1 %2</source>
+        <extracomment>The next wake alarm: &quot;Next alarm: Tue 7:30 AM&quot;</extracomment>
+        <translation>Nächster Wecker: %1 %2</translation>
     </message>
     <message>
         <source>%1 and %2</source>

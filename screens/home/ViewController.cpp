@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <QHBoxLayout>
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeZone>
@@ -295,9 +295,8 @@ void ViewController::writeNightFlags() {
 }
 
 void ViewController::updateAlarms() {
-  // Without the record (the service out of reach) nothing is known of the plan or the night: the
-  // alarms pending stay as they are.
-  if (!user) return displayNextAlarm();
+  // Without the record (the service out of reach) the plan is not known: its alarms pending stay.
+  context_.alarmInputs.planKnown = user != nullptr;
   context_.alarmInputsKnown = true;
   context_.alarmInputs.chosen = model.chosenNight(sleeping);
   context_.alarmInputs.lived = model.livedNight(sleeping);
@@ -325,11 +324,14 @@ void ViewController::armAutoSleep() {
   // Something to watch for: tonight's bedtime (auto sleep) or the end of the chosen night.
   const Date now = context_.clock->now();
   std::optional<Date> next;
-  if (const auto bed = model.bedtime(); bed && *bed >= now) next = *bed;
-  if (const auto wake = model.wakeTime(); wake && (!next || *wake < *next)) next = *wake;
-  if (!next && model.bedtime()) next = addSeconds(*model.bedtime(), record::kBedtimeLookBackSeconds);
+  auto consider = [&](std::optional<Date> t) {
+    if (t && *t > now && (!next || *t < *next)) next = t;
+  };
+  consider(model.bedtime());
+  consider(model.wakeTime());
+  if (model.bedtime()) consider(addSeconds(*model.bedtime(), record::kBedtimeLookBackSeconds));
   if (!next) return;
-  const platform::Millis wait = std::clamp<platform::Millis>(*next - now, platform::Millis{0}, kLongestWatch);
+  const platform::Millis wait = std::min<platform::Millis>(*next - now, kLongestWatch);
   autoSleepTimer = context_.clock->callLater(wait, [this] {
     autoSleepTimer = 0;
     watchNight();
@@ -341,8 +343,8 @@ void ViewController::watchNight() {
   // Read when it falls due: the setting may have changed since tonight's bedtime was chosen.
   // Tonight's bedtime still standing means sleep mode has not started since.
   if (const auto bed = model.bedtime(); bed && *bed <= now && now <= addSeconds(*bed, kAutoSleepLatestSeconds) &&
-                                         context_.alarmSettings.autoSleep && ui_->sleepView->isHidden() &&
-                                         !ui_->homeView->isHidden()) {
+                                        context_.alarmSettings.autoSleep && ui_->sleepView->isHidden() &&
+                                        !ui_->homeView->isHidden()) {
     sleepNowButtonPushed();
     if (sleeping) return;
   }
@@ -468,6 +470,12 @@ void ViewController::confirmTime(int segment, QTime picked) {
   if (bedtime) displayBedtimeCountdown();
   armAutoSleep();
   updateAlarms();
+  if (c.bedtimesChanged && c.waketimesChanged) {
+    // A new night moved the fourteen on: the debt is theirs at once, as the history shows it.
+    calculateSleepDebt();
+    displaySleepDebt();
+    displayPercentage(calculatePercentage());
+  }
   titleTimeButton(getStringFromTime(c.confirmed));
   displaySleepAndWakeTimes();
   displaySleepAmount();

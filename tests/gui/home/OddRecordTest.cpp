@@ -73,9 +73,11 @@ TEST(OddHistories, ShortOnesAreFilledWithNightsTheDebtLeavesOut) {
   EXPECT_FLOAT_EQ(home.screen->sleepDebtHours(), kThreeNightsDebt);
   EXPECT_EQ(home.ui().debtLabel->text(), "Sleep Debt = 4 hrs 30 mins");
   EXPECT_EQ(home.ui().percentLabel->text(), "Functioning at 97%");
-  // Tonight is still the last stored night.
-  EXPECT_EQ(home.ui().sleepTime->text(),
-            QString::fromStdString(timeofday::getDisplayStringFromTime(*(*full.bedtimes.asArray())[13].asDate())));
+  // The last stored night's bedtime lies a day back with no wake time: that night is over, kept in
+  // the history, and tonight is not chosen yet.
+  EXPECT_EQ(home.ui().sleepTime->text(), "00:00 PM");
+  EXPECT_FALSE(home.screen->sleepModel().bedtimeSet());
+  EXPECT_EQ(record::readInt(home.saved().get(), key::bedtimeSet), 0);
 
   auto stored = home.saved();
   const auto beds = arrayOf(stored, key::bedtimes), wakes = arrayOf(stored, key::waketimes);

@@ -175,20 +175,43 @@ TEST(PlanAlarms, ThePlanRingsWithHomeOverridesSkipPauseAndTheNightLived) {
   const Date now = onMonday(21, 0);
   const std::vector<Date> planWakes{onTuesday(7, 30), onWednesday(7, 30), onDay(18, 6, 15)};
   for (const Case& c : {
-           Case{"plan", weekdays, {}, {}, true, planWakes,
-                {onMonday(23, 30), onTuesday(23, 30), onWednesday(22, 45)}},
+           Case{"plan", weekdays, {}, {}, true, planWakes, {onMonday(23, 30), onTuesday(23, 30), onWednesday(22, 45)}},
            Case{"alertsOff", weekdays, {}, {}, false, planWakes, {}},
-           Case{"homeBedtimeOnlyKeepsThePlansWake", weekdays, {onMonday(23, 0), {}}, {}, true, planWakes,
+           Case{"homeBedtimeOnlyKeepsThePlansWake",
+                weekdays,
+                {onMonday(23, 0), {}},
+                {},
+                true,
+                planWakes,
                 {onMonday(23, 0), onTuesday(23, 30), onWednesday(22, 45)}},
-           Case{"homeWakeReplacesThePlans", weekdays, {{}, onTuesday(6, 45)}, {}, true,
+           Case{"homeWakeReplacesThePlans",
+                weekdays,
+                {{}, onTuesday(6, 45)},
+                {},
+                true,
                 {onTuesday(6, 45), onWednesday(7, 30), onDay(18, 6, 15)},
                 {onMonday(23, 30), onTuesday(23, 30), onWednesday(22, 45)}},
-           Case{"skipTakesOneNight", skipped, {}, {}, true, {onTuesday(7, 30), onDay(18, 6, 15)},
+           Case{"skipTakesOneNight",
+                skipped,
+                {},
+                {},
+                true,
+                {onTuesday(7, 30), onDay(18, 6, 15)},
                 {onMonday(23, 30), onWednesday(22, 45)}},
-           Case{"pauseTakesTheDaysBeforeIt", paused, {}, {}, true, {onWednesday(7, 30), onDay(18, 6, 15)},
+           Case{"pauseTakesTheDaysBeforeIt",
+                paused,
+                {},
+                {},
+                true,
+                {onWednesday(7, 30), onDay(18, 6, 15)},
                 {onTuesday(23, 30), onWednesday(22, 45)}},
-           Case{"theNightLivedRingsNoMore", weekdays, {}, {onMonday(22, 0), onTuesday(6, 30)}, true,
-                {onWednesday(7, 30), onDay(18, 6, 15)}, {onTuesday(23, 30), onWednesday(22, 45)}},
+           Case{"theNightLivedRingsNoMore",
+                weekdays,
+                {},
+                {onMonday(22, 0), onTuesday(6, 30)},
+                true,
+                {onWednesday(7, 30), onDay(18, 6, 15)},
+                {onTuesday(23, 30), onWednesday(22, 45)}},
        }) {
     AlarmInputs in{c.plan, c.chosen, c.lived, {}};
     in.settings.bedtimeAlerts = c.alerts;
@@ -206,11 +229,11 @@ TEST(PlanAlarms, SyncingKeepsWhatMatchesCancelsWhatDoesNotAndLeavesSnoozesAlone)
   const Date now = onMonday(22, 10);
   AlarmInputs in{planOf({{1, "1130007300"}}), {}, {}, {}};
   const std::vector<PendingAlarm> pending{
-      {"early", onMonday(23, 0), kEarlyBedtimeBody, kPlanTag},    // the plan's, kept
-      {"old", onTuesday(7, 0), kWakeBody, ""},                    // written before tags: not derived
-      {"twice", onTuesday(7, 30), kWakeBody, ""},                 // adopted
-      {"twice2", onTuesday(7, 30), kWakeBody, kPlanTag},          // a second copy
-      {"snooze", onMonday(22, 15), kWakeBody, kSnoozeTag},        // a snoozed alarm
+      {"early", onMonday(23, 0), kEarlyBedtimeBody, kPlanTag},  // the plan's, kept
+      {"old", onTuesday(7, 0), kWakeBody, ""},                  // written before tags: not derived
+      {"twice", onTuesday(7, 30), kWakeBody, ""},               // adopted
+      {"twice2", onTuesday(7, 30), kWakeBody, kPlanTag},        // a second copy
+      {"snooze", onMonday(22, 15), kWakeBody, kSnoozeTag},      // a snoozed alarm
       {"other", onMonday(22, 20), "Someone else's", ""},
   };
   const AlarmChanges c = alarmChanges(derivedNotifications(in, now), pending, now);
@@ -221,10 +244,9 @@ TEST(PlanAlarms, SyncingKeepsWhatMatchesCancelsWhatDoesNotAndLeavesSnoozesAlone)
   // An early reminder is only added while more than 30 minutes ahead.
   in.plan = planOf({{1, "1100 073000"}});
   const AlarmChanges late = alarmChanges(derivedNotifications(in, now), {}, now);
-  EXPECT_TRUE(std::none_of(late.schedule.begin(), late.schedule.end(),
-                           [&](const auto& n) {
-                             return n.kind == NotificationKind::EarlyBedtime && n.fireDate < onTuesday(0, 0);
-                           }));
+  EXPECT_TRUE(std::none_of(late.schedule.begin(), late.schedule.end(), [&](const auto& n) {
+    return n.kind == NotificationKind::EarlyBedtime && n.fireDate < onTuesday(0, 0);
+  }));
 }
 
 // Every "now" every 20 minutes over three days around a clock change, in six zones; six pairs of
@@ -237,9 +259,12 @@ TEST(NightLife, InvariantSweep) {
     const char* name;
     int y, m, d;  // the sweep's first day, a day or two before a clock change
   };
-  const Zone zones[] = {{"UTC", 2024, 3, 29},          {"Europe/Berlin", 2024, 3, 29},
-                        {"America/New_York", 2024, 11, 2}, {"Australia/Lord_Howe", 2024, 4, 5},
-                        {"Asia/Kolkata", 2024, 3, 29},   {"Pacific/Chatham", 2024, 4, 5}};
+  const Zone zones[] = {{"UTC", 2024, 3, 29},
+                        {"Europe/Berlin", 2024, 3, 29},
+                        {"America/New_York", 2024, 11, 2},
+                        {"Australia/Lord_Howe", 2024, 4, 5},
+                        {"Asia/Kolkata", 2024, 3, 29},
+                        {"Pacific/Chatham", 2024, 4, 5}};
   struct Pair {
     int bh, bm, wh, wm;
   };
@@ -268,9 +293,8 @@ TEST(NightLife, InvariantSweep) {
     if (const auto shown = m.sleepAmountFigures(); shown && (shown->hours < 0 || shown->hours > 24))
       fail("a shown night outside 0-24 hours");
     if (const auto wake = m.wakeTime(); wake && *wake > t) {
-      const auto n = std::count_if(pending.begin(), pending.end(), [&](const PendingAlarm& p) {
-        return p.alertBody == kWakeBody && p.fireDate > t;
-      });
+      const auto n = std::count_if(pending.begin(), pending.end(),
+                                   [&](const PendingAlarm& p) { return p.alertBody == kWakeBody && p.fireDate > t; });
       if (n != 1) fail("not exactly one wake alarm pending for the chosen night");
     }
     SleepModel copy = m;
