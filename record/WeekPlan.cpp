@@ -203,9 +203,11 @@ Date pauseEndOf(LocalDay lastDay) {
   return localInstant(day, 1, 0, 0);
 }
 
-LocalDay lastPausedDay(Date pauseEnd) {
-  const std::tm tm = localDayOf(pauseEnd - std::chrono::milliseconds{1});
+LocalDay localDay(Date instant) {
+  const std::tm tm = localDayOf(instant);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
+
+LocalDay lastPausedDay(Date pauseEnd) { return localDay(pauseEnd - std::chrono::milliseconds{1}); }
 
 }  // namespace bedwise::record

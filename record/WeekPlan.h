@@ -92,6 +92,8 @@ struct LocalDay {
   int year = 1970, month = 1, day = 1;
   friend bool operator==(const LocalDay&, const LocalDay&) = default;
 };
+// The local day an instant falls on.
+LocalDay localDay(Date instant);
 // A pause that lasts through `lastDay`: the local midnight that ends it.
 Date pauseEndOf(LocalDay lastDay);
 // The last paused day of a pause that ends at `pauseEnd`: the local day of the instant before it.

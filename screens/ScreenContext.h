@@ -35,6 +35,12 @@ struct ScreenContext {
   // Auto sleep, bedtime alerts and snooze as last read by the home screen or saved by the settings
   // screen; the alarm that rings reads the snooze length from here.
   record::AlarmSettings alarmSettings;
+  // The night the night editor works on (0 = Sunday to Monday), set by the week table before it asks
+  // for the editor.
+  int editedNight = 0;
+  // The week plan (a night's times or switch, the skip, the pause) was changed and its save queued:
+  // whoever schedules the alarms plans them again. May be empty.
+  std::function<void()> planChanged;
 
   // The record class name: "z" and the vendor identifier's 32 digits.
   std::string getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier); }
