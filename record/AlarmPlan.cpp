@@ -14,7 +14,7 @@ constexpr double kHalfDaySeconds = 12 * 3600.0;
 constexpr double kLongestPlanNightSeconds = 16 * 3600.0;
 constexpr double kDaySeconds = 86400.0;
 
-std::optional<std::tm> localDay(Date d) {
+std::optional<std::tm> calendarDay(Date d) {
   const auto secs = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count());
   std::tm out{};
   if (localtime_r(&secs, &out) == nullptr) return std::nullopt;
@@ -53,7 +53,7 @@ bool isOwnBody(const std::string& body) {
 }  // namespace
 
 Date planBedtime(Date evening, const PlanTimes& times) {
-  const auto day = localDay(evening);
+  const auto day = calendarDay(evening);
   if (!day) return evening;
   const int h = times.bedHour;
   if (h >= 6 && h <= 11) return atLocal(*day, 0, h + 12, times.bedMinute);
@@ -73,12 +73,12 @@ std::vector<PlanOccurrence> planOccurrences(const WeekPlan& plan, Date from, Dat
   if (std::none_of(plan.nights.begin(), plan.nights.end(), [](const PlanNight& n) { return n.on && n.times; }))
     return out;
   // A night's wake time lies at most two days after the noon of its evening: start two days back.
-  const auto first = localDay(addSeconds(from, -2 * kDaySeconds));
+  const auto first = calendarDay(addSeconds(from, -2 * kDaySeconds));
   if (!first) return out;
   for (int d = 0;; ++d) {
     const Date noon = atLocal(*first, d, 12, 0);
     if (noon > to) break;
-    const auto day = localDay(noon);
+    const auto day = calendarDay(noon);
     if (!day) break;
     const PlanNight& night = plan.nights[static_cast<std::size_t>(day->tm_wday % kWeekNights)];
     if (!night.on || !night.times) continue;
@@ -96,7 +96,7 @@ bool silenced(const WeekPlan& plan, const PlanOccurrence& o) {
 }
 }  // namespace
 
-std::optional<Date> nextPlannedWake(const WeekPlan& plan, Date now) {
+std::optional<Date> nextRingingPlanWake(const WeekPlan& plan, Date now) {
   for (const PlanOccurrence& o : planOccurrences(plan, now, addSeconds(now, kAlarmHorizonSeconds)))
     if (!silenced(plan, o)) return o.wakeTime;
   return std::nullopt;

@@ -34,8 +34,8 @@ Date planWakeTime(Date bedtime, const PlanTimes& times);
 std::vector<PlanOccurrence> planOccurrences(const WeekPlan& plan, Date from, Date to);
 
 // The next wake time the plan rings after `now` (nights on, the skipped one and paused days left
-// out), within the coming eight days.
-std::optional<Date> nextPlannedWake(const WeekPlan& plan, Date now);
+// out), within the coming eight days. (nextPlannedWake in WeekPlan.h leaves skip and pause out.)
+std::optional<Date> nextRingingPlanWake(const WeekPlan& plan, Date now);
 
 // The night chosen on the home screen, or being slept: its times while they still matter.
 struct ChosenNight {

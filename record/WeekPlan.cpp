@@ -1,6 +1,12 @@
 #include "record/WeekPlan.h"
 
+#include "record/AlarmPlan.h"
+
+#include <algorithm>
+#include <ctime>
+
 #include "record/SleepRecord.h"
+#include "record/TonightTimes.h"
 
 namespace bedwise::record {
 
@@ -101,5 +107,91 @@ bool writeSkip(store::StoredObject& record, std::optional<Date> wakeTime) {
 bool writePause(store::StoredObject& record, std::optional<Date> until) {
   return writeOptionalDate(record, key::alarmPause, until);
 }
+
+bool writeEditedNight(store::StoredObject& record, int night) {
+  if (!validNight(night) || !takes(record, key::alarmNo, Value::Kind::Integer)) return false;
+  record.writeKey(key::alarmNo, Value(night));
+  return true;
+}
+
+namespace {
+
+constexpr int kDayMinutes = 24 * 60;
+
+// The bedtime in minutes after the start of the night's evening day: 18:00 .. 29:59.
+int bedClock(const PlanTimes& t) {
+  const int hour = t.bedHour >= 6 && t.bedHour <= 11 ? t.bedHour + 12 : 24 + t.bedHour % 12;
+  return hour * 60 + t.bedMinute;
+}
+
+// Minutes from `from` (minutes of a day) to the next occurrence of `to` strictly after it.
+int minutesUntil(int from, int to) {
+  const int d = ((to - from) % kDayMinutes + kDayMinutes) % kDayMinutes;
+  return d == 0 ? kDayMinutes : d;
+}
+
+std::tm localDayOf(Date d) {
+  const auto secs = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count());
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  return tm;
+}
+
+// The local instant at hour:minute on the day `days` after `day` (mktime carries over month ends).
+Date localInstant(std::tm day, int days, int hour, int minute) {
+  day.tm_mday += days;
+  day.tm_hour = hour;
+  day.tm_min = minute;
+  day.tm_sec = 0;
+  day.tm_isdst = -1;
+  return dateFromMillis(static_cast<std::int64_t>(std::mktime(&day)) * 1000);
+}
+
+}  // namespace
+
+int plannedSleepMinutes(const PlanTimes& times) {
+  const int bed = bedClock(times) % kDayMinutes;
+  const int morning = (times.wakeHour % 12) * 60 + times.wakeMinute;
+  const int sleep = minutesUntil(bed, morning);
+  return sleep > kLongestMorningSleepMinutes ? minutesUntil(bed, morning + 12 * 60) : sleep;
+}
+
+int plannedSleepHours(const PlanTimes& times) { return plannedSleepMinutes(times) / 60; }
+
+std::optional<Date> nextPlannedWake(const WeekPlan& plan, Date now) {
+  // A night eight evenings on never wakes before one within the week.
+  const auto nights = planOccurrences(plan, now, addSeconds(now, 8 * 86400.0));
+  if (nights.empty()) return std::nullopt;
+  return nights.front().wakeTime;
+}
+
+std::optional<Date> pendingSkip(const WeekPlan& plan, Date now) {
+  return plan.skip && *plan.skip > now ? plan.skip : std::nullopt;
+}
+
+std::optional<Date> activePause(const WeekPlan& plan, Date now) {
+  return plan.pause && *plan.pause > now ? plan.pause : std::nullopt;
+}
+
+std::optional<Date> wakeToSkip(const WeekPlan& plan, Date now) {
+  // A wake time exactly at the end of the pause rings, so the search starts just before it.
+  const std::optional<Date> pause = activePause(plan, now);
+  return nextPlannedWake(plan, pause ? *pause - std::chrono::milliseconds{1} : now);
+}
+
+Date pauseEndOf(LocalDay lastDay) {
+  std::tm day{};
+  day.tm_year = lastDay.year - 1900;
+  day.tm_mon = lastDay.month - 1;
+  day.tm_mday = lastDay.day;
+  return localInstant(day, 1, 0, 0);
+}
+
+LocalDay localDay(Date instant) {
+  const std::tm tm = localDayOf(instant);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+LocalDay lastPausedDay(Date pauseEnd) { return localDay(pauseEnd - std::chrono::milliseconds{1}); }
 
 }  // namespace bedwise::record

@@ -58,5 +58,45 @@ bool writeNightAlarm(store::StoredObject& record, int night, const std::string& 
 bool writeNightOn(store::StoredObject& record, int night, bool on);
 bool writeSkip(store::StoredObject& record, std::optional<Date> wakeTime);
 bool writePause(store::StoredObject& record, std::optional<Date> until);
+// Which night the night editor is opened on (the record's `alarmNo`), so every client of the record
+// knows which entry is being changed. A number already; left alone (false) when of another type.
+bool writeEditedNight(store::StoredObject& record, int night);
+
+// How a night's figures are read as a real night. The bedtime is an evening or night-time figure:
+// 6..11 that hour after noon on the night's evening, 12 the hour after midnight (00:xx), 1..5 that
+// hour after midnight. The wake time is the first occurrence of the wake figure in the morning
+// (12 read as 00) after the bedtime, or of the same figure after noon when the morning reading
+// would give more than 16 hours of sleep.
+inline constexpr int kLongestMorningSleepMinutes = 16 * 60;
+
+// Minutes of sleep between the night's two times on a plain clock (no clock change), 1..1440.
+int plannedSleepMinutes(const PlanTimes& times);
+// The whole hours of it, truncated: 11:30pm to 07:30am is 8, 10:45pm to 6:15am is 7.
+int plannedSleepHours(const PlanTimes& times);
+
+// The next wake time of the plan strictly after `now`, among the nights that are on and have
+// readable times; none when no night qualifies. Night i's evening is a day of weekday Sunday + i
+// in local time (TZ); clock changes are those of that day. The skip and the pause play no part.
+std::optional<Date> nextPlannedWake(const WeekPlan& plan, Date now);
+
+// The skip and the pause as they count at `now`: a skip whose wake time has passed, or a pause that
+// has ended, is none.
+std::optional<Date> pendingSkip(const WeekPlan& plan, Date now);
+std::optional<Date> activePause(const WeekPlan& plan, Date now);
+// The alarm that "skip the next alarm" skips at `now`: the next planned wake time that would ring,
+// that is the first at or after the end of an active pause.
+std::optional<Date> wakeToSkip(const WeekPlan& plan, Date now);
+
+// A calendar day in local time (month 1..12, day 1..31).
+struct LocalDay {
+  int year = 1970, month = 1, day = 1;
+  friend bool operator==(const LocalDay&, const LocalDay&) = default;
+};
+// The local day an instant falls on.
+LocalDay localDay(Date instant);
+// A pause that lasts through `lastDay`: the local midnight that ends it.
+Date pauseEndOf(LocalDay lastDay);
+// The last paused day of a pause that ends at `pauseEnd`: the local day of the instant before it.
+LocalDay lastPausedDay(Date pauseEnd);
 
 }  // namespace bedwise::record

@@ -38,6 +38,11 @@ std::optional<platform::LocalNotification> nextWakeAlarm(const platform::Notific
 
 namespace bedwise::screens {
 
+void ScreenContext::planChanged(const record::WeekPlan& plan) {
+  alarmInputs.plan = plan;
+  alarmsChanged();
+}
+
 void ScreenContext::alarmsChanged() {
   alarmInputs.settings = alarmSettings;
   if (onAlarmsChanged) return onAlarmsChanged();

@@ -44,6 +44,12 @@ struct ScreenContext {
   // Unset (a screen tested alone), alarmsChanged() keeps them in line itself.
   std::function<void()> onAlarmsChanged;
   void alarmsChanged();
+  // The night the night editor works on (0 = Sunday to Monday), set by the week table before it asks
+  // for the editor.
+  int editedNight = 0;
+  // The week plan (a night's times or switch, the skip, the pause) was changed and its save queued:
+  // the alarms follow it.
+  void planChanged(const record::WeekPlan& plan);
 
   // The record class name: "z" and the vendor identifier's 32 digits.
   std::string getUnique() const { return record::classNameForVendorIdentifier(vendorIdentifier); }

@@ -242,6 +242,86 @@
         <source>Saturday to Sunday wake time</source>
         <translation>Weckzeit Samstag auf Sonntag</translation>
     </message>
+    <message>
+        <source>Skip the next alarm</source>
+        <translation>Nächsten Wecker überspringen</translation>
+    </message>
+    <message>
+        <source>Pause until</source>
+        <translation>Pausieren bis</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausieren</translation>
+    </message>
+    <message>
+        <source>Pause the alarms until the chosen day</source>
+        <translation>Wecker bis zum gewählten Tag pausieren</translation>
+    </message>
+    <message>
+        <source>Alarms paused</source>
+        <translation>Wecker pausiert</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Resume the alarms</source>
+        <translation>Wecker fortsetzen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit Monday to Tuesday</source>
+        <translation>Montag auf Dienstag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Monday to Tuesday hours of sleep</source>
+        <translation>Schlafstunden Montag auf Dienstag</translation>
+    </message>
+    <message>
+        <source>Edit Tuesday to Wednesday</source>
+        <translation>Dienstag auf Mittwoch bearbeiten</translation>
+    </message>
+    <message>
+        <source>Tuesday to Wednesday hours of sleep</source>
+        <translation>Schlafstunden Dienstag auf Mittwoch</translation>
+    </message>
+    <message>
+        <source>Edit Wednesday to Thursday</source>
+        <translation>Mittwoch auf Donnerstag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Wednesday to Thursday hours of sleep</source>
+        <translation>Schlafstunden Mittwoch auf Donnerstag</translation>
+    </message>
+    <message>
+        <source>Edit Thursday to Friday</source>
+        <translation>Donnerstag auf Freitag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Thursday to Friday hours of sleep</source>
+        <translation>Schlafstunden Donnerstag auf Freitag</translation>
+    </message>
+    <message>
+        <source>Edit Friday to Saturday</source>
+        <translation>Freitag auf Samstag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Friday to Saturday hours of sleep</source>
+        <translation>Schlafstunden Freitag auf Samstag</translation>
+    </message>
+    <message>
+        <source>Edit Saturday to Sunday</source>
+        <translation>Samstag auf Sonntag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Saturday to Sunday hours of sleep</source>
+        <translation>Schlafstunden Samstag auf Sonntag</translation>
+    </message>
 </context>
 <context>
     <name>GoalsViewController</name>
@@ -1426,6 +1506,18 @@
         <source>%1 and %2</source>
         <translation>%1 und %2</translation>
     </message>
+    <message>
+        <source>%1 night</source>
+        <translation>Nacht %1</translation>
+    </message>
+    <message>
+        <source>%1 bedtime</source>
+        <translation>Schlafenszeit %1</translation>
+    </message>
+    <message>
+        <source>%1 wake time</source>
+        <translation>Weckzeit %1</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::screens::AlarmsTableViewController</name>
@@ -1440,6 +1532,34 @@
     <message>
         <source>%1 hrs</source>
         <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>alarm on</source>
+        <translation>Wecker an</translation>
+    </message>
+    <message>
+        <source>alarm off</source>
+        <translation>Wecker aus</translation>
+    </message>
+    <message>
+        <source>Don&apos;t skip the alarm of %1</source>
+        <translation>Wecker am %1 nicht überspringen</translation>
+    </message>
+    <message>
+        <source>Skip the next alarm</source>
+        <translation>Nächsten Wecker überspringen</translation>
+    </message>
+    <message>
+        <source>The alarm of %1</source>
+        <translation>Der Wecker am %1</translation>
+    </message>
+    <message>
+        <source>No alarm is on</source>
+        <translation>Kein Wecker ist an</translation>
+    </message>
+    <message>
+        <source>Paused until %1</source>
+        <translation>Pausiert bis %1</translation>
     </message>
 </context>
 <context>
@@ -1701,6 +1821,95 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
         <source>%1 and %2</source>
         <extracomment>Tonight&apos;s sleep: &quot;7 hrs and 30 mins&quot;</extracomment>
         <translation>%1 und %2</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::alarmtext</name>
+    <message>
+        <source>Sun</source>
+        <translation>So</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Mo</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Di</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Mi</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Do</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Fr</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Sa</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan.</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb.</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr.</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug.</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sept.</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt.</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov.</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez.</translation>
+    </message>
+    <message>
+        <source>%1 %2 %3</source>
+        <extracomment>Weekday, day of the month and month: &quot;Tue 24 Dec&quot;</extracomment>
+        <translation>%1, %2. %3</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <extracomment>A day and a time of day: &quot;Thu 11 Jan, 07:30am&quot;</extracomment>
+        <translation>%1, %2</translation>
     </message>
 </context>
 </TS>

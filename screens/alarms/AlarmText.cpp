@@ -1,6 +1,10 @@
 #include "screens/alarms/AlarmText.h"
 
+#include <QCoreApplication>
+#include <QDate>
+
 #include "record/SleepRecord.h"
+#include "time/TimeOfDay.h"
 
 namespace bedwise::screens::alarmtext {
 
@@ -52,9 +56,76 @@ std::string alarmPart(const std::string& compactText) {
   return compactText.size() == 4 ? "0" + compactText : compactText;
 }
 
-std::optional<std::string> readFirstAlarm(const store::StoredObject* record) {
-  if (!record) return std::nullopt;
-  return record::textAt(record::readArray(record, record::key::alarms), 0);
+std::optional<std::string> readNightAlarm(const store::StoredObject* record, int night) {
+  if (!record || night < 0 || night >= record::kWeekNights) return std::nullopt;
+  return record::readWeekPlan(record).nights[static_cast<std::size_t>(night)].alarm;
+}
+
+namespace {
+
+// The rows' own texts, so the translation of the week table's form serves both screens.
+constexpr const char* kNightNames[] = {QT_TRANSLATE_NOOP("AlarmsTableViewController", "Sunday to Monday"),
+                                       QT_TRANSLATE_NOOP("AlarmsTableViewController", "Monday to Tuesday"),
+                                       QT_TRANSLATE_NOOP("AlarmsTableViewController", "Tuesday to Wednesday"),
+                                       QT_TRANSLATE_NOOP("AlarmsTableViewController", "Wednesday to Thursday"),
+                                       QT_TRANSLATE_NOOP("AlarmsTableViewController", "Thursday to Friday"),
+                                       QT_TRANSLATE_NOOP("AlarmsTableViewController", "Friday to Saturday"),
+                                       QT_TRANSLATE_NOOP("AlarmsTableViewController", "Saturday to Sunday")};
+constexpr const char* kNightTitles[] = {QT_TRANSLATE_NOOP("AlarmsTableViewController", "Sunday → Monday"),
+                                        QT_TRANSLATE_NOOP("AlarmsTableViewController", "Monday → Tuesday"),
+                                        QT_TRANSLATE_NOOP("AlarmsTableViewController", "Tuesday → Wednesday"),
+                                        QT_TRANSLATE_NOOP("AlarmsTableViewController", "Wednesday → Thursday"),
+                                        QT_TRANSLATE_NOOP("AlarmsTableViewController", "Thursday → Friday"),
+                                        QT_TRANSLATE_NOOP("AlarmsTableViewController", "Friday → Saturday"),
+                                        QT_TRANSLATE_NOOP("AlarmsTableViewController", "Saturday → Sunday")};
+// Names of our own: the system locale's would not follow the translation.
+constexpr const char* kDays[] = {
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Sun"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Mon"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Tue"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Wed"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Thu"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Fri"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Sat")};
+constexpr const char* kMonths[] = {
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Jan"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Feb"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Mar"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Apr"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "May"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Jun"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Jul"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Aug"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Sep"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Oct"),
+    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Nov"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Dec")};
+
+QString translated(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+
+bool validNight(int night) { return night >= 0 && night < record::kWeekNights; }
+
+}  // namespace
+
+QString nightName(int night) {
+  return validNight(night) ? translated("AlarmsTableViewController", kNightNames[night]) : QString();
+}
+
+QString nightTitle(int night) {
+  return validNight(night) ? translated("AlarmsTableViewController", kNightTitles[night]) : QString();
+}
+
+QString dayText(const record::LocalDay& day) {
+  const QDate d(day.year, day.month, day.day);
+  if (!d.isValid()) return {};
+  //: Weekday, day of the month and month: "Tue 24 Dec"
+  return QCoreApplication::translate("bedwise::screens::alarmtext", "%1 %2 %3")
+      .arg(translated("bedwise::screens::alarmtext", kDays[d.dayOfWeek() % 7]))
+      .arg(day.day)
+      .arg(translated("bedwise::screens::alarmtext", kMonths[day.month - 1]));
+}
+
+QString wakeText(Date wake) {
+  const timeofday::HourMinute t = timeofday::localHourMinute(wake);
+  const int figure = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  const QString time = QStringLiteral("%1:%2%3")
+                           .arg(figure, 2, 10, QLatin1Char('0'))
+                           .arg(t.minute, 2, 10, QLatin1Char('0'))
+                           .arg(t.hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+  //: A day and a time of day: "Thu 11 Jan, 07:30am"
+  return QCoreApplication::translate("bedwise::screens::alarmtext", "%1, %2")
+      .arg(dayText(record::localDay(wake)), time);
 }
 
 }  // namespace bedwise::screens::alarmtext

@@ -1,14 +1,17 @@
 #pragma once
-// Reading and rewriting the Sunday-to-Monday alarm string (entry 0 of the record's alarms) for the
-// week table and the night editor. The string keeps two-digit fields at positions 0, 2 (bedtime,
-// always an evening time) and 5, 7 (wake time, always a morning time); nothing else is read.
+// Reading and rewriting a night's alarm string (entry n of the record's alarms, 0 = Sunday to
+// Monday) for the week table and the night editor, and the texts both use for nights and days. The string keeps
+// two-digit fields at positions 0, 2 (bedtime, always an evening time) and 5, 7 (wake time, always a morning time);
+// nothing else is read.
 #include <optional>
 #include <string>
 
 #include <QString>
 #include <QTime>
 
+#include "record/WeekPlan.h"
 #include "store/StoredObject.h"
+#include "time/Date.h"
 
 namespace bedwise::screens::alarmtext {
 
@@ -25,7 +28,7 @@ QString alarmLabelText(const std::optional<std::string>& entry, Half half);
 // as the labels show them; 23:30 and 07:30 when the half is unreadable.
 QTime alarmPickerTime(const std::optional<std::string>& entry, Half half);
 
-// Entry 0 after confirming one half: part (five characters, '1045 ') in that half's place, the
+// The entry after confirming one half: part (five characters, '1045 ') in that half's place, the
 // other half's five characters kept, then "0". An entry shorter than 10 characters is padded with
 // blanks first, so the half that was never confirmed stays unreadable instead of shifting.
 std::string rewriteAlarm(const std::string& entry, Half half, const std::string& part);
@@ -33,7 +36,14 @@ std::string rewriteAlarm(const std::string& entry, Half half, const std::string&
 // The compact time text padded to five characters: '930 ' becomes '0930 '.
 std::string alarmPart(const std::string& compactText);
 
-// Entry 0 of the record's alarms as text; nothing without a record, array, entry or text.
-std::optional<std::string> readFirstAlarm(const store::StoredObject* record);
+// Entry `night` of the record's alarms as text; nothing without a record, array, entry or text.
+std::optional<std::string> readNightAlarm(const store::StoredObject* record, int night);
+
+// A night as the week table's rows name it: "Sunday to Monday"; and as its title: "Sunday → Monday".
+QString nightName(int night);
+QString nightTitle(int night);
+// A day as "Tue 24 Dec"; a planned wake time as "Thu 11 Jan, 07:30am" (local time).
+QString dayText(const record::LocalDay& day);
+QString wakeText(Date wake);
 
 }  // namespace bedwise::screens::alarmtext

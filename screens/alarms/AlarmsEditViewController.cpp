@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TimePicker.h"
-#include "record/SleepRecord.h"
+#include "record/WeekPlan.h"
 #include "screens/TimeChooser.h"
 #include "screens/alarms/AlarmText.h"
 #include "store/RecordStore.h"
@@ -43,6 +43,13 @@ AlarmsEditViewController::AlarmsEditViewController(ScreenContext& context, QWidg
 AlarmsEditViewController::~AlarmsEditViewController() = default;
 
 void AlarmsEditViewController::viewDidLoad() {
+  night_ = context_.editedNight >= 0 && context_.editedNight < record::kWeekNights ? context_.editedNight : 0;
+  // The title says which night is edited.
+  ui_->titleLabel->setText(alarmtext::nightTitle(night_));
+  ui_->titleLabel->setAccessibleName(tr("%1 night").arg(alarmtext::nightName(night_)));
+  setWindowTitle(alarmtext::nightName(night_));
+  ui_->sleepTime->setAccessibleName(tr("%1 bedtime").arg(alarmtext::nightName(night_)));
+  ui_->wakeTime->setAccessibleName(tr("%1 wake time").arg(alarmtext::nightName(night_)));
   context_.fetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
     user = std::move(record);
     displayHomeView();
@@ -58,7 +65,7 @@ void AlarmsEditViewController::displayHomeView() {
     chooser->sleepTimePicker()->setDate(context_.clock->now());
     chooser->wakeTimePicker()->setDate(context_.clock->now());
   }
-  const std::optional<std::string> entry = alarmtext::readFirstAlarm(user.get());
+  const std::optional<std::string> entry = alarmtext::readNightAlarm(user.get(), night_);
   chooser->sleepTimePicker()->setTime(alarmtext::alarmPickerTime(entry, Half::Bed));
   chooser->wakeTimePicker()->setTime(alarmtext::alarmPickerTime(entry, Half::Wake));
   displaySleepAndWakeTimes();
@@ -72,7 +79,7 @@ void AlarmsEditViewController::displaySleepAndWakeTimes() {
     showValue(ui_->wakeTime, QString());
     return;
   }
-  const std::optional<std::string> entry = alarmtext::readFirstAlarm(user.get());
+  const std::optional<std::string> entry = alarmtext::readNightAlarm(user.get(), night_);
   showValue(ui_->sleepTime, alarmtext::alarmLabelText(entry, Half::Bed));
   showValue(ui_->wakeTime, alarmtext::alarmLabelText(entry, Half::Wake));
 }
@@ -88,7 +95,7 @@ void AlarmsEditViewController::timeButtonPushed() { ui_->timeChooser->timeButton
 void AlarmsEditViewController::setButtonPushed() { ui_->timeChooser->setButtonPushed(); }
 
 void AlarmsEditViewController::confirmTime(int segment, QTime picked) {
-  const std::string entry = alarmtext::readFirstAlarm(user.get()).value_or(std::string());
+  const std::string entry = alarmtext::readNightAlarm(user.get(), night_).value_or(std::string());
   QString title = QStringLiteral("00:00");
   if (segment == kBedSegment) {
     bedSet = true;
@@ -96,7 +103,7 @@ void AlarmsEditViewController::confirmTime(int segment, QTime picked) {
     sleepTimeVal = ui_->timeChooser->sleepTimePicker()->date();
     const std::string compact = timeofday::getCompactStringFromTime(sleepPicked);
     bedAlarm = alarmtext::alarmPart(compact);
-    storeFirstAlarm(alarmtext::rewriteAlarm(entry, Half::Bed, bedAlarm));
+    storeNightAlarm(alarmtext::rewriteAlarm(entry, Half::Bed, bedAlarm));
     title = QString::fromStdString(compact);
   } else if (segment == kWakeSegment) {
     wakeSet = true;
@@ -104,34 +111,22 @@ void AlarmsEditViewController::confirmTime(int segment, QTime picked) {
     wakeTimeVal = ui_->timeChooser->wakeTimePicker()->date();
     const std::string compact = timeofday::getCompactStringFromTime(wakePicked);
     wakeAlarm = alarmtext::alarmPart(compact);
-    storeFirstAlarm(alarmtext::rewriteAlarm(entry, Half::Wake, wakeAlarm));
+    storeNightAlarm(alarmtext::rewriteAlarm(entry, Half::Wake, wakeAlarm));
     title = QString::fromStdString(compact);
   }
-  if (user) user->queueSave();
   setTimeButtonTitle(title);
   displaySleepAndWakeTimes();
   displaySleepAmount();
   timeSettingNextAction();
 }
 
-void AlarmsEditViewController::storeFirstAlarm(const std::string& entry) {
-  if (!user) return;
-  const store::Value current = user->readKey(record::key::alarms);
-  if (current.isNull()) {
-    // No week of alarms at all: give the record one again, the other nights as at first launch,
-    // rather than drop the person's choice.
-    store::Array week(record::kAlarmCount, store::Value(record::kFirstLaunchAlarm));
-    week[0] = store::Value(entry);
-    user->writeKey(record::key::alarms, store::Value::array(std::move(week)));
-    return;
-  }
-  store::ArrayRef alarms = current.asArray();
-  // Stored as another type, the key cannot take an array: the service would refuse it, and the
+void AlarmsEditViewController::storeNightAlarm(const std::string& entry) {
+  // A record without a week of alarms gets one again, the other nights as at first launch. Alarms
+  // stored as another type are left alone: the service would refuse an array there, and the
   // refused change would ride along with, and sink, every later save of this copy.
-  if (!alarms) return;
-  // Changed in place: the record notices it with the next save.
-  if (alarms->empty()) alarms->assign(record::kAlarmCount, store::Value(record::kFirstLaunchAlarm));
-  (*alarms)[0] = store::Value(entry);
+  if (!user || !record::writeNightAlarm(*user, night_, entry)) return;
+  user->queueSave();
+  context_.planChanged(record::readWeekPlan(user.get()));
 }
 
 void AlarmsEditViewController::displaySleepAmount() {

@@ -1,6 +1,7 @@
 #pragma once
-// The night editor: changes the bedtime and wake time of the Sunday-to-Monday night (entry 0 of the
-// record's alarms). Each confirmed time rewrites that entry and saves at once; the amount of sleep
+// The night editor: changes the bedtime and wake time of one night of the week, the one the week
+// table put in ScreenContext::editedNight (entry n of the record's alarms, 0 = Sunday to Monday).
+// Each confirmed time rewrites that entry and saves at once; the amount of sleep
 // shows once both times have been confirmed on this visit.
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ class AlarmsEditViewController : public QWidget, public Screen {
   }
 
   const Ui::AlarmsEditViewController& ui() const { return *ui_; }
+  // The night this screen edits (0 = Sunday to Monday).
+  int night() const { return night_; }
   // Blocks until this screen's saves have reached the store.
   void waitForSaves() override;
 
@@ -69,11 +72,12 @@ class AlarmsEditViewController : public QWidget, public Screen {
   void timeSettingNextAction();
   void setTimeButtonTitle(const QString& title);
   void confirmTime(int segment, QTime picked);
-  void storeFirstAlarm(const std::string& entry);
+  void storeNightAlarm(const std::string& entry);
 
   ScreenContext& context_;
   std::unique_ptr<Ui::AlarmsEditViewController> ui_;
   std::shared_ptr<store::StoredObject> user;
+  int night_ = 0;  // the edited night, fixed when the screen loads
   std::optional<Date> sleepTimeVal;
   std::optional<Date> wakeTimeVal;
   bool bedSet = false;

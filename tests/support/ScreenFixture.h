@@ -25,23 +25,22 @@ class ScreenFixture {
   static constexpr const char* kVendorId = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
 
   explicit ScreenFixture(Date start) : clock(start) {
-    const std::string path = dir.path().toStdString();
-    service = std::make_unique<service::EmbeddedService>(path + "/service", kAppId, kClientKey);
-    store::ClientSettings settings;
-    settings.serverAddress = service::EmbeddedService::kAddress;
-    settings.dataDirectory = path + "/client";
-    settings.osVersion = "test";
-    settings.sleep = [](std::chrono::duration<double>) {};  // retries must not slow the tests
-    client = std::make_shared<store::BackendClient>(service->transport(), settings);
-    store = std::make_unique<store::RecordStore>(client);
-    store->configureStore(kAppId, kClientKey);
+    connect();
     notifications = std::make_unique<platform::NotificationScheduler>(clock, dir.path() + "/notifications");
-    context.store = store.get();
     context.clock = &clock;
     context.notifications = notifications.get();
     context.vendorIdentifier = kVendorId;
     context.articleAddress = "https://example.org/why-sleep-matters";
     context.openUrl = [this](const QUrl& url) { openedUrls.push_back(url); };
+  }
+
+  // The program started again on the same data: a new service on the same database, a new client.
+  // Records fetched before belong to the old store and must be dropped first.
+  void restart() {
+    store.reset();
+    client.reset();
+    service.reset();
+    connect();
   }
 
   std::string className() const { return context.getUnique(); }
@@ -59,6 +58,21 @@ class ScreenFixture {
 
   // A fresh copy of the stored record, as another screen would see it.
   std::shared_ptr<store::StoredObject> fetch() { return store->fetchFirstRecord(className()); }
+
+  // The embedded service on the fixture's directory and a client of it, as the program starts them.
+  void connect() {
+    const std::string path = dir.path().toStdString();
+    service = std::make_unique<service::EmbeddedService>(path + "/service", kAppId, kClientKey);
+    store::ClientSettings settings;
+    settings.serverAddress = service::EmbeddedService::kAddress;
+    settings.dataDirectory = path + "/client";
+    settings.osVersion = "test";
+    settings.sleep = [](std::chrono::duration<double>) {};  // retries must not slow the tests
+    client = std::make_shared<store::BackendClient>(service->transport(), settings);
+    store = std::make_unique<store::RecordStore>(client);
+    store->configureStore(kAppId, kClientKey);
+    context.store = store.get();
+  }
 
   QTemporaryDir dir;
   platform::ManualClock clock;

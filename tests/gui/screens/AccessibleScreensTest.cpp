@@ -55,40 +55,62 @@ TEST_F(ScreensTest, WeekTableEveryNightReadAndEverySwitchAndEditOperated) {
   screens::AlarmsTableViewController table(fx.context);
   table.viewDidLoad();
   table.show();
-  expectReadings(&table, {
-                             {"Nights of the week", QAccessible::List, ""},
-                             {"Sunday to Monday", QAccessible::ListItem, "bedtime 09:30pm, wake time 06:15am, 8 hrs"},
-                             {"Sunday to Monday bedtime", QAccessible::StaticText, "09:30pm"},
-                             {"Sunday to Monday wake time", QAccessible::StaticText, "06:15am"},
-                             {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
-                             {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30pm, wake time 07:30am"},
-                             {"Saturday to Sunday wake time", QAccessible::StaticText, "07:30am"},
-                             {"Edit Sunday to Monday", QAccessible::Button, ""},
-                         });
+  expectReadings(
+      &table, {
+                  {"Nights of the week", QAccessible::List, ""},
+                  {"Sunday to Monday", QAccessible::ListItem, "bedtime 09:30pm, wake time 06:15am, 8 hrs, alarm off"},
+                  {"Sunday to Monday bedtime", QAccessible::StaticText, "09:30pm"},
+                  {"Sunday to Monday wake time", QAccessible::StaticText, "06:15am"},
+                  {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
+                  {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30pm, wake time 07:30am, 8 hrs, alarm off"},
+                  {"Thursday to Friday hours of sleep", QAccessible::StaticText, "8"},
+                  {"Saturday to Sunday wake time", QAccessible::StaticText, "07:30am"},
+                  {"Edit Sunday to Monday", QAccessible::Button, ""},
+              });
 
-  const char* switches[] = {"Sunday to Monday alarm",      "Monday to Tuesday alarm",  "Tuesday to Wednesday alarm",
-                            "Wednesday to Thursday alarm", "Thursday to Friday alarm", "Friday to Saturday alarm",
-                            "Saturday to Sunday alarm"};
+  const char* nights[] = {"Sunday to Monday",   "Monday to Tuesday",  "Tuesday to Wednesday", "Wednesday to Thursday",
+                          "Thursday to Friday", "Friday to Saturday", "Saturday to Sunday"};
   for (int row = 0; row < 7; ++row) {
-    QAccessibleInterface* alarm = reach(&table, switches[row], QAccessible::CheckBox);
+    const QString name = QStringLiteral("%1 alarm").arg(nights[row]);
+    QAccessibleInterface* alarm = reach(&table, name.toUtf8().constData(), QAccessible::CheckBox);
     ASSERT_NE(alarm, nullptr);
     EXPECT_TRUE(alarm->state().checkable);
-    EXPECT_TRUE(alarm->state().checked) << switches[row];
-    // Toggled as assistive technology toggles: the night's alarm goes off, image and all.
+    EXPECT_FALSE(alarm->state().checked) << "a record without switches rings nothing";
+    // Toggled as assistive technology toggles: the night's alarm goes on, image and all.
     ASSERT_TRUE(doAccessibleAction(alarm, kToggle));
-    EXPECT_FALSE(alarm->state().checked) << switches[row];
-    EXPECT_FALSE(table.isAlarmOn(row)) << switches[row];
+    EXPECT_TRUE(alarm->state().checked) << nights[row];
+    EXPECT_TRUE(table.isAlarmOn(row)) << nights[row];
     EXPECT_EQ(alarm->object()->property(screens::AlarmsTableViewController::kImageNameProperty).toString(),
-              "alarm_clock-256-GRAY.png");
+              "alarm_clock-256-BLUE.png");
   }
-  // Pressed rather than toggled: the same tap, so it comes back on.
+  // Pressed rather than toggled: the same tap, so it goes off again.
   ASSERT_TRUE(doAccessibleAction(reach(&table, "Friday to Saturday alarm"), kPress));
-  EXPECT_TRUE(table.isAlarmOn(5));
-  EXPECT_TRUE(reach(&table, "Friday to Saturday alarm")->state().checked);
+  EXPECT_FALSE(table.isAlarmOn(5));
+  EXPECT_FALSE(reach(&table, "Friday to Saturday alarm")->state().checked);
 
   QSignalSpy segue(&table, &screens::AlarmsTableViewController::segueRequested);
-  ASSERT_TRUE(doAccessibleAction(reach(&table, "Edit Sunday to Monday"), kPress, [&] { return segue.count() == 1; }));
+  for (int row = 0; row < 7; ++row) {
+    const QString name = QStringLiteral("Edit %1").arg(nights[row]);
+    ASSERT_TRUE(doAccessibleAction(reach(&table, name.toUtf8().constData(), QAccessible::Button), kPress,
+                                   [&] { return segue.count() == row + 1; }));
+    EXPECT_EQ(fx.context.editedNight, row);
+  }
   EXPECT_EQ(segue.at(0).at(0).toString(), "editSundayMonday");
+
+  // Every night is on now but Friday to Saturday: Wednesday to Thursday wakes first.
+  QAccessibleInterface* skip = reach(&table, "Skip the next alarm", QAccessible::Button);
+  EXPECT_EQ(spokenValue(skip), "The alarm of Thu 11 Jan, 07:30am");
+  const QString dontSkip = QStringLiteral("Don't skip the alarm of Thu 11 Jan, 07:30am");
+  ASSERT_TRUE(doAccessibleAction(skip, kPress, [&] { return findAccessible(&table, dontSkip) != nullptr; }));
+
+  QAccessibleInterface* until = reach(&table, "Pause until", QAccessible::SpinBox);
+  ASSERT_NE(until, nullptr);
+  EXPECT_TRUE(spokenValue(until).contains("2024")) << spokenValue(until).toStdString();
+  ASSERT_TRUE(doAccessibleAction(reach(&table, "Pause the alarms until the chosen day", QAccessible::Button), kPress,
+                                 [&] { return findAccessible(&table, "Resume the alarms") != nullptr; }));
+  expectReadings(&table, {{"Alarms paused", QAccessible::StaticText, "Paused until Wed 10 Jan"}});
+  ASSERT_TRUE(doAccessibleAction(reach(&table, "Resume the alarms", QAccessible::Button), kPress,
+                                 [&] { return findAccessible(&table, "Pause until") != nullptr; }));
 }
 
 TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {

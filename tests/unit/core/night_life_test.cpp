@@ -221,7 +221,7 @@ TEST(PlanAlarms, ThePlanRingsWithHomeOverridesSkipPauseAndTheNightLived) {
     EXPECT_EQ(firesOf(derived, NotificationKind::Bedtime), c.bedtimes) << c.name;
     EXPECT_EQ(firesOf(derived, NotificationKind::EarlyBedtime).size(), c.bedtimes.size()) << c.name;
   }
-  EXPECT_EQ(nextPlannedWake(skipped, onTuesday(8, 0)), onDay(18, 6, 15));
+  EXPECT_EQ(nextRingingPlanWake(skipped, onTuesday(8, 0)), onDay(18, 6, 15));
 }
 
 TEST(PlanAlarms, SyncingKeepsWhatMatchesCancelsWhatDoesNotAndLeavesSnoozesAlone) {
