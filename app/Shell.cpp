@@ -222,11 +222,11 @@ bool Shell::finishStart(QString* error) {
   if (!background_) window_->show();
   startupTrace("window shown");
 
-  notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) {
+  notifications_->setDelivery([this](const platform::LocalNotification& n, platform::DeliveryKind kind) {
     // Bedtime alerts switched off after tonight's were scheduled: they stay silent too. The wake
     // alarm (the one with a sound) always rings.
     if (n.soundName.empty() && !context_.alarmSettings.bedtimeAlerts) return;
-    presenter_->deliver(n, missed);
+    presenter_->deliver(n, kind);
   });
   // What the first frame does not need waits for it; a window that is never painted (minimized at
   // start) still gets it a moment later.
