@@ -2,9 +2,13 @@
 // the system clock's check tells a jump from the ticks of a steady clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "LocalTime.h"
+#include "WaitFor.h"
 #include "platform/Clock.h"
 
 namespace bedwise::platform {
@@ -45,6 +49,30 @@ TEST(ManualClockJump, TimersKeepTheirWaitNothingFiresMeanwhileAndListenersComeAf
   calls.clear();
   clock.suspend(minutes{5});
   EXPECT_TRUE(calls.empty());
+}
+
+// The system clock's own check, moved by a change of the time zone (a test cannot move the wall
+// clock): the listeners are told, a removed one is not.
+TEST(SystemClockJump, AChangeOfTheTimeZoneIsToldToTheListeners) {
+  const char* before = std::getenv("TZ");
+  const std::optional<std::string> zone = before ? std::optional<std::string>(before) : std::nullopt;
+  testing::pinTimeZone("America/New_York");
+  int told = 0;
+  int toldRemoved = 0;
+  {
+    SystemClock clock;
+    clock.onWallClockJump([&] { ++told; });
+    clock.removeWallClockJumpListener(clock.onWallClockJump([&] { ++toldRemoved; }));
+    testing::pinTimeZone("Asia/Tokyo");
+    EXPECT_TRUE(testing::waitFor([&] { return told > 0; }, 20'000));
+    EXPECT_EQ(toldRemoved, 0);
+  }
+  if (zone) {
+    testing::pinTimeZone(*zone);
+  } else {
+    unsetenv("TZ");
+    tzset();
+  }
 }
 
 struct Check {
