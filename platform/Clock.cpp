@@ -66,14 +66,15 @@ class SleepSignal : public QObject {
 
 class SystemClock::JumpCheck {
  public:
-  explicit JumpCheck(JumpListeners& listeners)
+  JumpCheck(JumpListeners& listeners, Millis interval)
       : listeners_(listeners), sleepSignal_([this] {
           (void)watch_.jumped(reading());  // the next check starts from here
           listeners_.callAll();
         }) {
     monotonic_.start();
-    timer_.setTimerType(Qt::VeryCoarseTimer);
-    timer_.setInterval(static_cast<int>(kJumpCheck.count()));
+    // To the second: cheap for the system to wake for. A test's short check keeps its interval.
+    timer_.setTimerType(interval >= Millis{1000} ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
+    timer_.setInterval(static_cast<int>(interval.count()));
     QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
   }
 
@@ -119,7 +120,7 @@ class SystemClock::JumpCheck {
   bool busTried_ = false;
 };
 
-SystemClock::SystemClock() = default;
+SystemClock::SystemClock(Millis jumpCheck) : jumpCheckInterval_(jumpCheck) {}
 SystemClock::~SystemClock() = default;
 
 Date SystemClock::now() const { return std::chrono::floor<Millis>(std::chrono::system_clock::now()); }
@@ -164,7 +165,7 @@ bool SystemClock::isActive(TimerId id) const { return timers_.count(id) != 0; }
 
 Clock::ListenerId SystemClock::onWallClockJump(std::function<void()> fn) {
   const ListenerId id = jumpListeners_.add(std::move(fn));
-  if (!jumpCheck_) jumpCheck_ = std::make_unique<JumpCheck>(jumpListeners_);
+  if (!jumpCheck_) jumpCheck_ = std::make_unique<JumpCheck>(jumpListeners_, jumpCheckInterval_);
   jumpCheck_->start();
   return id;
 }

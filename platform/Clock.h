@@ -81,7 +81,8 @@ class SystemClock final : public Clock {
  public:
   static constexpr Millis kJumpCheck{2000};
 
-  SystemClock();
+  // jumpCheck: how often the check runs (shorter in tests).
+  explicit SystemClock(Millis jumpCheck = kJumpCheck);
   ~SystemClock() override;
   Date now() const override;
   TimerId startRepeating(Millis interval, std::function<void()> fn) override;
@@ -96,6 +97,7 @@ class SystemClock final : public Clock {
   TimerId start(Millis interval, bool repeating, std::function<void()> fn);
   std::map<TimerId, std::unique_ptr<QTimer>> timers_;
   TimerId next_ = 1;
+  Millis jumpCheckInterval_;
   JumpListeners jumpListeners_;
   std::unique_ptr<JumpCheck> jumpCheck_;  // made with the first listener
 };

@@ -51,8 +51,8 @@ TEST(ManualClockJump, TimersKeepTheirWaitNothingFiresMeanwhileAndListenersComeAf
   EXPECT_TRUE(calls.empty());
 }
 
-// The system clock's own check, moved by a change of the time zone (a test cannot move the wall
-// clock): the listeners are told, a removed one is not.
+// The system clock's own check (run often here), moved by a change of the time zone (a test cannot
+// move the wall clock): the listeners are told, a removed one is not.
 TEST(SystemClockJump, AChangeOfTheTimeZoneIsToldToTheListeners) {
   const char* before = std::getenv("TZ");
   const std::optional<std::string> zone = before ? std::optional<std::string>(before) : std::nullopt;
@@ -60,11 +60,13 @@ TEST(SystemClockJump, AChangeOfTheTimeZoneIsToldToTheListeners) {
   int told = 0;
   int toldRemoved = 0;
   {
-    SystemClock clock;
+    SystemClock clock(Millis{10});
     clock.onWallClockJump([&] { ++told; });
     clock.removeWallClockJumpListener(clock.onWallClockJump([&] { ++toldRemoved; }));
+    QTest::qWait(100);  // some ten checks of a steady clock
+    EXPECT_EQ(told, 0) << "a steady clock taken for a jump";
     testing::pinTimeZone("Asia/Tokyo");
-    EXPECT_TRUE(testing::waitFor([&] { return told > 0; }, 20'000));
+    EXPECT_TRUE(testing::waitFor([&] { return told > 0; }));
     EXPECT_EQ(toldRemoved, 0);
   }
   if (zone) {
