@@ -69,6 +69,12 @@ QString missedNotificationText(const platform::LocalNotification& n) {
       .arg(notificationText(n.alertBody), QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
 }
 
+QString lateNotificationText(const platform::LocalNotification& n) {
+  //: A notification delivered when the computer woke after its time: "Wake Up Time! (late: was due 7:00 AM)"
+  return NotificationPresenter::tr("%1 (late: was due %2)")
+      .arg(notificationText(n.alertBody), QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
+}
+
 NotificationPresenter::NotificationPresenter(AppDelegate& delegate, MainWindow& window, QObject* parent)
     : QObject(parent), delegate_(delegate), window_(window) {
   connect(&delegate_, &AppDelegate::alertClosed, this, &NotificationPresenter::stopSound);
@@ -100,24 +106,29 @@ bool NotificationPresenter::isActive() const {
          QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void NotificationPresenter::deliver(const platform::LocalNotification& notification, bool missed) {
-  if (missed) {
+void NotificationPresenter::deliver(const platform::LocalNotification& notification, platform::DeliveryKind kind) {
+  if (kind == platform::DeliveryKind::Missed) {
     const QString text = missedNotificationText(notification);
     window_.addMissedNotification(text);
     if (!isActive()) showDesktopNotification(tr("Bedwise: missed"), text, QString());
     return;
   }
+  const bool late = kind == platform::DeliveryKind::Late;
+  const QString text = late ? lateNotificationText(notification) : notificationText(notification.alertBody);
   // A notification with a sound is the wake alarm: it rings until answered.
   if (!notification.soundName.empty()) {
-    ring(notification);
+    ring(notification, text);
     return;
   }
   const bool active = isActive();
-  delegate_.didReceiveLocalNotification(notification, active);
+  platform::LocalNotification shown = notification;
+  // Worded already; a text the translation does not know is shown as it is.
+  if (late) shown.alertBody = text.toStdString();
+  delegate_.didReceiveLocalNotification(shown, active);
   if (!active) {
     const QString action =
         notification.alertAction.empty() ? tr("Go To App") : notificationText(notification.alertAction);
-    showDesktopNotification(QStringLiteral("Bedwise"), notificationText(notification.alertBody), action);
+    showDesktopNotification(QStringLiteral("Bedwise"), text, action);
   }
 }
 
@@ -130,10 +141,11 @@ int NotificationPresenter::snoozeMinutes() const {
 
 QString NotificationPresenter::snoozeLabel() const { return tr("Snooze %n mins", nullptr, snoozeMinutes()); }
 
-void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
+void NotificationPresenter::ring(const platform::LocalNotification& alarm, QString text) {
   // A second alarm while one rings takes its place; the first has been heard.
   if (ringing_) endAlarm(AlarmEnd::Stopped);
   ringing_ = alarm;
+  ringingText_ = std::move(text);
   const quint64 ring = ++ringCount_;
   playSound(alarm.soundName, SoundPlayer::kLoopForever);
   if (clock_) {
@@ -142,7 +154,7 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
       endAlarm(AlarmEnd::Missed);
     });
   }
-  emit alarmStarted(notificationText(alarm.alertBody));
+  emit alarmStarted(ringingText_);
   if (isActive()) {
     showAlarmAlert();
   } else {
@@ -152,7 +164,7 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm) {
 
 void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  const QString body = notificationText(ringing_->alertBody);
+  const QString body = ringingText_;
   if (!bus.isConnected()) {
     showTrayMessage(QStringLiteral("Bedwise"), body);
     goToApp();
@@ -179,7 +191,7 @@ void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
 }
 
 void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
-  const QString body = notificationText(ringing_->alertBody);
+  const QString body = ringingText_;
   QStringList actions;
   if (withActions) {
     const QString goTo = ringing_->alertAction.empty() ? tr("Go To App") : notificationText(ringing_->alertAction);
@@ -216,14 +228,14 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
 
 void NotificationPresenter::showAlarmAlert() {
   if (!ringing_ || alarmAlert_) return;
-  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), notificationText(ringing_->alertBody), tr("Stop"),
-                                    snoozeLabel(), [this](bool snooze) {
-                                      if (snooze) {
-                                        snoozeAlarm();
-                                      } else {
-                                        stopAlarm();
-                                      }
-                                    });
+  alarmAlert_ =
+      platform::showAlert(&window_, tr("Alert"), ringingText_, tr("Stop"), snoozeLabel(), [this](bool snooze) {
+        if (snooze) {
+          snoozeAlarm();
+        } else {
+          stopAlarm();
+        }
+      });
 }
 
 void NotificationPresenter::stopAlarm() { endAlarm(AlarmEnd::Stopped); }
@@ -251,6 +263,7 @@ void NotificationPresenter::endAlarm(AlarmEnd how) {
     case AlarmEnd::Snoozed:
       if (scheduler_ && clock_) {
         alarm.id.clear();
+        alarm.tag = "snooze";
         alarm.fireDate = clock_->now() + platform::Millis{std::int64_t{snoozeMinutes()} * 60'000};
         scheduler_->scheduleLocalNotification(std::move(alarm));
       }

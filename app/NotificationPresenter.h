@@ -11,7 +11,9 @@
 //
 // Any other notification: in front the delegate's "Alert"; otherwise a desktop notification (a
 // tray message where that service is missing) with the body and the action "Go To App". One whose
-// time passed while Bedwise was not running is listed in the window as missed, without a sound.
+// time passed while Bedwise was not running, or long ago while the machine slept, is listed in the
+// window as missed, without a sound. One a little late (the machine woke after its time) rings as
+// usual, its text saying when it was due: "Wake Up Time! (late: was due 7:00 AM)".
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -52,7 +54,7 @@ class NotificationPresenter : public QObject {
   void setAlarmSupport(platform::Clock* clock, platform::NotificationScheduler* scheduler,
                        std::function<int()> snoozeMinutes);
 
-  void deliver(const platform::LocalNotification& notification, bool missed);
+  void deliver(const platform::LocalNotification& notification, platform::DeliveryKind kind);
 
   // Brings the window to the front (the "Go To App" action), with the alarm's alert if one rings.
   void goToApp();
@@ -89,7 +91,7 @@ class NotificationPresenter : public QObject {
   void showDesktopNotification(const QString& summary, const QString& body, const QString& action);
   void showTrayMessage(const QString& summary, const QString& body);
   void playSound(const std::string& soundName, int loops);
-  void ring(const platform::LocalNotification& alarm);
+  void ring(const platform::LocalNotification& alarm, QString text);
   void offerAlarmOnDesktop(quint64 ring);
   void notifyAlarm(quint64 ring, bool withActions);
   void showAlarmAlert();
@@ -108,6 +110,7 @@ class NotificationPresenter : public QObject {
   platform::NotificationScheduler* scheduler_ = nullptr;
   std::function<int()> snoozeMinutes_;
   std::optional<platform::LocalNotification> ringing_;
+  QString ringingText_;    // what the ringing alarm says: its body, or that it is late
   quint64 ringCount_ = 0;  // tells a late D-Bus reply about an earlier ring apart
   uint desktopId_ = 0;     // the ringing alarm's desktop notification, 0 = none
   platform::Clock::TimerId ringLimit_ = 0;
@@ -116,6 +119,8 @@ class NotificationPresenter : public QObject {
 
 // The text a missed notification is listed with: "Wake Up Time! (due 7:00 AM)".
 QString missedNotificationText(const platform::LocalNotification& notification);
+// The text a late notification is shown with: "Wake Up Time! (late: was due 7:00 AM)".
+QString lateNotificationText(const platform::LocalNotification& notification);
 // A notification's body or action in the person's language; a text of unknown origin as it is.
 QString notificationText(const std::string& text);
 

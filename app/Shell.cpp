@@ -224,10 +224,10 @@ bool Shell::finishStart(QString* error) {
   if (!background_) window_->show();
   startupTrace("window shown");
 
-  notifications_->setDelivery([this](const platform::LocalNotification& n, bool missed) {
+  notifications_->setDelivery([this](const platform::LocalNotification& n, platform::DeliveryKind kind) {
     // Bedtime alerts switched off after tonight's were scheduled: they stay silent too. The wake
     // alarm (the one with a sound) always rings.
-    if (n.soundName.empty() || context_.alarmSettings.bedtimeAlerts) presenter_->deliver(n, missed);
+    if (n.soundName.empty() || context_.alarmSettings.bedtimeAlerts) presenter_->deliver(n, kind);
     // One night fewer ahead: the plan's next week comes into the schedule.
     alarmsChanged();
   });
@@ -302,9 +302,17 @@ void Shell::setUpTray() {
 }
 
 bool Shell::keepRunningOnClose() {
+  if (quitting_) return false;
   const bool keep = background_ || presenter_->isRinging() || !notifications_->scheduledLocalNotifications().empty();
-  if (!keep) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  if (!keep) QTimer::singleShot(0, this, &Shell::quit);
   return keep;
+}
+
+void Shell::quit() {
+  // QCoreApplication::quit() first closes every window and gives up when one refuses; the main
+  // window must not refuse (by hiding itself for the alarms pending) once quitting is decided.
+  quitting_ = true;
+  QCoreApplication::quit();
 }
 
 void Shell::tellKeepsRunning() {
@@ -341,7 +349,7 @@ void Shell::requestQuit() {
   }
   const auto next = nextToRing(*notifications_);
   if (!next && !presenter_->isRinging()) {
-    QCoreApplication::quit();
+    quit();
     return;
   }
   presenter_->goToApp();
@@ -355,8 +363,8 @@ void Shell::requestQuit() {
                               : tr("The alarm at %1 will not ring while Bedwise is not running.").arg(ringsAt(*next));
   quitQuestion_ = platform::showAlert(
       window_.get(), tr("Quit Bedwise?"), message, tr("Keep Running"), tr("Quit"),
-      [](bool quit) {
-        if (quit) QCoreApplication::quit();
+      [this](bool answered) {
+        if (answered) quit();
       },
       /*answerIsDefault=*/false);
 }

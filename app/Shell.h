@@ -118,6 +118,8 @@ class Shell : public QObject {
   void connectToService();
   void setUpTray();
   bool keepRunningOnClose();
+  // Ends the event loop: the window closes for good, alarms pending or not.
+  void quit();
   // Once per data directory: the window closed, Bedwise keeps running, and how to quit it.
   void tellKeepsRunning();
 
@@ -137,6 +139,7 @@ class Shell : public QObject {
   QPointer<QSystemTrayIcon> tray_;
   QPointer<QMessageBox> quitQuestion_;
   bool background_ = false;
+  bool quitting_ = false;  // quit() was called: closing the window no longer keeps Bedwise running
   bool startupFinished_ = false;
   std::future<OpenedRecordConnection> opening_;
   // Records that arrived before the first frame, shown once it is on screen.

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kFileName = "notifications.json";
 constexpr int kFormat = 1;
 // The longest single wait. A QTimer counts monotonic time, which stands still while the machine
-// sleeps; waking at least this often keeps an alarm from ringing late by the length of a suspend.
+// sleeps; a resume the clock does not report is still noticed within this.
 constexpr Millis kLongestWait{60'000};
 
 QString isoOf(Date d) { return QDateTime::fromMSecsSinceEpoch(millisOf(d), Qt::UTC).toString(Qt::ISODateWithMs); }
@@ -39,7 +39,8 @@ QJsonObject toJson(const LocalNotification& n) {
                      {"alertBody", QString::fromStdString(n.alertBody)},
                      {"alertAction", QString::fromStdString(n.alertAction)},
                      {"soundName", QString::fromStdString(n.soundName)},
-                     {"timeZone", QString::fromStdString(n.timeZone)}};
+                     {"timeZone", QString::fromStdString(n.timeZone)},
+                     {"tag", QString::fromStdString(n.tag)}};
 }
 
 bool fromJson(const QJsonValue& value, LocalNotification* out) {
@@ -47,13 +48,15 @@ bool fromJson(const QJsonValue& value, LocalNotification* out) {
   const QJsonObject o = value.toObject();
   if (!o.value("id").isString() || o.value("id").toString().isEmpty()) return false;
   if (!o.value("fireDate").isString() || !dateFromIso(o.value("fireDate").toString(), &out->fireDate)) return false;
-  for (const char* text : {"alertBody", "alertAction", "soundName", "timeZone"})
+  // Each optional: a file from before a field was kept still loads.
+  for (const char* text : {"alertBody", "alertAction", "soundName", "timeZone", "tag"})
     if (!o.value(text).isString() && !o.value(text).isUndefined()) return false;
   out->id = o.value("id").toString().toStdString();
   out->alertBody = o.value("alertBody").toString().toStdString();
   out->alertAction = o.value("alertAction").toString().toStdString();
   out->soundName = o.value("soundName").toString().toStdString();
   out->timeZone = o.value("timeZone").toString().toStdString();
+  out->tag = o.value("tag").toString().toStdString();
   return true;
 }
 
@@ -66,8 +69,17 @@ struct NotificationScheduler::Impl {
   std::set<std::string> missed;            // ids already due when read at start-up
   Delivery delivery;
   Clock::TimerId timer = 0;
+  Clock::ListenerId jumps = 0;
 
   Impl(Clock& c, QString dir) : clock(c), dataDir(std::move(dir)) {}
+
+  DeliveryKind kindOf(const LocalNotification& n, Date now) {
+    if (missed.erase(n.id) != 0) return DeliveryKind::Missed;
+    const auto late = now - n.fireDate;
+    if (late > kMissedAfter) return DeliveryKind::Missed;
+    if (late >= kLateAfter) return DeliveryKind::Late;
+    return DeliveryKind::OnTime;
+  }
 
   QString path() const { return QDir(dataDir).filePath(kFileName); }
 
@@ -146,9 +158,14 @@ struct NotificationScheduler::Impl {
 
 NotificationScheduler::NotificationScheduler(Clock& clock, QString dataDir) : d_(new Impl(clock, std::move(dataDir))) {
   d_->load();
+  // An armed timer may have slept through its time; without one the app's first call is awaited.
+  d_->jumps = clock.onWallClockJump([this] {
+    if (d_->timer) deliverDue();
+  });
 }
 
 NotificationScheduler::~NotificationScheduler() {
+  d_->clock.removeWallClockJumpListener(d_->jumps);
   d_->disarm();
   delete d_;
 }
@@ -185,8 +202,8 @@ void NotificationScheduler::deliverDue() {
   if (!due.empty()) d_->save();
   d_->arm(this);
   for (const auto& n : due) {
-    const bool wasMissed = d_->missed.erase(n.id) != 0;
-    if (d_->delivery) d_->delivery(n, wasMissed);
+    const DeliveryKind kind = d_->kindOf(n, now);
+    if (d_->delivery) d_->delivery(n, kind);
   }
 }
 

@@ -20,4 +20,12 @@ bool sessionBusMayExist(const QProcessEnvironment& environment) {
 
 bool sessionBusMayExist() { return sessionBusMayExist(QProcessEnvironment::systemEnvironment()); }
 
+bool systemBusMayExist() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS")) return true;
+  struct stat st {};
+  for (const char* socket : {"/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket"})
+    if (::stat(socket, &st) == 0 && S_ISSOCK(st.st_mode)) return true;
+  return false;
+}
+
 }  // namespace bedwise::platform

@@ -964,6 +964,11 @@
         <extracomment>A notification that was due while Bedwise was not running: &quot;Wake Up Time! (due 7:00 AM)&quot;</extracomment>
         <translation>%1 (fällig um %2)</translation>
     </message>
+    <message>
+        <source>%1 (late: was due %2)</source>
+        <extracomment>A notification delivered when the computer woke after its time: &quot;Wake Up Time! (late: was due 7:00 AM)&quot;</extracomment>
+        <translation>%1 (verspätet: war fällig um %2)</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::app::ServiceBanner</name>

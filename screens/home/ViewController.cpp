@@ -102,6 +102,7 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   });
   applyIcons();
   connectControls();
+  if (context_.clock) clockJumps_ = context_.clock->onWallClockJump([this] { clockJumped(); });
 }
 
 QStringList ViewController::layoutImages() { return {QLatin1String(kSetUpLogo)}; }
@@ -109,6 +110,7 @@ QStringList ViewController::layoutImages() { return {QLatin1String(kSetUpLogo)};
 ViewController::~ViewController() {
   // Timers on the clock call back into this screen; none may outlive it.
   if (context_.clock) {
+    if (clockJumps_) context_.clock->removeWallClockJumpListener(clockJumps_);
     if (countdownTimer) context_.clock->cancel(countdownTimer);
     if (autoSleepTimer) context_.clock->cancel(autoSleepTimer);
     for (auto id : pendingTitleResets_) context_.clock->cancel(id);
@@ -336,6 +338,15 @@ void ViewController::armAutoSleep() {
     autoSleepTimer = 0;
     watchNight();
   });
+}
+
+void ViewController::clockJumped() {
+  if (!ui_->homeView->isHidden()) {
+    displayHomeView();
+    watchNight();  // a bedtime passed while the machine slept may start sleep mode now
+  } else if (!ui_->sleepView->isHidden()) {
+    displaySleepView();
+  }
 }
 
 void ViewController::watchNight() {

@@ -111,6 +111,7 @@ class ViewController : public QWidget, public Screen {
   platform::Clock::TimerId countdownTimer = 0;  // 0 = none
   std::int32_t countdownSeconds = 0;
   bool timerRunning = false;
+  platform::Clock::ListenerId clockJumps_ = 0;  // 0 = none
   platform::Clock::TimerId autoSleepTimer = 0;  // 0 = none: the night's watch (auto sleep, the night's end)
   Date countdownTarget{};                       // the instant the countdown reaches zero, on the wall clock
   bool sleeping = false;                        // sleep mode, as the record says
@@ -131,6 +132,8 @@ class ViewController : public QWidget, public Screen {
   // At tonight's bedtime, with auto sleep on and the screen still awake: sleep mode starts.
   void armAutoSleep();
   void watchNight();
+  // After a resume, a clock or a time-zone change: every time shown and watched is taken afresh.
+  void clockJumped();
   void titleTimeButton(const QString& title);
   void connectControls();
   void applyIcons();

@@ -58,7 +58,7 @@ class AlarmTest : public ::testing::Test {
     presenter.setActiveTest([this] { return inFront; });
     presenter.setAlarmSupport(&fixture.clock, fixture.notifications.get(), [this] { return snooze; });
     fixture.notifications->setDelivery(
-        [this](const platform::LocalNotification& n, bool missed) { presenter.deliver(n, missed); });
+        [this](const platform::LocalNotification& n, platform::DeliveryKind kind) { presenter.deliver(n, kind); });
   }
 
   ~AlarmTest() override {
@@ -123,6 +123,7 @@ TEST_F(AlarmTest, WithTheWindowClosedItRingsOnTheDesktopUntilSnoozedAndRingsAgai
   ASSERT_EQ(pending().size(), 1u);
   EXPECT_EQ(pending()[0].fireDate, at(7, 11));  // pressed at 7:01, snooze 10 minutes
   EXPECT_EQ(pending()[0].alertBody, "Wake Up Time!");
+  EXPECT_EQ(pending()[0].tag, "snooze");
 
   // Snoozed again with a changed setting: the label and the wait follow it.
   fixture.clock.set(at(7, 11));
@@ -211,6 +212,41 @@ TEST_F(AlarmTest, UnansweredItStopsAfterTheRingDurationAndIsListedAsMissed) {
   EXPECT_EQ(server->closed()[0], alarmId);
   EXPECT_EQ(server->notifications()[1].summary, QStringLiteral("Bedwise: missed"));
   EXPECT_EQ(server->notifications()[1].body, QStringLiteral("Wake Up Time! (due 7:00 AM)"));
+}
+
+// The machine slept through the alarm: woken a little after it, the alarm rings and says when it
+// was due; woken long after it, the alarm is only listed as missed, without a sound.
+TEST_F(AlarmTest, AfterASuspendALateAlarmRingsSayingWhenItWasDueAndALongMissedOneIsOnlyListed) {
+  startServer();
+  scheduleWakeAt(at(7, 0));
+  fixture.clock.suspend(minutes{20});  // asleep from 6:50 to 7:10
+
+  ASSERT_TRUE(presenter.isRinging());
+  EXPECT_FALSE(presenter.playingSound().isEmpty());
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 1; }));
+  EXPECT_EQ(server->notifications()[0].body, QStringLiteral("Wake Up Time! (late: was due 7:00 AM)"));
+  presenter.goToApp();
+  ASSERT_NE(presenter.alarmAlert(), nullptr);
+  EXPECT_EQ(presenter.alarmAlert()->text(), QStringLiteral("Wake Up Time! (late: was due 7:00 AM)"));
+  // Snoozed, it rings again as the alarm it is, not as a late one.
+  QTest::mouseClick(buttonNamed(presenter.alarmAlert(), QStringLiteral("Snooze 10 mins")), Qt::LeftButton);
+  ASSERT_EQ(pending().size(), 1u);
+  EXPECT_EQ(pending()[0].alertBody, "Wake Up Time!");
+  EXPECT_EQ(pending()[0].tag, "snooze");
+  fixture.notifications->cancelLocalNotification(pending()[0].id);
+  window.hide();
+
+  scheduleWakeAt(at(8, 0));
+  fixture.clock.suspend(minutes{120});  // asleep from 7:10 to 9:10
+  EXPECT_FALSE(presenter.isRinging());
+  EXPECT_TRUE(presenter.playingSound().isEmpty());
+  QStringList listed;
+  for (QLabel* label : window.missedBanner()->findChildren<QLabel*>()) listed << label->text();
+  EXPECT_TRUE(listed.contains(QStringLiteral("Wake Up Time! (due 8:00 AM)"))) << listed.join('|').toStdString();
+  ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 2; }));
+  EXPECT_EQ(server->notifications()[1].summary, QStringLiteral("Bedwise: missed"));
+  EXPECT_EQ(server->notifications()[1].body, QStringLiteral("Wake Up Time! (due 8:00 AM)"));
+  EXPECT_TRUE(pending().empty());
 }
 
 // A desktop that cannot show Stop and Snooze: the window comes back with its alert.

@@ -1,7 +1,7 @@
 // One Bedwise per data directory, and a Bedwise that keeps running with its window closed: a later
 // start shows the running window and touches nothing, closing the window with an alarm pending
-// says once that Bedwise keeps running, quitting then asks. The real program for the later starts,
-// a real session bus with a test notification server.
+// says once that Bedwise keeps running, quitting then asks, and a quit chosen ends the event loop. The real program for
+// the later starts, a real session bus with a test notification server.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <future>
 #include <memory>
@@ -283,6 +284,66 @@ TEST_F(RunningBedwise, ClosingTheWindowWithAnAlarmPendingKeepsRunningAndSaysSoOn
   EXPECT_EQ(shell.context().notifications->scheduledLocalNotifications().size(), 1u);
   EXPECT_TRUE(shell.finishSaves(5000));
 }
+
+// Closing the window leaves Bedwise running where it has a reason to (an alarm pending, a start in
+// the background); quitting ends the event loop all the same, the alarm's question answered Quit.
+struct QuitCase {
+  const char* name;
+  bool alarmPending;
+  bool background;
+};
+
+class QuitEndsIt : public RunningBedwise, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitEndsIt, AfterTheWindowWasClosedAndKeptRunning) {
+  if (GetParam().alarmPending) scheduleAlarm(tomorrowAtSeven());
+  Shell shell(settings);
+  shell.setStartInBackground(GetParam().background);
+  QString error;
+  ASSERT_TRUE(shell.start(&error)) << error.toStdString();
+  QSignalSpy hidden(shell.window(), &MainWindow::hiddenToTray);
+
+  bool keptRunning = false;
+  bool asked = false;
+  QTimer::singleShot(0, &shell, [&] {
+    shell.showWindow();
+    shell.window()->close();
+    // Queued behind whatever the close set off: had the close ended the loop, this would not run.
+    QTimer::singleShot(0, &shell, [&] {
+      keptRunning = !shell.window()->isVisible();
+      shell.requestQuit();
+      if (QMessageBox* question = shell.quitQuestion()) {
+        asked = true;
+        for (QAbstractButton* b : question->buttons())
+          if (b->text() == QStringLiteral("Quit")) QTest::mouseClick(b, Qt::LeftButton);
+      }
+    });
+  });
+  // A watchdog only: a loop that does not end fails the test instead of hanging it.
+  bool stillRunning = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    stillRunning = true;
+    QCoreApplication::exit(1);
+  });
+  watchdog.start(60000);
+  const int status = QCoreApplication::exec();
+
+  EXPECT_FALSE(stillRunning) << "the event loop went on after Quit";
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(keptRunning);
+  EXPECT_EQ(asked, GetParam().alarmPending);
+  EXPECT_EQ(hidden.count(), 1) << "only the close hides the window; the quit closes it";
+  EXPECT_FALSE(shell.window()->isVisible());
+  EXPECT_EQ(shell.context().notifications->scheduledLocalNotifications().size(), GetParam().alarmPending ? 1u : 0u);
+  EXPECT_TRUE(shell.finishSaves(5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, QuitEndsIt,
+                         ::testing::Values(QuitCase{"AlarmPending", true, false},
+                                           QuitCase{"InTheBackground", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bedwise::app

@@ -95,7 +95,7 @@ TEST_F(DeliveryTest, BehindTheDelegateShowsNothing) {
 TEST_F(DeliveryTest, InFrontABedtimeNotificationShowsTheAlertWithoutSoundOrDesktop) {
   presenter.setActiveTest([] { return true; });
   QSignalSpy desktop(&presenter, &NotificationPresenter::desktopNotificationShown);
-  presenter.deliver(bedtimeNotification(), false);
+  presenter.deliver(bedtimeNotification(), platform::DeliveryKind::OnTime);
   ASSERT_EQ(openAlerts().size(), 1u);
   EXPECT_EQ(openAlerts()[0]->text(), QStringLiteral("Sleep time"));
   EXPECT_TRUE(presenter.playingSound().isEmpty());
@@ -107,7 +107,7 @@ TEST_F(DeliveryTest, InFrontABedtimeNotificationShowsTheAlertWithoutSoundOrDeskt
 TEST_F(DeliveryTest, BehindABedtimeNotificationGoesToTheDesktopWithoutADialog) {
   presenter.setActiveTest([] { return false; });
   QSignalSpy desktop(&presenter, &NotificationPresenter::desktopNotificationShown);
-  presenter.deliver(bedtimeNotification(), false);
+  presenter.deliver(bedtimeNotification(), platform::DeliveryKind::OnTime);
   EXPECT_TRUE(openAlerts().empty());
   // Over D-Bus when the desktop has a notification service, to the tray when it has none.
   ASSERT_TRUE(desktop.count() > 0 || desktop.wait(5000));

@@ -325,3 +325,47 @@ TEST(Relaunch, WithBothTimesSetTheSegmentAndTheTimeButtonAgree) {
 
 }  // namespace
 }  // namespace bedwise::testing
+
+namespace bedwise::testing {
+namespace {
+
+// A laptop that sleeps: the wall clock moves on while timers stand still.
+TEST(Resume, CountdownsAutoSleepAndTheNightFollowTheWallClock) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmBedtime(23, 0);
+  home.confirmWakeTime(7, 0);
+  ASSERT_EQ(home.screen->secondsLeftInCountdown(), 7200);
+
+  // Asleep for an hour: right at once, not an hour behind.
+  home.fixture.clock.suspend(platform::Millis{3600 * 1000});
+  EXPECT_EQ(home.screen->secondsLeftInCountdown(), 3600);
+  home.advance(1);
+  EXPECT_EQ(home.ui().countDownLabel->text(), "Bedtime in 0 hrs 59 mins 59 secs");
+
+  // Asleep across the bedtime (auto sleep is on), woken at 23:10: sleep mode starts then.
+  home.fixture.clock.suspend(platform::Millis{(3600 + 600 - 1) * 1000});
+  EXPECT_EQ(home.shownView(), "sleep");
+  EXPECT_EQ(home.screen->secondsLeftInCountdown(), 7 * 3600 + 50 * 60);
+}
+
+TEST(Resume, ANightWhoseWakeTimePassedWhileAsleepIsClosed) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmBedtime(23, 0);
+  home.confirmWakeTime(7, 0);
+  // The lid closed at 21:00 and opened the next evening: nothing chosen, no zero countdown.
+  home.fixture.clock.suspend(platform::Millis{22LL * 3600 * 1000});
+  EXPECT_EQ(home.shownView(), "home");
+  EXPECT_FALSE(home.screen->sleepModel().bedtimeSet());
+  EXPECT_TRUE(home.ui().countDownLabel->isHidden());
+  EXPECT_EQ(home.ui().sleepTime->text(), "00:00 PM");
+  EXPECT_EQ(record::readInt(home.saved().get(), key::waketimeSet), 0);
+  // The night is kept, as the newest entry until the next night starts.
+  EXPECT_EQ(record::dateAt(record::readArray(home.saved().get(), key::waketimes), 13), onTuesday(7, 0));
+}
+
+}  // namespace
+}  // namespace bedwise::testing

@@ -30,7 +30,7 @@ LocalNotification wake(Date at, std::string body = "Wake Up Time!") {
 
 struct Delivered {
   std::string body;
-  bool missed;
+  DeliveryKind kind;
   Date at;
 };
 
@@ -42,8 +42,8 @@ class NotificationSchedulerTest : public ::testing::Test {
 
   std::unique_ptr<NotificationScheduler> start(ManualClock& c) {
     auto s = std::make_unique<NotificationScheduler>(c, dataDir());
-    s->setDelivery([this, &c](const LocalNotification& n, bool missed) {
-      delivered.push_back({n.alertBody, missed, c.now()});
+    s->setDelivery([this, &c](const LocalNotification& n, DeliveryKind kind) {
+      delivered.push_back({n.alertBody, kind, c.now()});
     });
     return s;
   }
@@ -95,7 +95,7 @@ TEST_F(NotificationSchedulerTest, DeliversAtTheFireDateOnceAndForgetsIt) {
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[0].body, "Less than 30 mins until bedtime!");
   EXPECT_EQ(delivered[0].at, sleepTime - minutes{30});
-  EXPECT_FALSE(delivered[0].missed);
+  EXPECT_EQ(delivered[0].kind, DeliveryKind::OnTime);
   EXPECT_EQ(delivered[1].body, "Sleep time");
   EXPECT_EQ(delivered[1].at, sleepTime);
   EXPECT_TRUE(scheduler->scheduledLocalNotifications().empty());
@@ -113,21 +113,23 @@ TEST_F(NotificationSchedulerTest, WhatFellDueWhileNotRunningIsDeliveredAsMissed)
   ManualClock later{kStart + hours{3}};  // the program was closed for three hours
   auto scheduler = start(later);
   EXPECT_TRUE(delivered.empty());  // nothing before the app asks
+  later.suspend(minutes{1});       // not even on a jump of the clock
+  EXPECT_TRUE(delivered.empty());
   scheduler->deliverDue();
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].body, "Sleep time");
-  EXPECT_TRUE(delivered[0].missed);
+  EXPECT_EQ(delivered[0].kind, DeliveryKind::Missed);
   later.set(kStart + hours{8});
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[1].body, "Wake Up Time!");
-  EXPECT_FALSE(delivered[1].missed);
+  EXPECT_EQ(delivered[1].kind, DeliveryKind::OnTime);
   EXPECT_EQ(delivered[1].at, kStart + hours{8});
 }
 
 TEST_F(NotificationSchedulerTest, ADeliveryMayScheduleTheNextOne) {
   auto scheduler = start(clock);
-  scheduler->setDelivery([&](const LocalNotification& n, bool) {
-    delivered.push_back({n.alertBody, false, clock.now()});
+  scheduler->setDelivery([&](const LocalNotification& n, DeliveryKind kind) {
+    delivered.push_back({n.alertBody, kind, clock.now()});
     if (delivered.size() < 3) scheduler->scheduleLocalNotification(wake(clock.now() + minutes{5}, "snooze"));
   });
   scheduler->scheduleLocalNotification(wake(kStart + seconds{10}));
@@ -135,6 +137,86 @@ TEST_F(NotificationSchedulerTest, ADeliveryMayScheduleTheNextOne) {
   ASSERT_EQ(delivered.size(), 3u);
   EXPECT_EQ(delivered[2].at, kStart + seconds{10} + minutes{10});
   EXPECT_TRUE(scheduler->scheduledLocalNotifications().empty());
+}
+
+// The machine slept through the fire date: the wake is a jump of the clock, and what fell due is
+// delivered at it (not at the next of the scheduler's minute-long waits), as late as it is.
+struct Lateness {
+  const char* name;
+  Millis late;
+  DeliveryKind kind;
+};
+
+class AfterASuspend : public NotificationSchedulerTest, public ::testing::WithParamInterface<Lateness> {};
+
+TEST_P(AfterASuspend, WhatFellDueIsDeliveredAtTheWakeAsLateAsItIs) {
+  auto scheduler = start(clock);
+  const Date due = kStart + hours{1};
+  scheduler->scheduleLocalNotification(wake(due));
+  scheduler->scheduleLocalNotification(wake(due + hours{24}, "tomorrow"));
+  clock.set(due - minutes{1});
+  clock.suspend(minutes{1} + GetParam().late);
+
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].body, "Wake Up Time!");
+  EXPECT_EQ(delivered[0].kind, GetParam().kind);
+  EXPECT_EQ(delivered[0].at, due + GetParam().late);
+  // The next one is still waited for, and comes on time.
+  clock.set(due + hours{24});
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].kind, DeliveryKind::OnTime);
+  EXPECT_EQ(delivered[1].at, due + hours{24});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lateness, AfterASuspend,
+                         ::testing::Values(Lateness{"AtTheFireDate", Millis{0}, DeliveryKind::OnTime},
+                                           Lateness{"FiftyNineSeconds", seconds{59}, DeliveryKind::OnTime},
+                                           Lateness{"AMinute", seconds{60}, DeliveryKind::Late},
+                                           Lateness{"TenMinutes", minutes{10}, DeliveryKind::Late},
+                                           Lateness{"TwentyNineMinutes", minutes{29}, DeliveryKind::Late},
+                                           Lateness{"ThirtyOneMinutes", minutes{31}, DeliveryKind::Missed},
+                                           Lateness{"SevenHours", hours{7}, DeliveryKind::Missed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The clock set back an hour: the fire date is on the new clock, not an hour of waiting away.
+TEST_F(NotificationSchedulerTest, AClockSetBackDeliversAtTheFireDateOnTheNewClock) {
+  auto scheduler = start(clock);
+  scheduler->scheduleLocalNotification(wake(kStart + minutes{10}));
+  clock.jumpTo(kStart - hours{1});
+  clock.advance(minutes{10});
+  EXPECT_TRUE(delivered.empty());
+  clock.set(kStart + minutes{10} - Millis{1});
+  EXPECT_TRUE(delivered.empty());
+  clock.set(kStart + minutes{10});
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].kind, DeliveryKind::OnTime);
+  EXPECT_EQ(delivered[0].at, kStart + minutes{10});
+}
+
+TEST_F(NotificationSchedulerTest, TheTagIsKeptAndAFileWithoutTagsStillLoads) {
+  ASSERT_TRUE(QDir().mkpath(dataDir()));
+  {
+    // As an earlier Bedwise wrote it, before notifications had tags.
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": 1, "notifications": [{"id": "A", "fireDate": "2023-11-15T05:13:20.000Z",
+                "alertBody": "Wake Up Time!", "alertAction": "Go To App", "soundName": "alarm-clock-sound.caf",
+                "timeZone": "Europe/Berlin"}]})");
+  }
+  auto scheduler = start(clock);
+  LocalNotification snoozed = wake(kStart + hours{1}, "snoozed");
+  snoozed.tag = "snooze";
+  scheduler->scheduleLocalNotification(snoozed);
+  scheduler.reset();
+
+  const auto pending = start(clock)->scheduledLocalNotifications();
+  ASSERT_EQ(pending.size(), 2u);
+  EXPECT_EQ(pending[0].alertBody, "snoozed");
+  EXPECT_EQ(pending[0].tag, "snooze");
+  EXPECT_EQ(pending[1].id, "A");
+  EXPECT_EQ(pending[1].soundName, "alarm-clock-sound.caf");
+  EXPECT_EQ(pending[1].tag, "");
+  EXPECT_FALSE(QFile::exists(file() + ".bak"));
 }
 
 class UnreadableFile : public NotificationSchedulerTest, public ::testing::WithParamInterface<const char*> {};
@@ -166,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\"},"
                       "{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\"}]}",
                       "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\","
-                      "\"alertBody\":[1]}]}"));
+                      "\"alertBody\":[1]}]}",
+                      "{\"format\":1,\"notifications\":[{\"id\":\"A\",\"fireDate\":\"2023-11-14T22:13:20.000Z\","
+                      "\"tag\":7}]}"));
 
 }  // namespace
 }  // namespace bedwise::platform
