@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -65,9 +67,8 @@ std::optional<platform::LocalNotification> nextToRing(const platform::Notificati
   return pending.front();
 }
 
-QString ringsAt(const platform::LocalNotification& n) {
-  return QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate));
-}
+QString ringsAt(Date d) { return QString::fromStdString(timeofday::getDisplayStringFromTime(d)); }
+QString ringsAt(const platform::LocalNotification& n) { return ringsAt(n.fireDate); }
 
 // Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,
 // which costs more than the window's whole first frame.
@@ -290,6 +291,21 @@ void Shell::setUpTray() {
   auto* menu = new QMenu(window_.get());
   QAction* show = menu->addAction(tr("Show Bedwise"));
   connect(show, &QAction::triggered, presenter_, &NotificationPresenter::goToApp);
+  QAction* skip = menu->addAction(tr("Skip the next alarm"));
+  connect(skip, &QAction::triggered, this, [this] {
+    if (auto* home = qobject_cast<screens::ViewController*>(window_->homeScreen())) home->skipNextAlarm();
+  });
+  // Says which alarm it skips, as the menu opens.
+  connect(menu, &QMenu::aboutToShow, this, [this, skip] {
+    auto* home = qobject_cast<screens::ViewController*>(window_->homeScreen());
+    const auto wake = home ? home->nextAlarmToSkip() : std::nullopt;
+    skip->setEnabled(wake.has_value());
+    skip->setText(wake ? tr("Skip the next alarm (%1 %2)")
+                               .arg(QLocale().dayName(QDateTime::fromMSecsSinceEpoch(millisOf(*wake)).date().dayOfWeek(),
+                                                      QLocale::ShortFormat),
+                                    ringsAt(*wake))
+                       : tr("Skip the next alarm"));
+  });
   menu->addSeparator();
   QAction* quit = menu->addAction(tr("Quit Bedwise"));
   connect(quit, &QAction::triggered, this, &Shell::requestQuit);

@@ -1100,6 +1100,14 @@
         <source>Changes not saved</source>
         <translation>Änderungen nicht gespeichert</translation>
     </message>
+    <message>
+        <source>Skip the next alarm</source>
+        <translation>Nächsten Wecker auslassen</translation>
+    </message>
+    <message>
+        <source>Skip the next alarm (%1 %2)</source>
+        <translation>Nächsten Wecker auslassen (%1 %2)</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::history::HistoryChartView</name>

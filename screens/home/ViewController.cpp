@@ -573,6 +573,20 @@ void ViewController::animateSleepBed() {
   view->startAnimating();
 }
 
+std::optional<Date> ViewController::nextAlarmToSkip() const {
+  if (!user) return std::nullopt;
+  return record::wakeToSkip(record::readWeekPlan(user.get()), context_.clock->now());
+}
+
+bool ViewController::skipNextAlarm() {
+  const auto wake = nextAlarmToSkip();
+  if (!wake || !record::writeSkip(*user, wake)) return false;
+  user->queueSave();
+  context_.planChanged(record::readWeekPlan(user.get()));
+  displayNextAlarm();
+  return true;
+}
+
 void ViewController::alarmStopped() {
   if (sleeping && !ui_->sleepView->isHidden()) wakeUpButtonPushed();
 }

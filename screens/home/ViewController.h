@@ -87,6 +87,10 @@ class ViewController : public QWidget, public Screen {
 
   // The wake alarm was stopped: in sleep mode, that is waking up.
   void alarmStopped();
+  // The week plan's next alarm that would ring, and skipping it (one occurrence; the night stays
+  // on). Nothing without the record.
+  std::optional<Date> nextAlarmToSkip() const;
+  bool skipNextAlarm();
 
   // --- sleep mode ---
   void sleepNowButtonPushed();
