@@ -92,9 +92,10 @@ HistoryView longView(const std::vector<Night>& historyNights, const std::vector<
   std::unordered_map<std::int64_t, const LoggedNight*> logged;
   logged.reserve(log.size());
   for (const LoggedNight& l : log) logged[dayNumber(l.evening)] = &l;
-  std::unordered_map<std::int64_t, const Night*> fromHistories;
+  // Odd histories may hold two nights of one evening: a view shows the newer, the CSV both.
+  std::unordered_map<std::int64_t, std::vector<const Night*>> fromHistories;
   for (const Night& n : historyNights)
-    if (n.evening && n.status != NightStatus::Missing) fromHistories[dayNumber(*n.evening)] = &n;
+    if (n.evening && n.status != NightStatus::Missing) fromHistories[dayNumber(*n.evening)].push_back(&n);
 
   const double want = wantedHoursForArithmetic(wantedHours);
   const double perHourAwake = want / (24.0 - want);
@@ -103,26 +104,31 @@ HistoryView longView(const std::vector<Night>& historyNights, const std::vector<
   if (to >= from) view.nights.reserve(static_cast<std::size_t>((to - from).count() + 1));
   for (sys_days d = from; d <= to; d += days{1}) {
     const std::int64_t key = d.time_since_epoch().count();
-    Night n;
+    std::vector<Night> ofEvening;
     if (const auto l = logged.find(key); l != logged.end()) {
-      n = nightFromLog(*l->second);
+      ofEvening.push_back(nightFromLog(*l->second));
     } else if (const auto h = fromHistories.find(key); h != fromHistories.end()) {
-      n = *h->second;
-      if (n.status == NightStatus::Planned) {
-        n.kind = NightKind::LeftOut;
-        n.hoursSlept = 0.0;
+      for (std::size_t i = skipEmpty ? 0 : h->second.size() - 1; i < h->second.size(); ++i) {
+        Night n = *h->second[i];
+        if (n.status == NightStatus::Planned && n.kind == NightKind::Counted) {  // a placeholder stays one
+          n.kind = NightKind::LeftOut;
+          n.hoursSlept = 0.0;
+        }
+        ofEvening.push_back(std::move(n));
       }
-    } else if (skipEmpty) {
-      continue;
+    } else if (!skipEmpty) {
+      ofEvening.emplace_back();
     }
-    n.evening = Evening{d};
-    n.index = view.nights.size();
-    if (n.kind == NightKind::Counted) {
-      balance += n.hoursSlept - (24.0 - n.hoursSlept) * perHourAwake;
-      ++view.countedNights;
+    for (Night& n : ofEvening) {
+      n.evening = Evening{d};
+      n.index = view.nights.size();
+      if (n.kind == NightKind::Counted) {
+        balance += n.hoursSlept - (24.0 - n.hoursSlept) * perHourAwake;
+        ++view.countedNights;
+      }
+      n.runningDebt = balance == 0.0 ? 0.0 : -balance;
+      view.nights.push_back(std::move(n));
     }
-    n.runningDebt = balance == 0.0 ? 0.0 : -balance;
-    view.nights.push_back(std::move(n));
   }
   view.debt = view.nights.empty() ? 0.0 : view.nights.back().runningDebt;
   return view;
