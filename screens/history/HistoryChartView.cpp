@@ -159,7 +159,7 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
         p.setBrush(QBrush(c.secondary, Qt::BDiagPattern));
       }
       p.drawRoundedRect(bar, 3, 3);
-    } else {
+    } else if (col.column.w >= 6) {  // narrower columns leave a missing night blank
       // A placeholder: an empty dashed slot where a night would be.
       const QRectF slot(col.column.x + col.column.w * 0.3, g.times.area.y + g.times.area.h * 0.42, col.column.w * 0.4,
                         g.times.area.h * 0.16);

@@ -119,8 +119,8 @@ QString HistoryTexts::debt(const record::HistoryView& view) {
     //: The sleep debt of the two weeks' view, the figure the Home screen shows
     return tr("Debt over the last 14 nights (as on Home): %1").arg(figure);
   //: The debt of a long view and what it weighs
-  return tr("Over these %1 nights: %2 of debt, from %3 nights slept or set up (nights marked not slept, "
-            "planned or missing are left out)")
+  return tr("Over these %1 nights: %2 of debt, from %3 nights slept or set up (not slept, planned and "
+            "missing nights left out)")
       .arg(record::nightsIn(view.range))
       .arg(figure)
       .arg(view.countedNights);

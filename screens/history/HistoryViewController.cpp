@@ -179,8 +179,10 @@ void HistoryViewController::showCorrection(int index) {
   // A night without times starts from the evening's usual hours: 23:00 to 07:00.
   const std::tm tm = *record::eveningOf(n);
   const QDateTime evening(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(23, 0));
-  ui_->bedEdit->setDateTime(n.bedtime ? toQt(*n.bedtime) : evening);
-  ui_->wakeEdit->setDateTime(n.waketime ? toQt(*n.waketime) : evening.addSecs(8 * 3600));
+  // A placeholder's stand-in times are no night's times.
+  const bool real = n.kind != record::NightKind::Placeholder;
+  ui_->bedEdit->setDateTime(real && n.bedtime ? toQt(*n.bedtime) : evening);
+  ui_->wakeEdit->setDateTime(real && n.waketime ? toQt(*n.waketime) : evening.addSecs(8 * 3600));
   const QSignalBlocker quiet(ui_->notSleptCheck);  // showing the mark is not setting it
   ui_->notSleptCheck->setChecked(n.status == record::NightStatus::NotSlept);
 }
