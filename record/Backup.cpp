@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "record/SleepLog.h"
 #include "record/SleepRecord.h"
 #include "wire/Json.h"
 
@@ -117,6 +118,9 @@ std::string backupJson(const store::StoredObject& record) {
     if (v.isNull()) continue;
     values[k.name] = OrderedJson::parse(wire::encodeValue(v).dump());
   }
+  // The log, oldest first, each night in its canonical text; values not of the log's form (and
+  // emptied evenings) stay on the record only.
+  for (const LoggedNight& n : readLog(&record)) values[nightKey(n.evening)] = encodeNight(n);
   OrderedJson root = OrderedJson::object();
   root["format"] = kBackupFormat;
   root["version"] = kBackupVersion;
@@ -157,7 +161,7 @@ ParsedBackup parseBackup(std::string_view text) {
   std::set<std::string> known;
   for (const KeyLayout& k : kLayout) known.insert(k.name);
   for (const auto& [name, v] : record->items())
-    if (!known.count(name))
+    if (!known.count(name) && !eveningOfKey(name))
       return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record holds an unknown key %1"),
                             {Message::of(inQuotes(name))}));
 
@@ -169,6 +173,16 @@ ParsedBackup parseBackup(std::string_view text) {
                             {Message::of(inQuotes(k.name))}));
     if (Message why = checkValue(k, *v); !why.empty()) return refuse(std::move(why));
     out.values.emplace_back(k.name, wire::parseValue(v->dump()).value_or(Value()));
+  }
+  // The log's nights: each a text of the log's form.
+  for (const auto& [name, v] : record->items()) {
+    const auto evening = eveningOfKey(name);
+    if (!evening) continue;
+    if (!v.is_string() || !decodeNight(*evening, v.get_ref<const std::string&>()))
+      return refuse(Message(
+          QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 is not a night like \"1765771200 1765800000 - - passed\""),
+          {Message::of(name)}));
+    out.values.emplace_back(name, Value(v.get<std::string>()));
   }
 
   // Relations between keys: the debt arithmetic divides by 24 - wanted, and the histories are

@@ -5,7 +5,8 @@
 //   {
 //     "format": "bedwise-record",
 //     "version": 1,
-//     "record": { the fourteen keys in their creation order, dates as {"__type":"Date","iso":...} }
+//     "record": { the fourteen keys in their creation order, dates as {"__type":"Date","iso":...},
+//                 then the log's nights oldest first, "night20261214": "1765771200 ... awake" }
 //   }
 // It carries no time stamp or object identifier, so exporting what was imported gives the same bytes.
 #include <optional>
@@ -26,11 +27,12 @@ inline constexpr int kBackupVersion = 1;
 inline constexpr std::size_t kMaxBackupBytes = 1 << 20;
 
 // The record's keys that it holds, in creation order, as backup text (two-space indent, final
-// newline). Keys the record does not hold are left out.
+// newline). Keys the record does not hold are left out; the log's nights follow in their canonical
+// text (a night key whose value is not of the log's form is not exported).
 std::string backupJson(const store::StoredObject& record);
 
 struct ParsedBackup {
-  std::vector<std::pair<std::string, store::Value>> values;  // all fourteen keys, creation order
+  std::vector<std::pair<std::string, store::Value>> values;  // all fourteen keys, creation order, then nights
   std::string error;                                         // empty when the backup is sound
   Message why;                                               // the same, for wording in any language
   bool ok() const { return error.empty(); }
@@ -40,7 +42,9 @@ struct ParsedBackup {
 // first thing that is wrong as a sentence ("bedtimes holds 13 dates; a set-up record has 14").
 // Refused: text that is not JSON or too large, another format or version, a missing or unknown
 // key, a value of the wrong type, histories of the wrong length or holding something other than
-// dates, alarm strings that do not have the alarm layout, a wanted sleep outside 0 to 24 hours.
+// dates, alarm strings that do not have the alarm layout, a wanted sleep outside 0 to 24 hours, a
+// night key whose value is not of the log's form. Importing writes the backup's nights and removes
+// none: a night the record holds and the backup lacks stays.
 ParsedBackup parseBackup(std::string_view text);
 
 // Writes every value on the record (one change set: the next save sends them together).

@@ -131,11 +131,14 @@ FileOutcome exportRecordFile(store::RecordStore& store, const std::string& class
                                {Message::of(path)}));
 }
 
-FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path) {
+FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path,
+                                 std::optional<Date> now) {
   const auto record = store.fetchFirstRecord(className);
   if (!record) return noRecord(store, className);
+  const Date at =
+      now.value_or(std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
   Message error;
-  if (!writeFileWhole(path, historyCsv(readNights(record.get())), 0666, &error))
+  if (!writeFileWhole(path, historyCsv(allNights(record.get(), at)), 0666, &error))
     return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
   return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The history was exported to %1."),
                                {Message::of(path)}));

@@ -3,6 +3,7 @@
 // as CSV, and import a JSON backup. Each call blocks on the record service: run it off the UI
 // thread. Messages are whole sentences for the person (or the command line), in English and as a
 // Message a screen words in the person's language.
+#include <optional>
 #include <string>
 
 #include "record/Message.h"
@@ -23,7 +24,10 @@ struct FileOutcome {
 };
 
 FileOutcome exportRecordFile(store::RecordStore& store, const std::string& className, const std::string& path);
-FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path);
+// The history as CSV: every night of the log and of the histories (allNights, historyCsv). `now`
+// (the system clock when not given) tells planned nights from past ones.
+FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& className, const std::string& path,
+                                 std::optional<Date> now = std::nullopt);
 
 // Checks the backup first and refuses it whole when anything is off. Then keeps the current record
 // in backupDirectory as "record-YYYYMMDDTHHMMSSZ.json" (the time `now` in UTC; mode 0600), writes

@@ -142,6 +142,14 @@ Value RecordObject::readKey(const std::string& key) const {
   return it == current_.end() ? Value() : it->second;
 }
 
+std::vector<std::string> RecordObject::keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(current_.size());
+  for (const auto& entry : current_) out.push_back(entry.first);
+  return out;
+}
+
 void RecordObject::writeKey(const std::string& key, Value value) {
   if (key.empty()) throw std::invalid_argument("writeKey: the key must not be empty");
   if (value.isNull()) throw std::invalid_argument("writeKey: the value of \"" + key + "\" must be present");

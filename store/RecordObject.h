@@ -66,6 +66,7 @@ class RecordObject final : public StoredObject {
                                                     const Value& element);
 
   Value readKey(const std::string& key) const override;
+  std::vector<std::string> keys() const override;
   void writeKey(const std::string& key, Value value) override;
   void queueSave() override;
   void waitForSaves() override;

@@ -106,7 +106,8 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
   const double want = wantedHours;
   double mostHours = std::max(12.0, want);
   for (const Night& n : nights)
-    if (n.kind == NightKind::Counted) mostHours = std::max(mostHours, n.hoursSlept);
+    if (n.kind == NightKind::Counted && n.status != record::NightStatus::Planned)
+      mostHours = std::max(mostHours, n.hoursSlept);
   mostHours = 4.0 * std::ceil(mostHours / 4.0);
   const RectF& hp = g.hours.area;
   const auto hoursY = [&](double h) { return hp.bottom() - std::clamp(h, 0.0, mostHours) / mostHours * hp.h; };
@@ -135,6 +136,7 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
     const Night& n = nights[i];
     NightColumn c;
     c.kind = n.kind;
+    c.status = n.status;
     const double x = left + columnW * static_cast<double>(i);
     const double barX = x + (columnW - barW) / 2;
     c.column = {x, tp.y - kTitleBand, columnW, g.dayLabelsY + kDayLabels - 4 - (tp.y - kTitleBand)};
@@ -144,7 +146,8 @@ ChartGeometry layoutChart(const std::vector<Night>& nights, float wantedHours, d
       c.cutOff = span->to > g.axis.end || span->from < g.axis.start;
       c.timeBar = RectF{barX, timeY(from), barW, timeY(to) - timeY(from)};
     }
-    if (n.kind == NightKind::Counted) {
+    const bool lived = n.status == record::NightStatus::Slept || n.status == record::NightStatus::Seeded;
+    if (n.kind == NightKind::Counted && lived) {
       c.shortOfWanted = n.hoursSlept < want;
       if (n.hoursSlept > 0) c.hoursBar = RectF{barX, hoursY(n.hoursSlept), barW, hp.bottom() - hoursY(n.hoursSlept)};
     }

@@ -9,7 +9,8 @@
 //   hours slept: a bar per counted night, and the wanted sleep as a horizontal line;
 //   sleep debt: the running debt after each night, a line with a dot on each counted night.
 // Nights left out of the debt get an outlined bar at their times and no hours; placeholders get
-// neither.
+// neither. A planned night (not over yet) and one marked not slept get a bar at their times and no
+// hours, whatever the debt's arithmetic does with them.
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,10 +58,12 @@ std::optional<Span> nightSpan(const record::Night& night);
 
 struct NightColumn {
   record::NightKind kind = record::NightKind::Placeholder;
+  record::NightStatus status = record::NightStatus::Missing;
   RectF column;                   // the whole column across the panels: where a tap selects it
   std::optional<RectF> timeBar;   // counted and left-out nights
   bool cutOff = false;            // the bar reaches beyond the axis and is cut at its edge
-  std::optional<RectF> hoursBar;  // counted nights that slept more than nothing
+  std::optional<RectF> hoursBar;  // counted nights slept (or seeded) for more than nothing: never a
+                                  // planned night or one marked not slept
   bool shortOfWanted = false;     // counted and slept less than the wanted sleep
   PointF debt;                    // the running debt after this night
   int day = 0;                    // the evening's day of the month, 14; 0 for a night without a date

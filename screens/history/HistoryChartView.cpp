@@ -14,7 +14,7 @@ namespace bedwise::history {
 namespace {
 
 struct Colours {
-  QColor text, secondary, grid, bar, enough, shortOf, debt, wanted, selection;
+  QColor text, secondary, grid, bar, enough, shortOf, debt, wanted, selection, seeded, notSlept;
 };
 
 // Two sets tuned for contrast on their background; which one follows the palette's window colour.
@@ -33,6 +33,8 @@ Colours coloursFor(const QPalette& palette) {
   c.shortOf = dark ? QColor(0xf5, 0xd6, 0x7b) : QColor(0xb0, 0x6a, 0x00);
   c.debt = dark ? QColor(0xff, 0x9a, 0x8a) : QColor(0xc0, 0x39, 0x2b);
   c.wanted = text;
+  c.seeded = dark ? QColor(0x9a, 0xa3, 0xb8) : QColor(0x6b, 0x72, 0x80);
+  c.notSlept = c.debt;
   c.selection = palette.color(QPalette::Highlight);
   c.selection.setAlpha(dark ? 70 : 45);
   return c;
@@ -143,15 +145,21 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
   for (const NightColumn& col : g.columns) {
     if (col.timeBar) {
       const QRectF bar = toQt(*col.timeBar).adjusted(0, 0, 0, col.timeBar->h < 2 ? 2 : 0);
-      if (col.kind == record::NightKind::Counted) {
+      if (col.status == record::NightStatus::Planned) {  // not over yet: an outline only
+        p.setPen(QPen(c.bar, 1.5, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+      } else if (col.status == record::NightStatus::NotSlept) {
+        p.setPen(QPen(c.notSlept, 1.2));
+        p.setBrush(QBrush(c.notSlept, Qt::DiagCrossPattern));
+      } else if (col.kind == record::NightKind::Counted) {
         p.setPen(Qt::NoPen);
-        p.setBrush(c.bar);
+        p.setBrush(col.status == record::NightStatus::Seeded ? c.seeded : c.bar);
       } else {  // left out of the debt: outlined and hatched
         p.setPen(QPen(c.secondary, 1.2, Qt::DashLine));
         p.setBrush(QBrush(c.secondary, Qt::BDiagPattern));
       }
       p.drawRoundedRect(bar, 3, 3);
-    } else {
+    } else if (col.column.w >= 6) {  // narrower columns leave a missing night blank
       // A placeholder: an empty dashed slot where a night would be.
       const QRectF slot(col.column.x + col.column.w * 0.3, g.times.area.y + g.times.area.h * 0.42, col.column.w * 0.4,
                         g.times.area.h * 0.16);
@@ -165,7 +173,7 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
   for (const NightColumn& col : g.columns) {
     if (!col.hoursBar) continue;
     p.setPen(Qt::NoPen);
-    p.setBrush(col.shortOfWanted ? c.shortOf : c.enough);
+    p.setBrush(col.status == record::NightStatus::Seeded ? c.seeded : col.shortOfWanted ? c.shortOf : c.enough);
     p.drawRoundedRect(toQt(*col.hoursBar), 2, 2);
   }
   p.setPen(QPen(c.wanted, 1.5, Qt::DashLine));
@@ -187,18 +195,29 @@ void HistoryChartView::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(c.debt);
     for (const NightColumn& col : g.columns)
-      if (col.kind == record::NightKind::Counted) p.drawEllipse(QPointF(col.debt.x, col.debt.y), 2.5, 2.5);
+      if (col.kind == record::NightKind::Counted && col.hoursBar)
+        p.drawEllipse(QPointF(col.debt.x, col.debt.y), 2.5, 2.5);
   }
 
-  // Day labels.
+  // Day labels: each day while the columns are wide enough, else the first of each month.
   p.setFont(small);
+  const bool everyDay = g.columns.empty() || g.columns.front().column.w >= 14;
   for (std::size_t i = 0; i < g.columns.size(); ++i) {
     const NightColumn& col = g.columns[i];
-    const QRectF box(col.column.x, g.dayLabelsY, col.column.w, 28);
+    if (col.day <= 0) continue;
     p.setPen(static_cast<int>(i) == selected_ ? c.text : c.secondary);
-    p.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-               col.day > 0 ? HistoryTexts::weekdayLetter(col.weekday) + QLatin1Char('\n') + QString::number(col.day)
-                           : QString());
+    if (everyDay) {
+      const QRectF box(col.column.x, g.dayLabelsY, col.column.w, 28);
+      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
+                 HistoryTexts::weekdayLetter(col.weekday) + QLatin1Char('\n') + QString::number(col.day));
+    } else if (col.day == 1) {
+      p.setPen(QPen(c.grid, 1));
+      p.drawLine(QPointF(col.column.x, g.times.area.y), QPointF(col.column.x, g.debt.area.bottom()));
+      p.setPen(c.secondary);
+      const auto eve = eveningDate(nights_[i]);
+      p.drawText(QRectF(col.column.x + 2, g.dayLabelsY, 40, 28), Qt::AlignLeft | Qt::AlignTop,
+                 eve ? HistoryTexts::month(eve->month) : QString());
+    }
   }
 }
 

@@ -90,6 +90,42 @@ QString HistoryTexts::counted(record::NightKind kind) {
   return {};
 }
 
+QString HistoryTexts::month(int m) { return tr(kMonths[((m % 12) + 12) % 12]); }
+
+QString HistoryTexts::status(record::NightStatus status) {
+  switch (status) {
+    case record::NightStatus::Slept: return tr("Slept");
+    case record::NightStatus::Planned: return tr("Planned, not slept yet");
+    case record::NightStatus::NotSlept: return tr("Not slept");
+    case record::NightStatus::Missing: return tr("No night recorded");
+    case record::NightStatus::Seeded: return tr("Set-up night (not a real one)");
+  }
+  return {};
+}
+
+QString HistoryTexts::chartName(record::HistoryRange range) {
+  if (range == record::HistoryRange::TwoWeeks) return tr("Chart of the last fourteen nights");
+  return tr("Chart of the last %1 nights").arg(record::nightsIn(range));
+}
+
+QString HistoryTexts::tableName(record::HistoryRange range) {
+  if (range == record::HistoryRange::TwoWeeks) return tr("The last fourteen nights");
+  return tr("The last %1 nights").arg(record::nightsIn(range));
+}
+
+QString HistoryTexts::debt(const record::HistoryView& view) {
+  const QString figure = duration(wholeMinutes(view.debt));
+  if (view.range == record::HistoryRange::TwoWeeks)
+    //: The sleep debt of the two weeks' view, the figure the Home screen shows
+    return tr("Debt over the last 14 nights (as on Home): %1").arg(figure);
+  //: The debt of a long view and what it weighs
+  return tr("Over these %1 nights: %2 of debt, from %3 nights slept or set up (not slept, planned and "
+            "missing nights left out)")
+      .arg(record::nightsIn(view.range))
+      .arg(figure)
+      .arg(view.countedNights);
+}
+
 QStringList HistoryTexts::row(const record::Night& night) {
   const NightRow r = nightRow(night);
   return {r.date ? date(*r.date) : QString(),
@@ -97,7 +133,8 @@ QStringList HistoryTexts::row(const record::Night& night) {
           QString::fromStdString(r.waketime),
           r.minutesSlept ? duration(*r.minutesSlept) : QString(),
           counted(r.kind),
-          duration(r.debtMinutes)};
+          duration(r.debtMinutes),
+          status(night.status)};
 }
 
 QString HistoryTexts::summary(const record::Night& night) {
@@ -106,6 +143,16 @@ QString HistoryTexts::summary(const record::Night& night) {
   const QString when = r.date ? date(*r.date) : tr("Night %1").arg(night.index + 1);
   const QString bed = QString::fromStdString(r.bedtime);
   const QString wake = QString::fromStdString(r.waketime);
+  switch (night.status) {
+    case record::NightStatus::Planned:
+      //: A night chosen but not over yet: "Mon 14 Dec: planned 11:00 PM to 7:00 AM, not slept yet"
+      if (!bed.isEmpty()) return tr("%1: planned %2 to %3, not slept yet").arg(when, bed, wake);
+      return tr("%1: planned, not slept yet").arg(when);
+    case record::NightStatus::NotSlept: return tr("%1: marked not slept").arg(when);
+    case record::NightStatus::Seeded: return tr("%1: set-up night, %2 to %3 (not a real one)").arg(when, bed, wake);
+    case record::NightStatus::Slept:
+    case record::NightStatus::Missing: break;
+  }
   switch (r.kind) {
     case record::NightKind::Counted:
       //: Date, bedtime, wake time, hours slept: "Mon 14 Dec: 11:00 PM to 7:00 AM, 8 hrs 0 mins"

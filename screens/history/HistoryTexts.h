@@ -22,8 +22,18 @@ class HistoryTexts {
   static QString date(const EveningDate& date);    // "Mon 14 Dec"
   static QString duration(long minutes);           // "8 hrs 0 mins", "-1 hrs -15 mins"
   static QString counted(record::NightKind kind);  // "Yes", "No", "No night recorded"
+  static QString month(int month);                 // "Dec" for 11
+  // What became of a night: "Slept", "Planned, not slept yet", "Not slept", "No night recorded",
+  // "Set-up night (not a real one)".
+  static QString status(record::NightStatus status);
 
-  // The table's six cells: night, bedtime, wake time, hours, counted, debt.
+  // The chart's and the table's names for a range: "Chart of the last 90 nights".
+  static QString chartName(record::HistoryRange range);
+  static QString tableName(record::HistoryRange range);
+  // The view's debt and what it weighs: "Debt over the last 14 nights (as on Home): 3 hrs 10 mins".
+  static QString debt(const record::HistoryView& view);
+
+  // The table's seven cells: night, bedtime, wake time, hours, counted, debt, what happened.
   static QStringList row(const record::Night& night);
   static QString summary(const record::Night& night);
 };

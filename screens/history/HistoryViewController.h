@@ -1,15 +1,18 @@
 #pragma once
-// The history screen: the fourteen nights of the record as a chart (or, for a screen reader, as a
-// table), the night in focus told in words, and backup and restore of the record through files.
-// It reads the record when it loads and writes nothing itself; an import replaces the record.
+// The history screen: the nights of the record over two weeks, three months or a year as a chart
+// (or, for a screen reader, as a table), the view's sleep debt, the night in focus told in words,
+// a correction of that night (its times, not slept) with undo, and backup and restore of the record
+// through files. Corrections go through record/SleepLog; an import replaces the record.
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "record/BackupFiles.h"
 #include "record/History.h"
+#include "record/SleepLog.h"
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 
@@ -30,7 +33,15 @@ class HistoryViewController : public QWidget, public Screen {
   void viewDidLoad() override;
 
   const Ui::HistoryViewController& ui() const { return *ui_; }
-  const std::vector<record::Night>& nights() const { return nights_; }
+  const std::vector<record::Night>& nights() const { return view_.nights; }
+  const record::HistoryView& view() const { return view_; }
+  void setRange(record::HistoryRange range);
+
+  // The selected night's correction, as its controls do it: the times in the two editors, the
+  // not-slept mark, and undo of the last of them. Each is written and saved in the background.
+  void saveCorrection();
+  void setNotSlept(bool notSlept);
+  void undoCorrection();
 
   // The file operations behind the buttons, once a file is chosen. Each runs off the UI thread and
   // ends with fileOperationFinished; the buttons are disabled meanwhile.
@@ -44,9 +55,14 @@ class HistoryViewController : public QWidget, public Screen {
   void fileOperationFinished(bool ok, const QString& message);
 
  private:
-  void displayHistory(const store::StoredObject* record);
+  void displayHistory(std::shared_ptr<store::StoredObject> record);
+  void refresh();
   void fillTable();
   void showNight(int index);
+  void showCorrection(int index);
+  std::optional<record::Evening> selectedEvening() const;
+  void corrected(record::NightSnapshot before);
+  Date now() const;
   void exportButtonPushed();
   void csvButtonPushed();
   void importButtonPushed();
@@ -55,7 +71,10 @@ class HistoryViewController : public QWidget, public Screen {
 
   ScreenContext& context_;
   std::unique_ptr<Ui::HistoryViewController> ui_;
-  std::vector<record::Night> nights_;
+  std::shared_ptr<store::StoredObject> record_;
+  record::HistoryRange range_ = record::HistoryRange::TwoWeeks;
+  record::HistoryView view_;
+  std::optional<record::NightSnapshot> undo_;
   bool busy_ = false;
 };
 

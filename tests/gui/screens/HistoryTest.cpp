@@ -8,9 +8,16 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
+#include "AccessibleTree.h"
 #include "ScreensHarness.h"
 #include "record/Backup.h"
+#include "record/SleepBalance.h"
+#include "record/SleepLog.h"
 #include "screens/history/HistoryChartView.h"
+#include "screens/history/HistoryTexts.h"
 #include "screens/history/HistoryViewController.h"
 #include "ui_HistoryViewController.h"
 #include "wire/Json.h"
@@ -99,7 +106,7 @@ TEST_F(HistoryTest, NightsShowAsChartAndAsATableAndAFocusedNightIsToldInWords) {
   // The table a screen reader reads: one row a night, with the same facts.
   QTableWidget* table = ui().historyTable;
   ASSERT_EQ(table->rowCount(), 14);
-  ASSERT_EQ(table->columnCount(), 6);
+  ASSERT_EQ(table->columnCount(), 7);
   const auto cell = [&](int r, int c) { return table->item(r, c)->text(); };
   EXPECT_EQ(cell(10, 0), "Sun 7 Jan");
   EXPECT_EQ(cell(10, 1), "1:30 AM");
@@ -118,7 +125,10 @@ TEST_F(HistoryTest, NightsShowAsChartAndAsATableAndAFocusedNightIsToldInWords) {
   ui().chartView->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
   EXPECT_EQ(ui().chartView->selectedNight(), 13);
-  expectReadOut(ui().nightLabel, "Wed 10 Jan: no night recorded");
+  // Tonight's bedtime is chosen and still to come: planned, never told as slept.
+  expectReadOut(ui().nightLabel, "Wed 10 Jan: planned, not slept yet");
+  EXPECT_EQ(cell(13, 6), "Planned, not slept yet");
+  EXPECT_EQ(cell(10, 6), "Slept");
   QTest::keyClick(ui().chartView, Qt::Key_Left);
   expectReadOut(ui().nightLabel, "Tue 9 Jan: 11:00 PM to 7:00 AM, 8 hrs 0 mins");
   EXPECT_EQ(table->currentRow(), 12);
@@ -235,11 +245,15 @@ TEST_F(HistoryTest, HistoryExportsAsCsvOneNightARow) {
   const auto [ok, message] = finish([&] { screen->exportHistoryCsv(path); });
   ASSERT_TRUE(ok) << message.toStdString();
   const std::string csv = readAll(path);
-  EXPECT_EQ(
-      csv.rfind("date,bedtime,wake time,hours,counted\r\n2023-12-28,2023-12-28 23:00,2023-12-29 07:00,8.00,yes\r\n", 0),
-      0u)
+  EXPECT_EQ(csv.rfind("date,night,bedtime,wake time,planned bedtime,planned wake time,hours,counted\r\n"
+                      "2023-12-28,slept,2023-12-28T23:00:00+01:00,2023-12-29T07:00:00+01:00,,,8.00,yes\r\n",
+                      0),
+            0u)
       << csv;
-  EXPECT_NE(csv.find("\r\n2024-01-07,2024-01-08 01:30,2024-01-08 07:00,5.50,yes\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n2024-01-07,slept,2024-01-08T01:30:00+01:00,2024-01-08T07:00:00+01:00,,,5.50,yes\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\n2024-01-10,planned,2024-01-10T23:00:00+01:00,"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 15);
 }
 
@@ -248,6 +262,124 @@ TEST_F(HistoryTest, ARecordNotSetUpYetSaysSoAndDrawsNoNights) {
   open();
   EXPECT_EQ(ui().nightLabel->text(), "No nights yet: they appear once the set-up on the Home screen is done.");
   for (const auto& n : screen->nights()) EXPECT_EQ(n.kind, NightKind::Placeholder);
+}
+
+// The set-up record's fourteen nights, and in the log 46 seven-hour nights before them (12 Nov to
+// 27 Dec) and the night of Sat 6 Jan marked not slept.
+class HistoryLogTest : public HistoryTest {
+ protected:
+  void storeRecordWithLog() {
+    storeSetUpRecord();
+    auto r = fx.fetch();
+    for (int i = 0; i < 46; ++i) {
+      record::LoggedNight n;
+      n.actualBedtime = localDate(2023, 11, 12 + i, 23, 0);  // mktime carries the day into December
+      n.actualWakeTime = addSeconds(*n.actualBedtime, 7 * 3600);
+      n.end = record::NightEnd::Awake;
+      record::logNight(*r, n);
+    }
+    record::markNotSlept(*r, ymd(2024, 1, 6), true);
+    r->queueSave();
+    r->waitForSaves();
+  }
+  static record::Evening ymd(int y, unsigned m, unsigned d) {
+    return record::Evening{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+  }
+  // Presses a control as assistive technology does, found by its name.
+  void press(const char* name, const std::function<bool()>& landed) {
+    QAccessibleInterface* e = findAccessible(screen.get(), QString::fromUtf8(name));
+    ASSERT_NE(e, nullptr) << name;
+    // Checkable controls (the range buttons, the not-slept box) are toggled, the others pressed.
+    const QString action =
+        e->state().checkable ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction();
+    EXPECT_TRUE(doAccessibleAction(e, action, landed)) << name;
+  }
+  std::optional<record::LoggedNight> storedNight(record::Evening e) {
+    auto r = fx.fetch();
+    return record::readNight(r.get(), e);
+  }
+};
+
+TEST_F(HistoryLogTest, RangesShowTheLogWithWhatBecameOfEachNightAndTheirDebt) {
+  storeRecordWithLog();
+  open();
+  // Two weeks: Home's debt over the fourteen nights, and the night marked not slept told so.
+  const auto [beds, wakes] = fixtureHistories();
+  record::Histories h;
+  for (std::size_t i = 0; i < 14; ++i) {
+    h.bedtimes.push_back(beds.asArray()->at(i).asDate());
+    h.waketimes.push_back(wakes.asArray()->at(i).asDate());
+  }
+  const float homeDebt = record::calculateSleepDebt(h, 8.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(screen->view().debt), -homeDebt);
+  expectReadOut(ui().debtLabel, "Debt over the last 14 nights (as on Home): " +
+                                    history::HistoryTexts::duration(history::wholeMinutes(-homeDebt)));
+  QTableWidget* table = ui().historyTable;
+  EXPECT_EQ(table->item(9, 0)->text(), "Sat 6 Jan");
+  EXPECT_EQ(table->item(9, 6)->text(), "Not slept");
+  table->setCurrentCell(9, 0);
+  EXPECT_EQ(ui().nightLabel->text(), "Sat 6 Jan: marked not slept");
+  EXPECT_FALSE(ui().chartView->geometryNow().columns[9].hoursBar) << "a night not slept drawn as slept";
+  EXPECT_FALSE(ui().chartView->geometryNow().columns[13].hoursBar) << "tonight's plan drawn as slept";
+
+  // Three months: the ninety evenings up to tonight, from the log where it has them.
+  press("Show the last three months", [&] { return screen->nights().size() == 90u; });
+  EXPECT_TRUE(ui().threeMonthsButton->isChecked());
+  EXPECT_EQ(table->rowCount(), 90);
+  EXPECT_EQ(spokenName(ui().chartView), "Chart of the last 90 nights");
+  EXPECT_EQ(table->item(0, 0)->text(), "Fri 13 Oct");
+  EXPECT_EQ(table->item(0, 6)->text(), "No night recorded");
+  EXPECT_EQ(table->item(30, 0)->text(), "Sun 12 Nov");
+  EXPECT_EQ(table->item(30, 6)->text(), "Slept");
+  EXPECT_EQ(table->item(30, 3)->text(), "7 hrs 0 mins");
+  EXPECT_EQ(table->item(89, 6)->text(), "Planned, not slept yet");
+  // 46 logged nights and 11 of the histories (the one not slept and tonight's plan left out).
+  EXPECT_EQ(screen->view().countedNights, 57);
+  EXPECT_TRUE(ui().debtLabel->text().startsWith("Over these 90 nights: ")) << ui().debtLabel->text().toStdString();
+  EXPECT_TRUE(ui().debtLabel->text().contains("from 57 nights")) << ui().debtLabel->text().toStdString();
+  EXPECT_EQ(ui().nightLabel->text(), "Wed 10 Jan: planned, not slept yet");
+
+  press("Show the last year", [&] { return screen->nights().size() == 365u; });
+  EXPECT_EQ(table->rowCount(), 365);
+  EXPECT_EQ(screen->view().countedNights, 57);
+  press("Show the last two weeks", [&] { return screen->nights().size() == 14u; });
+  EXPECT_EQ(spokenName(ui().chartView), "Chart of the last fourteen nights");
+}
+
+TEST_F(HistoryLogTest, ANightIsCorrectedOrMarkedNotSleptAndUndoRestoresIt) {
+  storeRecordWithLog();
+  open();
+  ui().historyTable->setCurrentCell(10, 0);  // Sun 7 Jan, 1:30 to 7:00, not in the log yet
+  ASSERT_TRUE(ui().bedEdit->isEnabled());
+  EXPECT_EQ(ui().bedEdit->dateTime(), QDateTime(QDate(2024, 1, 8), QTime(1, 30)));
+  EXPECT_FALSE(spokenName(ui().bedEdit).isEmpty());
+  EXPECT_FALSE(spokenName(ui().wakeEdit).isEmpty());
+
+  // The person slept from 0:45 to 7:40 that night.
+  ui().bedEdit->setDateTime(QDateTime(QDate(2024, 1, 8), QTime(0, 45)));
+  ui().wakeEdit->setDateTime(QDateTime(QDate(2024, 1, 8), QTime(7, 40)));
+  press("Save these times for the selected night", [&] { return ui().undoButton->isEnabled(); });
+  EXPECT_EQ(ui().historyTable->item(10, 1)->text(), "12:45 AM");
+  EXPECT_EQ(ui().historyTable->item(10, 2)->text(), "7:40 AM");
+  const record::Evening sunday = ymd(2024, 1, 7);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return storedNight(sunday).has_value(); }, 10000));
+  EXPECT_EQ(storedNight(sunday)->actualBedtime, localDate(2024, 1, 8, 0, 45));
+  EXPECT_EQ(storedNight(sunday)->actualWakeTime, localDate(2024, 1, 8, 7, 40));
+  // Home's debt stays what the histories give.
+  const double debtBefore = screen->view().debt;
+
+  press("The selected night was not slept", [&] { return ui().notSleptCheck->isChecked(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return storedNight(sunday) && storedNight(sunday)->notSlept; }, 10000));
+  EXPECT_EQ(ui().historyTable->item(10, 6)->text(), "Not slept");
+  EXPECT_EQ(screen->view().debt, debtBefore);
+
+  // Undo takes back the mark, and only the mark.
+  press("Undo the last correction", [&] { return !ui().undoButton->isEnabled(); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return storedNight(sunday) && !storedNight(sunday)->notSlept; }, 10000));
+  EXPECT_EQ(storedNight(sunday)->actualBedtime, localDate(2024, 1, 8, 0, 45));
+  EXPECT_EQ(ui().historyTable->item(10, 6)->text(), "Slept");
+  EXPECT_FALSE(ui().notSleptCheck->isChecked());
+  EXPECT_EQ(ui().statusLabel->text(), "The correction was undone.");
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ class FakeRecord final : public StoredObject {
     return it == values.end() ? Value() : it->second;
   }
   void writeKey(const std::string& k, Value v) override { values[k] = std::move(v); }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& entry : values) out.push_back(entry.first);
+    return out;
+  }
   void queueSave() override {}
   void waitForSaves() override {}
   const std::string& className() const override { return name; }

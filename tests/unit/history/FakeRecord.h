@@ -14,6 +14,11 @@ class FakeRecord final : public store::StoredObject {
     return it == values.end() ? store::Value() : it->second;
   }
   void writeKey(const std::string& k, store::Value v) override { values[k] = std::move(v); }
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& entry : values) out.push_back(entry.first);
+    return out;
+  }
   void queueSave() override {}
   void waitForSaves() override {}
   const std::string& className() const override { return name; }

@@ -111,7 +111,7 @@ TEST_F(Nights, ReadFromTheRecordWithItsWantedSleep) {
   EXPECT_TRUE(readNights(nullptr).empty());
 }
 
-TEST_F(Nights, CsvHasOneRowANightWithLocalTimesAndPlainNumbers) {
+TEST_F(Nights, CsvHasOneRowANightWithIsoTimesAndPlainNumbers) {
   auto [beds, wakes] = steadyNights(23, 7.25);
   beds[11] = localDate(2026, 12, 13, 1, 5);  // after midnight: still the night of the 12th
   wakes[11] = localDate(2026, 12, 13, 8, 35);
@@ -119,12 +119,13 @@ TEST_F(Nights, CsvHasOneRowANightWithLocalTimesAndPlainNumbers) {
   wakes[13] = addSeconds(*beds[13], -72001);
   const std::string csv = historyCsv(nightsFrom(beds, wakes, 8.0f));
   const std::string expectedStart =
-      "date,bedtime,wake time,hours,counted\r\n"
-      "2026-12-01,2026-12-01 23:00,2026-12-02 06:15,7.25,yes\r\n";
+      "date,night,bedtime,wake time,planned bedtime,planned wake time,hours,counted\r\n"
+      "2026-12-01,slept,2026-12-01T23:00:00-05:00,2026-12-02T06:15:00-05:00,,,7.25,yes\r\n";
   EXPECT_EQ(csv.substr(0, expectedStart.size()), expectedStart);
-  EXPECT_NE(csv.find("\r\n2026-12-12,2026-12-13 01:05,2026-12-13 08:35,7.50,yes\r\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\r\n2026-12-14,2026-12-15 04:28,2026-12-14 06:15,,no\r\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\r\n2026-12-14,2026-12-14 23:00,2026-12-14 02:59,,no\r\n"), std::string::npos) << csv;
+  for (const char* row : {"2026-12-12,slept,2026-12-13T01:05:00-05:00,2026-12-13T08:35:00-05:00,,,7.50,yes",
+                          "2026-12-14,slept,2026-12-15T04:28:20-05:00,2026-12-14T06:15:00-05:00,,,,no",
+                          "2026-12-14,missing,2026-12-14T23:00:00-05:00,2026-12-14T02:59:59-05:00,,,,no"})
+    EXPECT_NE(csv.find("\r\n" + std::string(row) + "\r\n"), std::string::npos) << row << "\n" << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 15);
 }
 
