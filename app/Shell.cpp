@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
@@ -301,9 +301,9 @@ void Shell::setUpTray() {
     const auto wake = home ? home->nextAlarmToSkip() : std::nullopt;
     skip->setEnabled(wake.has_value());
     skip->setText(wake ? tr("Skip the next alarm (%1 %2)")
-                               .arg(QLocale().dayName(QDateTime::fromMSecsSinceEpoch(millisOf(*wake)).date().dayOfWeek(),
-                                                      QLocale::ShortFormat),
-                                    ringsAt(*wake))
+                             .arg(QLocale().dayName(QDateTime::fromMSecsSinceEpoch(millisOf(*wake)).date().dayOfWeek(),
+                                                    QLocale::ShortFormat),
+                                  ringsAt(*wake))
                        : tr("Skip the next alarm"));
   });
   menu->addSeparator();

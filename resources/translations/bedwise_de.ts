@@ -432,6 +432,86 @@
         <source>Backup status</source>
         <translation>Stand der Sicherung</translation>
     </message>
+    <message>
+        <source>2 weeks</source>
+        <translation>2 Wochen</translation>
+    </message>
+    <message>
+        <source>Show the last two weeks</source>
+        <translation>Die letzten zwei Wochen zeigen</translation>
+    </message>
+    <message>
+        <source>3 months</source>
+        <translation>3 Monate</translation>
+    </message>
+    <message>
+        <source>Show the last three months</source>
+        <translation>Die letzten drei Monate zeigen</translation>
+    </message>
+    <message>
+        <source>A year</source>
+        <translation>Ein Jahr</translation>
+    </message>
+    <message>
+        <source>Show the last year</source>
+        <translation>Das letzte Jahr zeigen</translation>
+    </message>
+    <message>
+        <source>Sleep debt of these nights</source>
+        <translation>Schlafdefizit dieser Nächte</translation>
+    </message>
+    <message>
+        <source>Solid: slept · grey: set-up night · dashed outline: planned · crossed: not slept · dotted: no night</source>
+        <translation>Voll: geschlafen · grau: Nacht der Einrichtung · gestrichelt: geplant · durchgestrichen: nicht geschlafen · gepunktet: keine Nacht</translation>
+    </message>
+    <message>
+        <source>Key to the chart</source>
+        <translation>Legende des Diagramms</translation>
+    </message>
+    <message>
+        <source>Correct the selected night</source>
+        <translation>Die gewählte Nacht berichtigen</translation>
+    </message>
+    <message>
+        <source>Bedtime</source>
+        <translation>Schlafenszeit</translation>
+    </message>
+    <message>
+        <source>Bedtime of the selected night</source>
+        <translation>Schlafenszeit der gewählten Nacht</translation>
+    </message>
+    <message>
+        <source>Wake time</source>
+        <translation>Weckzeit</translation>
+    </message>
+    <message>
+        <source>Wake time of the selected night</source>
+        <translation>Weckzeit der gewählten Nacht</translation>
+    </message>
+    <message>
+        <source>Save times</source>
+        <translation>Zeiten speichern</translation>
+    </message>
+    <message>
+        <source>Save these times for the selected night</source>
+        <translation>Diese Zeiten für die gewählte Nacht speichern</translation>
+    </message>
+    <message>
+        <source>Not slept</source>
+        <translation>Nicht geschlafen</translation>
+    </message>
+    <message>
+        <source>The selected night was not slept</source>
+        <translation>Die gewählte Nacht wurde nicht geschlafen</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo the last correction</source>
+        <translation>Die letzte Berichtigung rückgängig machen</translation>
+    </message>
 </context>
 <context>
     <name>LearnMoreViewController</name>
@@ -1294,6 +1374,65 @@
         <source>%1: no night recorded</source>
         <translation>%1: keine Nacht erfasst</translation>
     </message>
+    <message>
+        <source>Slept</source>
+        <translation>Geschlafen</translation>
+    </message>
+    <message>
+        <source>Planned, not slept yet</source>
+        <translation>Geplant, noch nicht geschlafen</translation>
+    </message>
+    <message>
+        <source>Not slept</source>
+        <translation>Nicht geschlafen</translation>
+    </message>
+    <message>
+        <source>Set-up night (not a real one)</source>
+        <translation>Nacht der Einrichtung (keine echte)</translation>
+    </message>
+    <message>
+        <source>Chart of the last fourteen nights</source>
+        <translation>Diagramm der letzten vierzehn Nächte</translation>
+    </message>
+    <message>
+        <source>Chart of the last %1 nights</source>
+        <translation>Diagramm der letzten %1 Nächte</translation>
+    </message>
+    <message>
+        <source>The last fourteen nights</source>
+        <translation>Die letzten vierzehn Nächte</translation>
+    </message>
+    <message>
+        <source>The last %1 nights</source>
+        <translation>Die letzten %1 Nächte</translation>
+    </message>
+    <message>
+        <source>Debt over the last 14 nights (as on Home): %1</source>
+        <extracomment>The sleep debt of the two weeks&apos; view, the figure the Home screen shows</extracomment>
+        <translation>Defizit über die letzten 14 Nächte (wie auf der Startseite): %1</translation>
+    </message>
+    <message>
+        <source>Over these %1 nights: %2 of debt, from %3 nights slept or set up (not slept, planned and missing nights left out)</source>
+        <extracomment>The debt of a long view and what it weighs</extracomment>
+        <translation>Über diese %1 Nächte: %2 Defizit, aus %3 geschlafenen oder eingerichteten Nächten (nicht geschlafene, geplante und fehlende Nächte ausgenommen)</translation>
+    </message>
+    <message>
+        <source>%1: planned %2 to %3, not slept yet</source>
+        <extracomment>A night chosen but not over yet: &quot;Mon 14 Dec: planned 11:00 PM to 7:00 AM, not slept yet&quot;</extracomment>
+        <translation>%1: geplant %2 bis %3, noch nicht geschlafen</translation>
+    </message>
+    <message>
+        <source>%1: planned, not slept yet</source>
+        <translation>%1: geplant, noch nicht geschlafen</translation>
+    </message>
+    <message>
+        <source>%1: marked not slept</source>
+        <translation>%1: als nicht geschlafen markiert</translation>
+    </message>
+    <message>
+        <source>%1: set-up night, %2 to %3 (not a real one)</source>
+        <translation>%1: Nacht der Einrichtung, %2 bis %3 (keine echte)</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::platform::ActivityIndicator</name>
@@ -1512,6 +1651,10 @@
         <source>Imported %1. The record from before is kept in %2; import that file to undo.</source>
         <translation>%1 importiert. Die vorherige Aufzeichnung ist in %2 aufbewahrt; importieren Sie diese Datei, um den Import rückgängig zu machen.</translation>
     </message>
+    <message>
+        <source>%1 is not a night like &quot;1765771200 1765800000 - - passed&quot;</source>
+        <translation>%1 ist keine Nacht wie „1765771200 1765800000 - - passed“</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::screens::AlarmsEditViewController</name>
@@ -1652,6 +1795,26 @@ Die Aufzeichnung, wie sie jetzt ist, wird zuerst in einer Sicherungsdatei aufbew
     <message>
         <source>Working…</source>
         <translation>Wird ausgeführt …</translation>
+    </message>
+    <message>
+        <source>What happened</source>
+        <translation>Was geschah</translation>
+    </message>
+    <message>
+        <source>The night&apos;s times were corrected.</source>
+        <translation>Die Zeiten der Nacht wurden berichtigt.</translation>
+    </message>
+    <message>
+        <source>The night is marked not slept.</source>
+        <translation>Die Nacht ist als nicht geschlafen markiert.</translation>
+    </message>
+    <message>
+        <source>The night is marked slept.</source>
+        <translation>Die Nacht ist als geschlafen markiert.</translation>
+    </message>
+    <message>
+        <source>The correction was undone.</source>
+        <translation>Die Berichtigung wurde rückgängig gemacht.</translation>
     </message>
 </context>
 <context>

@@ -227,6 +227,8 @@ void ViewController::calculatePushed() {
 void ViewController::initializeDebtArrays(float usualHours) {
   model.seed(usualHours, context_.clock->now());
   writeHistories(true, true);
+  // The set-up's nights are told apart from lived ones in the log.
+  if (user) record::seedLog(*user, model.histories());
   if (user) user->queueSave();
 }
 
@@ -284,10 +286,24 @@ void ViewController::displayHomeView() {
 }
 
 bool ViewController::closeNightIfOver() {
+  const auto bed = model.bedtime(), wake = model.wakeTime();
   if (!model.closeNightIfOver(context_.clock->now())) return false;
+  logNight(record::NightEnd::WakeTimePassed, bed, wake, std::nullopt, std::nullopt);
   writeNightFlags();
   if (user) user->queueSave();
   return true;
+}
+
+void ViewController::logNight(record::NightEnd end, std::optional<Date> plannedBed, std::optional<Date> plannedWake,
+                              std::optional<Date> actualBed, std::optional<Date> actualWake) {
+  if (!user || (!plannedBed && !plannedWake)) return;
+  record::LoggedNight night;
+  night.plannedBedtime = plannedBed;
+  night.plannedWakeTime = plannedWake;
+  night.actualBedtime = actualBed;
+  night.actualWakeTime = actualWake;
+  night.end = end;
+  record::logNight(*user, night);
 }
 
 void ViewController::writeNightFlags() {
@@ -523,6 +539,7 @@ void ViewController::sleepNowButtonPushed() {
   const record::SleepModel::Sleep sleep = model.goToSleep(context_.clock->now());
   if (sleep.started) {
     sleeping = true;
+    wentToSleepAt = context_.clock->now();
     if (user) {
       user->writeKey(key::waketimeSet, Value(0));
       user->writeKey(key::bedtimeSet, Value(0));
@@ -588,10 +605,18 @@ bool ViewController::skipNextAlarm() {
 }
 
 void ViewController::alarmStopped() {
-  if (sleeping && !ui_->sleepView->isHidden()) wakeUpButtonPushed();
+  if (sleeping && !ui_->sleepView->isHidden()) wakeUp(record::NightEnd::AlarmStopped);
 }
 
-void ViewController::wakeUpButtonPushed() {
+void ViewController::wakeUpButtonPushed() { wakeUp(record::NightEnd::Awake); }
+
+void ViewController::wakeUp(record::NightEnd end) {
+  // The night slept is the newest in the histories; the moments of going to sleep (when pressed on
+  // this screen) and of waking up are what happened.
+  const auto& h = model.histories();
+  if (!h.bedtimes.empty() && !h.waketimes.empty())
+    logNight(end, h.bedtimes.back(), h.waketimes.back(), wentToSleepAt, context_.clock->now());
+  wentToSleepAt.reset();
   stopCountdown();
   ui_->sleepBedImageView->stopAnimating();  // nobody sees it any more
   sleeping = false;

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/Clock.h"
+#include "record/SleepLog.h"
 #include "record/SleepModel.h"
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
@@ -119,6 +120,7 @@ class ViewController : public QWidget, public Screen {
   platform::Clock::TimerId autoSleepTimer = 0;  // 0 = none: the night's watch (auto sleep, the night's end)
   Date countdownTarget{};                       // the instant the countdown reaches zero, on the wall clock
   bool sleeping = false;                        // sleep mode, as the record says
+  std::optional<Date> wentToSleepAt;            // SLEEP NOW on this screen, for the sleep log
 
   // The record glue: what the model reads from and writes to the record.
   void loadHistories(bool bedtimeSet, bool waketimeSet);
@@ -128,6 +130,11 @@ class ViewController : public QWidget, public Screen {
   // it closed.
   bool closeNightIfOver();
   void writeNightFlags();
+  // A closed night into the sleep log (its planned times, and the actual ones where known).
+  void logNight(record::NightEnd end, std::optional<Date> plannedBed, std::optional<Date> plannedWake,
+                std::optional<Date> actualBed, std::optional<Date> actualWake);
+  // Waking up, by I'M AWAKE or by stopping the alarm.
+  void wakeUp(record::NightEnd end);
   // The alarms follow the model: the chosen night, the night lived, the week plan.
   void updateAlarms();
   void showCountdown(QLabel* label, bool toBedtime);

@@ -95,8 +95,8 @@ TEST_F(RecordCommandsTest, ImportMakesTheRecordAndExportGivesTheSameBytesBack) {
   ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
   const QByteArray rows = read(file("history.csv"));
   EXPECT_TRUE(
-      rows.startsWith("date,bedtime,wake time,hours,counted\r\n"
-                      "2026-12-01,2026-12-01 23:00,2026-12-02 06:30,7.50,yes\r\n"))
+      rows.startsWith("date,night,bedtime,wake time,planned bedtime,planned wake time,hours,counted\r\n"
+                      "2026-12-01,slept,2026-12-01T23:00:00+01:00,2026-12-02T06:30:00+01:00,,,7.50,yes\r\n"))
       << rows.toStdString();
   EXPECT_EQ(rows.count('\n'), 15);
 
