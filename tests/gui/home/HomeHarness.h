@@ -41,6 +41,10 @@ inline Date onTuesday(int hour, int minute, int second = 0) {
   pinTimeZone(kZone);
   return localDate(2024, 1, 16, hour, minute, second);
 }
+inline Date onWednesday(int hour, int minute, int second = 0) {
+  pinTimeZone(kZone);
+  return localDate(2024, 1, 17, hour, minute, second);
+}
 
 inline double secondsBetweenDates(Date a, Date b) { return secondsBetween(a, b); }
 

@@ -102,3 +102,48 @@ TEST(Relaunch, WhileAsleepOpensTheSleepViewCountingToTheStoredWakeTime) {
 
 }  // namespace
 }  // namespace bedwise::testing
+
+#include "record/SleepLog.h"
+
+namespace bedwise::testing {
+namespace {
+
+// Each night goes into the sleep log as it closes: what was planned and what happened.
+TEST(SleepLog, NightsAreLoggedAsTheyCloseWithWhatHappened) {
+  HomeHarness home(onMonday(21, 0));
+  home.storeSetUpRecord(7.0);
+  home.open();
+  home.confirmBedtime(23, 0);
+  home.confirmWakeTime(7, 0);
+  home.fixture.clock.set(onMonday(23, 10));  // auto sleep started sleep mode at 23:00
+  ASSERT_EQ(home.shownView(), "sleep");
+  home.fixture.clock.set(onTuesday(6, 50));
+  home.ui().wakeUpButton->click();
+
+  // The next night is planned and never slept in sleep mode (auto sleep off): it closes when its
+  // wake time passes.
+  home.fixture.context.alarmSettings.autoSleep = false;
+  home.confirmBedtime(22, 30);
+  home.confirmWakeTime(6, 30);
+  home.fixture.clock.set(onWednesday(21, 0));
+
+  const auto log = record::readLog(home.saved().get());
+  ASSERT_GE(log.size(), 2u);
+  const record::LoggedNight& slept = log[log.size() - 2];
+  EXPECT_EQ(slept.plannedBedtime, onMonday(23, 0));
+  EXPECT_EQ(slept.plannedWakeTime, onTuesday(7, 0));
+  EXPECT_EQ(slept.actualBedtime, onMonday(23, 0));
+  EXPECT_EQ(slept.actualWakeTime, onTuesday(6, 50));
+  EXPECT_EQ(slept.end, record::NightEnd::Awake);
+  const record::LoggedNight& planned = log.back();
+  EXPECT_EQ(planned.plannedBedtime, onTuesday(22, 30));
+  EXPECT_EQ(planned.plannedWakeTime, onWednesday(6, 30));
+  EXPECT_FALSE(planned.actualBedtime);
+  EXPECT_EQ(planned.end, record::NightEnd::WakeTimePassed);
+  // Both are kept in the fourteen as well, each once.
+  EXPECT_EQ(record::dateAt(record::readArray(home.saved().get(), key::bedtimes), 12), onMonday(23, 0));
+  EXPECT_EQ(record::dateAt(record::readArray(home.saved().get(), key::bedtimes), 13), onTuesday(22, 30));
+}
+
+}  // namespace
+}  // namespace bedwise::testing
