@@ -8,6 +8,7 @@
 
 #include "record/SleepLog.h"
 #include "record/SleepRecord.h"
+#include "record/WeekPlan.h"
 #include "wire/Json.h"
 
 namespace bedwise::record {
@@ -17,20 +18,25 @@ using store::Value;
 using wire::Json;
 using OrderedJson = nlohmann::ordered_json;
 
-enum class Layout { Integer, Number, WantMinutes, Dates, Alarms };
+enum class Layout { Integer, Number, WantMinutes, Dates, Alarms, Switches, Date };
 
 struct KeyLayout {
   const char* name;
   Layout layout;
+  bool optional = false;  // absent from backups made before it was kept
 };
 
-// The fourteen keys in creation order with what each may hold.
+// The fourteen keys in creation order with what each may hold, then the week plan's own.
 constexpr KeyLayout kLayout[] = {
-    {key::autoSleep, Layout::Integer},   {key::bedtimeAlerts, Layout::Integer}, {key::snooze, Layout::Integer},
-    {key::sleepDebt, Layout::Number},    {key::wantHrs, Layout::Integer},       {key::wantMins, Layout::WantMinutes},
-    {key::isSetUp, Layout::Integer},     {key::isSleeping, Layout::Integer},    {key::bedtimeSet, Layout::Integer},
-    {key::waketimeSet, Layout::Integer}, {key::bedtimes, Layout::Dates},        {key::waketimes, Layout::Dates},
-    {key::alarms, Layout::Alarms},       {key::alarmNo, Layout::Integer},
+    {key::autoSleep, Layout::Integer},       {key::bedtimeAlerts, Layout::Integer},
+    {key::snooze, Layout::Integer},          {key::sleepDebt, Layout::Number},
+    {key::wantHrs, Layout::Integer},         {key::wantMins, Layout::WantMinutes},
+    {key::isSetUp, Layout::Integer},         {key::isSleeping, Layout::Integer},
+    {key::bedtimeSet, Layout::Integer},      {key::waketimeSet, Layout::Integer},
+    {key::bedtimes, Layout::Dates},          {key::waketimes, Layout::Dates},
+    {key::alarms, Layout::Alarms},           {key::alarmNo, Layout::Integer},
+    {key::alarmsOn, Layout::Switches, true}, {key::alarmSkip, Layout::Date, true},
+    {key::alarmPause, Layout::Date, true},
 };
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -88,6 +94,19 @@ Message checkValue(const KeyLayout& k, const Json& v) {
           return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 entry %2 is not a date"),
                          {Message::of(name), Message::of(std::to_string(i))});
       return {};
+    case Layout::Switches:
+      if (!v.is_array() || v.size() != kAlarmCount)
+        return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of 7 whole numbers"),
+                       {Message::of(name)});
+      for (const Json& entry : v)
+        if (!isWholeInt32(entry))
+          return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of 7 whole numbers"),
+                         {Message::of(name)});
+      return {};
+    case Layout::Date:
+      return isDate(v)
+                 ? Message()
+                 : Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a date"), {Message::of(name)});
     case Layout::Alarms:
       if (!v.is_array() || v.size() != kAlarmCount)
         return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 must be a list of 7 alarm texts"),
@@ -168,6 +187,7 @@ ParsedBackup parseBackup(std::string_view text) {
   ParsedBackup out;
   for (const KeyLayout& k : kLayout) {
     const auto v = record->find(k.name);
+    if (v == record->end() && k.optional) continue;
     if (v == record->end())
       return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record lacks the key %1"),
                             {Message::of(inQuotes(k.name))}));

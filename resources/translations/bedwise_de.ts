@@ -1655,6 +1655,14 @@
         <source>%1 is not a night like &quot;1765771200 1765800000 - - passed&quot;</source>
         <translation>%1 ist keine Nacht wie „1765771200 1765800000 - - passed“</translation>
     </message>
+    <message>
+        <source>%1 must be a list of 7 whole numbers</source>
+        <translation>%1 muss eine Liste von 7 ganzen Zahlen sein</translation>
+    </message>
+    <message>
+        <source>%1 must be a date</source>
+        <translation>%1 muss ein Datum sein</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::screens::AlarmsEditViewController</name>

@@ -5,6 +5,7 @@
 
 #include "record/Backup.h"
 #include "record/SleepRecord.h"
+#include "record/WeekPlan.h"
 #include "tests/unit/history/FakeRecord.h"
 #include "wire/Json.h"
 
@@ -60,6 +61,42 @@ TEST(Backup, ImportingAnExportAndExportingAgainGivesTheSameBytes) {
   EXPECT_EQ(backupJson(other), first);
   // The record got its own arrays, not the parsed ones.
   EXPECT_NE(other.readKey(key::bedtimes).asArray(), parsed.values[10].second.asArray());
+}
+
+// The week plan's switches, skip and pause go into the backup and come back; a backup made before
+// they were kept still loads, and odd values in them refuse the file.
+TEST(Backup, TheWeekPlanRoundTripsAndOlderBackupsWithoutItLoad) {
+  testing::FakeRecord r = setUpRecord();
+  ASSERT_TRUE(writeNightOn(r, 2, true));
+  ASSERT_TRUE(writeSkip(r, dateFromMillis(1766000000000)));
+  ASSERT_TRUE(writePause(r, dateFromMillis(1767000000000)));
+  const std::string text = backupJson(r);
+  const ParsedBackup parsed = parseBackup(text);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  testing::FakeRecord other;
+  for (auto& [k, v] : firstLaunchValues()) other.writeKey(k, v);
+  applyBackup(other, parsed);
+  const WeekPlan plan = readWeekPlan(&other);
+  EXPECT_TRUE(plan.nights[2].on);
+  EXPECT_FALSE(plan.nights[1].on);
+  EXPECT_EQ(plan.skip, dateFromMillis(1766000000000));
+  EXPECT_EQ(plan.pause, dateFromMillis(1767000000000));
+  EXPECT_EQ(backupJson(other), text);
+
+  Json older = *wire::parseJson(text);
+  for (const char* k : {key::alarmsOn, key::alarmSkip, key::alarmPause}) older["record"].erase(k);
+  EXPECT_TRUE(parseBackup(older.dump()).ok());
+  for (const auto& [change, says] : std::vector<std::pair<std::function<void(Json&)>, std::string>>{
+           {[](Json& j) { j["record"]["alarmsOn"].erase(0); }, "alarmsOn must be a list of 7 whole numbers"},
+           {[](Json& j) { j["record"]["alarmsOn"][3] = "on"; }, "alarmsOn must be a list of 7 whole numbers"},
+           {[](Json& j) { j["record"]["alarmSkip"] = 5; }, "alarmSkip must be a date"},
+       }) {
+    Json j = *wire::parseJson(text);
+    change(j);
+    const ParsedBackup p = parseBackup(j.dump());
+    EXPECT_FALSE(p.ok()) << says;
+    EXPECT_NE(p.error.find(says), std::string::npos) << p.error;
+  }
 }
 
 TEST(Backup, ARecordNotYetSetUpRoundTripsWithEmptyHistories) {
