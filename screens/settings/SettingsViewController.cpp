@@ -238,6 +238,8 @@ void SettingsViewController::saveSettings() {
     record->queueSave();
     saved_ = record;
     context_.alarmSettings = record::readAlarmSettings(record.get());
+    // Bedtime alerts switched off or on: the reminders pending follow at once.
+    context_.alarmsChanged();
   });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/NotificationScheduler.h"
 #include "record/WeekPlan.h"
 #include "screens/home/ViewController.h"
+#include "screens/settings/SettingsViewController.h"
 #include "ui_ViewController.h"
 
 namespace bedwise::app {
@@ -119,6 +120,29 @@ TEST_F(PlanAlarmTest, TonightsTimesOverrideThePlansNightAndTheNextEveningShowsNo
   EXPECT_FALSE(screen->ui().countDownLabel->isVisible());
   EXPECT_EQ(screen->ui().wakeTime->text(), "00:00 AM");
   EXPECT_EQ(wakeAlarms(shell), (std::vector<Date>{at(23, 7, 30)}));
+}
+
+TEST_F(PlanAlarmTest, BedtimeAlertsOffInSettingsCancelsThePendingRemindersAtOnce) {
+  Shell shell(settings, nullptr, &clock);
+  QString error;
+  ASSERT_TRUE(shell.start(&error)) << error.toStdString();
+  ViewController* screen = home(shell);
+  screen->calculatePushed();
+  screen->ui().timeChooser->selectSegment(0);
+  emit screen->ui().timeChooser->timeConfirmed(0, QTime(23, 0));
+  auto reminders = [&] {
+    int n = 0;
+    for (const auto& p : shell.context().notifications->scheduledLocalNotifications()) n += p.soundName.empty();
+    return n;
+  };
+  ASSERT_EQ(reminders(), 2);  // "Sleep time" and the early one
+
+  shell.window()->showTab(MainWindow::Settings);
+  auto* settingsScreen = qobject_cast<screens::SettingsViewController*>(shell.window()->currentScreen());
+  ASSERT_TRUE(settingsScreen && testing::waitFor([settingsScreen] { return settingsScreen->isEnabled(); }, 20000));
+  settingsScreen->bedtimeAlerts();  // on -> off
+  settingsScreen->saveSettings();
+  EXPECT_TRUE(testing::waitFor([&] { return reminders() == 0; }, 20000));
 }
 
 }  // namespace
