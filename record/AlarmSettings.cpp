@@ -24,4 +24,24 @@ AlarmSettings readAlarmSettings(const store::StoredObject* record) {
   return s;
 }
 
+SettingsFigures readSettingsFigures(const store::StoredObject* record) {
+  return {readInt(record, key::autoSleep), readInt(record, key::bedtimeAlerts), readInt(record, key::snooze),
+          readInt(record, key::wantHrs), readInt(record, key::wantMins)};
+}
+
+void writeSettingsFigures(store::StoredObject& record, const SettingsFigures& f) {
+  // The service keeps one type per key: a number written over a key stored as another type would be
+  // refused, and with it the whole save, so such a key is left as it is and the others still go out.
+  const auto write = [&record](const char* name, std::int32_t value) {
+    const store::Value current = record.readKey(name);
+    if (!current.isNull() && !current.isNumber()) return;
+    record.writeKey(name, store::Value(value));
+  };
+  write(key::autoSleep, f.autoSleep);
+  write(key::bedtimeAlerts, f.bedtimeAlerts);
+  write(key::snooze, f.snooze);
+  write(key::wantHrs, f.wantHrs);
+  write(key::wantMins, f.wantMins);
+}
+
 }  // namespace bedwise::record

@@ -26,6 +26,15 @@ AlarmSettings readAlarmSettings(const store::StoredObject* record);
 // alerts on; the wake alarm always.
 bool isShown(NotificationKind kind, const AlarmSettings& settings);
 
+// The settings screen's five figures as the record holds them (plain integers: a flag 0 or not, the
+// snooze in minutes, the wanted sleep's whole hours and minutes), and their writer, which leaves a
+// key the record holds under another type than a number alone (the service would refuse it).
+struct SettingsFigures {
+  std::int32_t autoSleep = 0, bedtimeAlerts = 0, snooze = 0, wantHrs = 0, wantMins = 0;
+};
+SettingsFigures readSettingsFigures(const store::StoredObject* record);
+void writeSettingsFigures(store::StoredObject& record, const SettingsFigures& figures);
+
 // The snooze length the Snooze action waits, from a stored value.
 std::int32_t usableSnoozeMinutes(std::int32_t stored);
 

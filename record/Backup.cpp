@@ -18,26 +18,7 @@ using store::Value;
 using wire::Json;
 using OrderedJson = nlohmann::ordered_json;
 
-enum class Layout { Integer, Number, WantMinutes, Dates, Alarms, Switches, Date };
-
-struct KeyLayout {
-  const char* name;
-  Layout layout;
-  bool optional = false;  // absent from backups made before it was kept
-};
-
-// The fourteen keys in creation order with what each may hold, then the week plan's own.
-constexpr KeyLayout kLayout[] = {
-    {key::autoSleep, Layout::Integer},       {key::bedtimeAlerts, Layout::Integer},
-    {key::snooze, Layout::Integer},          {key::sleepDebt, Layout::Number},
-    {key::wantHrs, Layout::Integer},         {key::wantMins, Layout::WantMinutes},
-    {key::isSetUp, Layout::Integer},         {key::isSleeping, Layout::Integer},
-    {key::bedtimeSet, Layout::Integer},      {key::waketimeSet, Layout::Integer},
-    {key::bedtimes, Layout::Dates},          {key::waketimes, Layout::Dates},
-    {key::alarms, Layout::Alarms},           {key::alarmNo, Layout::Integer},
-    {key::alarmsOn, Layout::Switches, true}, {key::alarmSkip, Layout::Date, true},
-    {key::alarmPause, Layout::Date, true},
-};
+using Layout = KeyLayout;
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -67,7 +48,7 @@ bool hasAlarmLayout(const std::string& s) {
 }
 
 // Empty when the value fits its key's layout; otherwise why not.
-Message checkValue(const KeyLayout& k, const Json& v) {
+Message checkValue(const RecordKey& k, const Json& v) {
   const std::string name = k.name;
   switch (k.layout) {
     case Layout::Integer:
@@ -132,7 +113,7 @@ ParsedBackup refuse(Message why) {
 
 std::string backupJson(const store::StoredObject& record) {
   OrderedJson values = OrderedJson::object();
-  for (const KeyLayout& k : kLayout) {
+  for (const RecordKey& k : kRecordKeys) {
     const Value v = record.readKey(k.name);
     if (v.isNull()) continue;
     values[k.name] = OrderedJson::parse(wire::encodeValue(v).dump());
@@ -178,16 +159,16 @@ ParsedBackup parseBackup(std::string_view text) {
     return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the backup holds no record")));
 
   std::set<std::string> known;
-  for (const KeyLayout& k : kLayout) known.insert(k.name);
+  for (const RecordKey& k : kRecordKeys) known.insert(k.name);
   for (const auto& [name, v] : record->items())
     if (!known.count(name) && !eveningOfKey(name))
       return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record holds an unknown key %1"),
                             {Message::of(inQuotes(name))}));
 
   ParsedBackup out;
-  for (const KeyLayout& k : kLayout) {
+  for (const RecordKey& k : kRecordKeys) {
     const auto v = record->find(k.name);
-    if (v == record->end() && k.optional) continue;
+    if (v == record->end() && !k.atCreation) continue;
     if (v == record->end())
       return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record lacks the key %1"),
                             {Message::of(inQuotes(k.name))}));

@@ -8,24 +8,23 @@ namespace bedwise::record {
 
 using store::Value;
 
+namespace {
+// The value a key written at creation starts with.
+Value firstLaunchValue(std::string_view name) {
+  if (name == key::autoSleep || name == key::bedtimeAlerts) return Value(1);
+  if (name == key::snooze) return Value(5);
+  if (name == key::wantHrs) return Value(8);
+  if (name == key::bedtimes || name == key::waketimes) return Value::array();
+  if (name == key::alarms) return Value::array(store::Array(kAlarmCount, Value(kFirstLaunchAlarm)));
+  return Value(0);  // the debt, the wanted minutes, every flag, alarmNo
+}
+}  // namespace
+
 std::vector<std::pair<std::string, Value>> firstLaunchValues() {
-  store::Array alarms(kAlarmCount, Value(kFirstLaunchAlarm));
-  return {
-      {key::autoSleep, Value(1)},
-      {key::bedtimeAlerts, Value(1)},
-      {key::snooze, Value(5)},
-      {key::sleepDebt, Value(0)},
-      {key::wantHrs, Value(8)},
-      {key::wantMins, Value(0)},
-      {key::isSetUp, Value(0)},
-      {key::isSleeping, Value(0)},
-      {key::bedtimeSet, Value(0)},
-      {key::waketimeSet, Value(0)},
-      {key::bedtimes, Value::array()},
-      {key::waketimes, Value::array()},
-      {key::alarms, Value::array(std::move(alarms))},
-      {key::alarmNo, Value(0)},
-  };
+  std::vector<std::pair<std::string, Value>> out;
+  for (const RecordKey& k : kRecordKeys)
+    if (k.atCreation) out.emplace_back(k.name, firstLaunchValue(k.name));
+  return out;
 }
 
 std::string classNameForVendorIdentifier(std::string_view vendorIdentifier) {

@@ -31,7 +31,43 @@ inline constexpr const char* bedtimes = "bedtimes";    // 14 dates once set up, 
 inline constexpr const char* waketimes = "waketimes";  // parallel to bedtimes
 inline constexpr const char* alarms = "alarms";        // 7 alarm strings, entry 0 = Sunday-Monday night
 inline constexpr const char* alarmNo = "alarmNo";
+// The week plan's own, absent until first written (record/WeekPlan.h):
+inline constexpr const char* alarmsOn = "alarmsOn";      // 7 integers, 0 off; absent: every night off
+inline constexpr const char* alarmSkip = "alarmSkip";    // the wake time of the one planned alarm skipped
+inline constexpr const char* alarmPause = "alarmPause";  // nothing of the plan rings before this instant
 }  // namespace key
+
+// What a key may hold.
+enum class KeyLayout {
+  Integer,      // a whole number within 32 bits
+  Number,       // any finite number
+  WantMinutes,  // a finite number from 0 to under 60
+  Dates,        // an array of dates (the histories)
+  Alarms,       // an array of 7 alarm strings
+  Switches,     // an array of 7 whole numbers
+  Date,         // one date
+};
+
+// The one table of the record's keys (the sleep log's nights aside, record/SleepLog.h): the
+// fourteen written at creation, in that order, with their first-launch values; then those written
+// only once used, which read as their documented fallback while absent. firstLaunchValues(), the
+// backup's checks and the tests all go by it.
+struct RecordKey {
+  const char* name;
+  KeyLayout layout;
+  bool atCreation;
+};
+inline constexpr RecordKey kRecordKeys[] = {
+    {key::autoSleep, KeyLayout::Integer, true},   {key::bedtimeAlerts, KeyLayout::Integer, true},
+    {key::snooze, KeyLayout::Integer, true},      {key::sleepDebt, KeyLayout::Number, true},
+    {key::wantHrs, KeyLayout::Integer, true},     {key::wantMins, KeyLayout::WantMinutes, true},
+    {key::isSetUp, KeyLayout::Integer, true},     {key::isSleeping, KeyLayout::Integer, true},
+    {key::bedtimeSet, KeyLayout::Integer, true},  {key::waketimeSet, KeyLayout::Integer, true},
+    {key::bedtimes, KeyLayout::Dates, true},      {key::waketimes, KeyLayout::Dates, true},
+    {key::alarms, KeyLayout::Alarms, true},       {key::alarmNo, KeyLayout::Integer, true},
+    {key::alarmsOn, KeyLayout::Switches, false},  {key::alarmSkip, KeyLayout::Date, false},
+    {key::alarmPause, KeyLayout::Date, false},
+};
 
 inline constexpr std::size_t kHistoryLength = 14;
 inline constexpr std::size_t kAlarmCount = 7;

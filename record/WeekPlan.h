@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "record/SleepRecord.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
 
@@ -15,16 +16,7 @@ namespace bedwise::record {
 
 inline constexpr int kWeekNights = 7;
 
-namespace key {
-// One integer per night, 0 off, anything else on. Absent (a record made before the switches were
-// kept, or by another client): every night off.
-inline constexpr const char* alarmsOn = "alarmsOn";
-// The wake time of the one planned alarm that is skipped (its reminders go with it); absent: none.
-inline constexpr const char* alarmSkip = "alarmSkip";
-// Nothing of the plan rings before this instant (the local midnight that ends the last paused day);
-// absent: no pause.
-inline constexpr const char* alarmPause = "alarmPause";
-}  // namespace key
+// Its keys (alarmsOn, alarmSkip, alarmPause) are in the record's table, record/SleepRecord.h.
 
 // A night's times as the alarm string keeps them: twelve-hour figures without a half of the day.
 struct PlanTimes {

@@ -15,7 +15,7 @@
 #include "platform/Stepper.h"
 #include "platform/Theme.h"
 #include "platform/TimeTexts.h"
-#include "record/SleepRecord.h"
+#include "record/HomeRecord.h"
 #include "record/WeekPlan.h"
 #include "screens/AccessibleText.h"
 #include "screens/AlarmSync.h"
@@ -31,8 +31,6 @@ namespace bedwise::screens {
 
 namespace {
 
-namespace key = record::key;
-using store::Value;
 
 constexpr int kBedtimeSegment = 0;
 constexpr int kWakeTimeSegment = 1;
@@ -51,32 +49,6 @@ QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic
 QString stepperLabel(double hours) {
   const record::HoursAndMinutes f = record::stepperFigures(hours);
   return QStringLiteral("%1 %2").arg(platform::hoursText(f.hours), platform::minutesShortText(f.minutes));
-}
-
-// A history as the record holds it: the dates, nothing where an entry is something else. `kept` is
-// false when the key holds another type than an array, which the record cannot take an array over.
-record::History readHistory(const store::StoredObject* user, const char* name, bool& kept) {
-  record::History history;
-  kept = true;
-  if (!user) return history;
-  const Value v = user->readKey(name);
-  kept = v.isNull() || v.kind() == Value::Kind::Array;
-  if (const store::ArrayRef a = v.asArray())
-    for (const Value& entry : *a) history.push_back(entry.asDate());
-  return history;
-}
-
-Value historyValue(const record::History& history) {
-  store::Array out;
-  out.reserve(history.size());
-  for (const auto& d : history) {
-    if (d) {
-      out.emplace_back(*d);
-    } else {
-      out.emplace_back();
-    }
-  }
-  return Value::array(std::move(out));
 }
 
 }  // namespace
@@ -156,21 +128,19 @@ void ViewController::viewDidLoad() {
 }
 
 void ViewController::displayRecord() {
-  const std::int32_t isSetUp = record::readInt(user.get(), key::isSetUp);
-  const std::int32_t isSleeping = record::readInt(user.get(), key::isSleeping);
-  if (isSetUp == 0) {
+  const record::HomeState state = record::readHomeState(user.get());
+  if (!state.isSetUp) {
     // The histories are read all the same: the set-up must know which of them the record can keep.
-    loadHistories(false, false);
+    loadHistories(state);
     displaySetUpView();
     return;
   }
-  model.setWantedHours(record::wantedHoursFromRecord(record::readInt(user.get(), key::wantHrs),
-                                                     record::readInt(user.get(), key::wantMins)));
-  model.setDebt(record::readFloat(user.get(), key::sleepDebt));
-  loadHistories(record::readInt(user.get(), key::bedtimeSet) != 0, record::readInt(user.get(), key::waketimeSet) != 0);
-  sleeping = isSleeping != 0;
+  model.setWantedHours(state.wantedHours);
+  model.setDebt(state.debt);
+  loadHistories(state);
+  sleeping = state.isSleeping;
   context_.alarmInputs.plan = record::readWeekPlan(user.get());
-  if (isSleeping != 0) {
+  if (state.isSleeping) {
     displaySleepView();
     updateAlarms();
   } else {
@@ -178,12 +148,10 @@ void ViewController::displayRecord() {
   }
 }
 
-void ViewController::loadHistories(bool bedtimeSet, bool waketimeSet) {
-  record::Kept kept;
-  record::History beds = readHistory(user.get(), key::bedtimes, kept.bedtimes);
-  record::History wakes = readHistory(user.get(), key::waketimes, kept.waketimes);
-  const auto loaded =
-      model.load(std::move(beds), std::move(wakes), bedtimeSet, waketimeSet, kept, context_.clock->now());
+void ViewController::loadHistories(const record::HomeState& state) {
+  const bool isSetUp = state.isSetUp;
+  const auto loaded = model.load(state.bedtimes, state.waketimes, isSetUp && state.bedtimeSet,
+                                 isSetUp && state.waketimeSet, state.kept, context_.clock->now());
   if (loaded.bedtimesChanged || loaded.waketimesChanged) {
     writeHistories(loaded.bedtimesChanged, loaded.waketimesChanged);
     if (user) user->queueSave();
@@ -193,9 +161,7 @@ void ViewController::loadHistories(bool bedtimeSet, bool waketimeSet) {
 // Only histories the record keeps as arrays are written; another type under the key stays as it is
 // (the service would refuse the array, and with it every later save of this record).
 void ViewController::writeHistories(bool bedtimes, bool waketimes) {
-  if (!user) return;
-  if (bedtimes && model.kept().bedtimes) user->writeKey(key::bedtimes, historyValue(model.histories().bedtimes));
-  if (waketimes && model.kept().waketimes) user->writeKey(key::waketimes, historyValue(model.histories().waketimes));
+  if (user) record::writeHistories(*user, model.histories(), model.kept(), bedtimes, waketimes);
 }
 
 void ViewController::displaySetUpView() {
@@ -214,10 +180,7 @@ void ViewController::calculatePushed() {
   const float usual = static_cast<float>(ui_->getStepper->value());
   model.setWantedHours(want);
   if (user) {
-    const record::WantedSleep stored = record::splitWantedSleep(want);
-    user->writeKey(key::wantHrs, Value(stored.hours));
-    user->writeKey(key::wantMins, Value(stored.minutes));
-    user->writeKey(key::isSetUp, Value(1));
+    record::writeSetUp(*user, want);
     user->queueSave();
   }
   initializeDebtArrays(usual);
@@ -235,7 +198,7 @@ void ViewController::initializeDebtArrays(float usualHours) {
 void ViewController::calculateSleepDebt() {
   const float debt = model.calculateSleepDebt();
   if (user) {
-    user->writeKey(key::sleepDebt, Value(debt));
+    record::writeDebt(*user, debt);
     user->queueSave();
   }
 }
@@ -308,8 +271,7 @@ void ViewController::logNight(record::NightEnd end, std::optional<Date> plannedB
 
 void ViewController::writeNightFlags() {
   if (!user) return;
-  user->writeKey(key::bedtimeSet, Value(model.bedtimeSet() ? 1 : 0));
-  user->writeKey(key::waketimeSet, Value(model.waketimeSet() ? 1 : 0));
+  record::writeNightFlags(*user, model.bedtimeSet(), model.waketimeSet());
 }
 
 void ViewController::updateAlarms() {
@@ -541,9 +503,8 @@ void ViewController::sleepNowButtonPushed() {
     sleeping = true;
     wentToSleepAt = context_.clock->now();
     if (user) {
-      user->writeKey(key::waketimeSet, Value(0));
-      user->writeKey(key::bedtimeSet, Value(0));
-      user->writeKey(key::isSleeping, Value(1));
+      record::writeNightFlags(*user, false, false);
+      record::writeSleeping(*user, true);
       writeHistories(sleep.bedtimesChanged, false);
       user->queueSave();
     }
@@ -621,7 +582,7 @@ void ViewController::wakeUp(record::NightEnd end) {
   ui_->sleepBedImageView->stopAnimating();  // nobody sees it any more
   sleeping = false;
   if (user) {
-    user->writeKey(key::isSleeping, Value(0));
+    record::writeSleeping(*user, false);
     user->queueSave();
   }
   // The night is lived: displayHomeView brings the alarms in line (its wake alarm, if still ahead,

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/Clock.h"
+#include "record/HomeRecord.h"
 #include "record/SleepLog.h"
 #include "record/SleepModel.h"
 #include "screens/Screen.h"
@@ -123,7 +124,7 @@ class ViewController : public QWidget, public Screen {
   std::optional<Date> wentToSleepAt;            // SLEEP NOW on this screen, for the sleep log
 
   // The record glue: what the model reads from and writes to the record.
-  void loadHistories(bool bedtimeSet, bool waketimeSet);
+  void loadHistories(const record::HomeState& state);
   void writeHistories(bool bedtimes, bool waketimes);
   void confirmTime(int segment, QTime picked);
   // Closes the chosen night once it is over (see SleepModel) and writes the flags back; true when

@@ -23,17 +23,6 @@
 
 namespace bedwise::screens {
 
-namespace {
-
-// The service keeps one type per key: a number written over a key stored as another type would be
-// refused, and with it the whole save, so such a key is left as it is and the others still go out.
-void writeNumber(store::StoredObject& record, const char* key, std::int32_t value) {
-  const store::Value current = record.readKey(key);
-  if (!current.isNull() && !current.isNumber()) return;
-  record.writeKey(key, store::Value(value));
-}
-}  // namespace
-
 SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::SettingsViewController>()) {
   ui_->setupUi(this);
@@ -60,17 +49,18 @@ void SettingsViewController::viewDidLoad() {
 }
 
 void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
-  autoSleepInt = record::readInt(r, record::key::autoSleep);
+  const record::SettingsFigures stored = record::readSettingsFigures(r);
+  autoSleepInt = stored.autoSleep;
   showFlag(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
-  bedtimeAlertsInt = record::readInt(r, record::key::bedtimeAlerts);
+  bedtimeAlertsInt = stored.bedtimeAlerts;
   showFlag(bedtimeAlertsInt, ui_->bedtimeAlertsButton, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
 
-  snoozeInt = record::readInt(r, record::key::snooze);
+  snoozeInt = stored.snooze;
   ui_->snoozeStepper->setValue(static_cast<double>(snoozeInt));
   displaySnooze();
 
-  wantedHrs = record::readInt(r, record::key::wantHrs);
-  wantedMins = record::readInt(r, record::key::wantMins);
+  wantedHrs = stored.wantHrs;
+  wantedMins = stored.wantMins;
   displayWanted();
   // The stepper holds single-precision hours: 7 h 20 min sits at 7.3333335.
   ui_->wantedStepper->setValue(static_cast<double>(static_cast<float>(wantedHrs + wantedMins / 60.0)));
@@ -230,11 +220,7 @@ void SettingsViewController::saveSettings() {
   // screen's when the copy arrives.
   context_.fetchUser(this, [this](const std::shared_ptr<store::StoredObject>& record) {
     if (!record) return;
-    writeNumber(*record, record::key::autoSleep, autoSleepInt);
-    writeNumber(*record, record::key::bedtimeAlerts, bedtimeAlertsInt);
-    writeNumber(*record, record::key::snooze, snoozeInt);
-    writeNumber(*record, record::key::wantHrs, wantedHrs);
-    writeNumber(*record, record::key::wantMins, wantedMins);
+    record::writeSettingsFigures(*record, {autoSleepInt, bedtimeAlertsInt, snoozeInt, wantedHrs, wantedMins});
     record->queueSave();
     saved_ = record;
     context_.alarmSettings = record::readAlarmSettings(record.get());
