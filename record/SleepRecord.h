@@ -58,14 +58,14 @@ struct RecordKey {
   bool atCreation;
 };
 inline constexpr RecordKey kRecordKeys[] = {
-    {key::autoSleep, KeyLayout::Integer, true},   {key::bedtimeAlerts, KeyLayout::Integer, true},
-    {key::snooze, KeyLayout::Integer, true},      {key::sleepDebt, KeyLayout::Number, true},
-    {key::wantHrs, KeyLayout::Integer, true},     {key::wantMins, KeyLayout::WantMinutes, true},
-    {key::isSetUp, KeyLayout::Integer, true},     {key::isSleeping, KeyLayout::Integer, true},
-    {key::bedtimeSet, KeyLayout::Integer, true},  {key::waketimeSet, KeyLayout::Integer, true},
-    {key::bedtimes, KeyLayout::Dates, true},      {key::waketimes, KeyLayout::Dates, true},
-    {key::alarms, KeyLayout::Alarms, true},       {key::alarmNo, KeyLayout::Integer, true},
-    {key::alarmsOn, KeyLayout::Switches, false},  {key::alarmSkip, KeyLayout::Date, false},
+    {key::autoSleep, KeyLayout::Integer, true},  {key::bedtimeAlerts, KeyLayout::Integer, true},
+    {key::snooze, KeyLayout::Integer, true},     {key::sleepDebt, KeyLayout::Number, true},
+    {key::wantHrs, KeyLayout::Integer, true},    {key::wantMins, KeyLayout::WantMinutes, true},
+    {key::isSetUp, KeyLayout::Integer, true},    {key::isSleeping, KeyLayout::Integer, true},
+    {key::bedtimeSet, KeyLayout::Integer, true}, {key::waketimeSet, KeyLayout::Integer, true},
+    {key::bedtimes, KeyLayout::Dates, true},     {key::waketimes, KeyLayout::Dates, true},
+    {key::alarms, KeyLayout::Alarms, true},      {key::alarmNo, KeyLayout::Integer, true},
+    {key::alarmsOn, KeyLayout::Switches, false}, {key::alarmSkip, KeyLayout::Date, false},
     {key::alarmPause, KeyLayout::Date, false},
 };
 

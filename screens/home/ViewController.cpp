@@ -31,7 +31,6 @@ namespace bedwise::screens {
 
 namespace {
 
-
 constexpr int kBedtimeSegment = 0;
 constexpr int kWakeTimeSegment = 1;
 constexpr platform::Millis kSleepNowTitleHold{3000};
