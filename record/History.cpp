@@ -114,7 +114,7 @@ HistoryView longView(const std::vector<Night>& historyNights, const std::vector<
           n.kind = NightKind::LeftOut;
           n.hoursSlept = 0.0;
         }
-        ofEvening.push_back(std::move(n));
+        ofEvening.push_back(n);
       }
     } else if (!skipEmpty) {
       ofEvening.emplace_back();
@@ -127,7 +127,7 @@ HistoryView longView(const std::vector<Night>& historyNights, const std::vector<
         ++view.countedNights;
       }
       n.runningDebt = balance == 0.0 ? 0.0 : -balance;
-      view.nights.push_back(std::move(n));
+      view.nights.push_back(n);
     }
   }
   view.debt = view.nights.empty() ? 0.0 : view.nights.back().runningDebt;
@@ -204,7 +204,7 @@ HistoryView historyView(const store::StoredObject* record, HistoryRange range, D
     // One look-up for each night of the histories.
     for (const Night& n : nightsFrom(histories.bedtimes, histories.waketimes, want))
       if (const auto e = eveningOfTimes(n.bedtime, n.waketime))
-        if (auto l = readNight(record, *e)) log.push_back(std::move(*l));
+        if (auto l = readNight(record, *e)) log.push_back(*l);
   } else {
     // The same evenings as historyViewFrom takes: up to the later of now's and the histories' last.
     std::vector<Night> nights = nightsFrom(histories.bedtimes, histories.waketimes, want);

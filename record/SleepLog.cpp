@@ -197,7 +197,7 @@ std::vector<LoggedNight> readLog(const store::StoredObject* record) {
     if (!evening) continue;
     const store::Value v = record->readKey(*it);
     if (const std::string* text = v.asText())
-      if (auto n = decodeNight(*evening, *text)) out.push_back(std::move(*n));
+      if (auto n = decodeNight(*evening, *text)) out.push_back(*n);
   }
   return out;
 }
@@ -206,7 +206,7 @@ std::vector<LoggedNight> readLog(const store::StoredObject* record, Evening firs
   std::vector<LoggedNight> out;
   if (!record || !first.ok() || !last.ok()) return out;
   for (sys_days d = sys_days(first); d <= sys_days(last); d += days{1})
-    if (auto n = readNight(record, Evening{d})) out.push_back(std::move(*n));
+    if (auto n = readNight(record, Evening{d})) out.push_back(*n);
   return out;
 }
 
