@@ -6,6 +6,8 @@
 #include <set>
 #include <tuple>
 
+#include "time/TimeOfDay.h"
+
 namespace bedwise::record {
 
 namespace {
@@ -13,24 +15,6 @@ namespace {
 constexpr double kHalfDaySeconds = 12 * 3600.0;
 constexpr double kLongestPlanNightSeconds = 16 * 3600.0;
 constexpr double kDaySeconds = 86400.0;
-
-std::optional<std::tm> calendarDay(Date d) {
-  const auto secs = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count());
-  std::tm out{};
-  if (localtime_r(&secs, &out) == nullptr) return std::nullopt;
-  return out;
-}
-
-// hour:minute on the local calendar day `day` moved by `days` (mktime carries over month ends and
-// puts a time a clock change skips where it lands).
-Date atLocal(std::tm day, int days, int hour, int minute) {
-  day.tm_mday += days;
-  day.tm_hour = hour;
-  day.tm_min = minute;
-  day.tm_sec = 0;
-  day.tm_isdst = -1;
-  return dateFromMillis(static_cast<std::int64_t>(std::mktime(&day)) * 1000);
-}
 
 // The plan's notifications of one night.
 void addNight(std::vector<PlannedNotification>& out, std::optional<Date> bed, std::optional<Date> wake,
@@ -52,12 +36,21 @@ bool isOwnBody(const std::string& body) {
 
 }  // namespace
 
+Date atLocalTime(std::tm day, int days, int hour, int minute) {
+  day.tm_mday += days;
+  day.tm_hour = hour;
+  day.tm_min = minute;
+  day.tm_sec = 0;
+  day.tm_isdst = -1;
+  return dateFromMillis(static_cast<std::int64_t>(std::mktime(&day)) * 1000);
+}
+
 Date planBedtime(Date evening, const PlanTimes& times) {
-  const auto day = calendarDay(evening);
+  const auto day = timeofday::localCalendar(evening);
   if (!day) return evening;
   const int h = times.bedHour;
-  if (h >= 6 && h <= 11) return atLocal(*day, 0, h + 12, times.bedMinute);
-  return atLocal(*day, 1, h == 12 ? 0 : h, times.bedMinute);
+  if (h >= 6 && h <= 11) return atLocalTime(*day, 0, h + 12, times.bedMinute);
+  return atLocalTime(*day, 1, h == 12 ? 0 : h, times.bedMinute);
 }
 
 Date planWakeTime(Date bedtime, const PlanTimes& times) {
@@ -73,12 +66,12 @@ std::vector<PlanOccurrence> planOccurrences(const WeekPlan& plan, Date from, Dat
   if (std::none_of(plan.nights.begin(), plan.nights.end(), [](const PlanNight& n) { return n.on && n.times; }))
     return out;
   // A night's wake time lies at most two days after the noon of its evening: start two days back.
-  const auto first = calendarDay(addSeconds(from, -2 * kDaySeconds));
+  const auto first = timeofday::localCalendar(addSeconds(from, -2 * kDaySeconds));
   if (!first) return out;
   for (int d = 0;; ++d) {
-    const Date noon = atLocal(*first, d, 12, 0);
+    const Date noon = atLocalTime(*first, d, 12, 0);
     if (noon > to) break;
-    const auto day = calendarDay(noon);
+    const auto day = timeofday::localCalendar(noon);
     if (!day) break;
     const PlanNight& night = plan.nights[static_cast<std::size_t>(day->tm_wday % kWeekNights)];
     if (!night.on || !night.times) continue;

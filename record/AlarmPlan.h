@@ -3,6 +3,7 @@
 // chosen on the home screen (which overrides the plan's night it falls on, time by time) and the
 // alarm settings. The pending notifications are then brought in line with what is derived here,
 // so a change anywhere (a switch, a skip, tonight's times, bedtime alerts) reschedules everything.
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct PlanOccurrence {
   Date bedtime{};
   Date wakeTime{};
 };
+
+// hour:minute on the local calendar day `day` moved by `days` (mktime carries over month ends and
+// puts a time a clock change skips where it lands).
+Date atLocalTime(std::tm day, int days, int hour, int minute);
 
 // The bedtime of a plan night that begins on the local evening of `evening` (any instant of that
 // calendar day): figures 6..11 are that evening (pm), 12 is the midnight after it and 1..5 the

@@ -1,6 +1,7 @@
 #include "record/WeekPlan.h"
 
 #include "record/AlarmPlan.h"
+#include "time/TimeOfDay.h"
 
 #include <algorithm>
 #include <ctime>
@@ -130,23 +131,6 @@ int minutesUntil(int from, int to) {
   return d == 0 ? kDayMinutes : d;
 }
 
-std::tm localDayOf(Date d) {
-  const auto secs = static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(d).time_since_epoch().count());
-  std::tm tm{};
-  localtime_r(&secs, &tm);
-  return tm;
-}
-
-// The local instant at hour:minute on the day `days` after `day` (mktime carries over month ends).
-Date localInstant(std::tm day, int days, int hour, int minute) {
-  day.tm_mday += days;
-  day.tm_hour = hour;
-  day.tm_min = minute;
-  day.tm_sec = 0;
-  day.tm_isdst = -1;
-  return dateFromMillis(static_cast<std::int64_t>(std::mktime(&day)) * 1000);
-}
-
 }  // namespace
 
 int plannedSleepMinutes(const PlanTimes& times) {
@@ -184,11 +168,11 @@ Date pauseEndOf(LocalDay lastDay) {
   day.tm_year = lastDay.year - 1900;
   day.tm_mon = lastDay.month - 1;
   day.tm_mday = lastDay.day;
-  return localInstant(day, 1, 0, 0);
+  return atLocalTime(day, 1, 0, 0);
 }
 
 LocalDay localDay(Date instant) {
-  const std::tm tm = localDayOf(instant);
+  const std::tm tm = timeofday::localCalendar(instant).value_or(std::tm{});
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
