@@ -3,13 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QIcon>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
@@ -42,6 +40,7 @@
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
 #include "screens/AlarmSync.h"
+#include "screens/DayNames.h"
 #include "screens/home/ViewController.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
@@ -230,7 +229,7 @@ bool Shell::finishStart(QString* error) {
     // alarm (the one with a sound) always rings.
     if (n.soundName.empty() || context_.alarmSettings.bedtimeAlerts) presenter_->deliver(n, kind);
     // One night fewer ahead: the plan's next week comes into the schedule.
-    alarmsChanged();
+    context_.alarmsChanged();
   });
   // The night ends with its alarm: stopping it in sleep mode is waking up.
   connect(presenter_, &NotificationPresenter::alarmEnded, this, [this](NotificationPresenter::AlarmEnd how) {
@@ -246,7 +245,6 @@ bool Shell::finishStart(QString* error) {
 }
 
 void Shell::alarmsChanged() {
-  context_.alarmInputs.settings = context_.alarmSettings;
   // Until a record has told the plan and the night, the alarms pending stay as they are.
   if (notifications_ && context_.alarmInputsKnown)
     screens::syncAlarms(*notifications_, context_.alarmInputs, clock_.now());
@@ -300,10 +298,7 @@ void Shell::setUpTray() {
     auto* home = qobject_cast<screens::ViewController*>(window_->homeScreen());
     const auto wake = home ? home->nextAlarmToSkip() : std::nullopt;
     skip->setEnabled(wake.has_value());
-    skip->setText(wake ? tr("Skip the next alarm (%1 %2)")
-                             .arg(QLocale().dayName(QDateTime::fromMSecsSinceEpoch(millisOf(*wake)).date().dayOfWeek(),
-                                                    QLocale::ShortFormat),
-                                  ringsAt(*wake))
+    skip->setText(wake ? tr("Skip the next alarm (%1 %2)").arg(screens::shortDayName(*wake), ringsAt(*wake))
                        : tr("Skip the next alarm"));
   });
   menu->addSeparator();

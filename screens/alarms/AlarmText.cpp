@@ -1,5 +1,7 @@
 #include "screens/alarms/AlarmText.h"
 
+#include "screens/DayNames.h"
+
 #include <QCoreApplication>
 #include <QDate>
 
@@ -78,12 +80,6 @@ constexpr const char* kNightTitles[] = {QT_TRANSLATE_NOOP("AlarmsTableViewContro
                                         QT_TRANSLATE_NOOP("AlarmsTableViewController", "Thursday → Friday"),
                                         QT_TRANSLATE_NOOP("AlarmsTableViewController", "Friday → Saturday"),
                                         QT_TRANSLATE_NOOP("AlarmsTableViewController", "Saturday → Sunday")};
-// Names of our own: the system locale's would not follow the translation.
-constexpr const char* kDays[] = {
-    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Sun"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Mon"),
-    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Tue"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Wed"),
-    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Thu"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Fri"),
-    QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Sat")};
 constexpr const char* kMonths[] = {
     QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Jan"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Feb"),
     QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Mar"), QT_TRANSLATE_NOOP("bedwise::screens::alarmtext", "Apr"),
@@ -111,7 +107,7 @@ QString dayText(const record::LocalDay& day) {
   if (!d.isValid()) return {};
   //: Weekday, day of the month and month: "Tue 24 Dec"
   return QCoreApplication::translate("bedwise::screens::alarmtext", "%1 %2 %3")
-      .arg(translated("bedwise::screens::alarmtext", kDays[d.dayOfWeek() % 7]))
+      .arg(shortDayName(d.dayOfWeek() % 7))
       .arg(day.day)
       .arg(translated("bedwise::screens::alarmtext", kMonths[day.month - 1]));
 }

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimeZone>
 
@@ -19,6 +17,7 @@
 #include "record/WeekPlan.h"
 #include "screens/AccessibleText.h"
 #include "screens/AlarmSync.h"
+#include "screens/DayNames.h"
 #include "screens/TimeChooser.h"
 #include "screens/home/HomeIcons.h"
 #include "screens/home/HomeStyle.h"
@@ -289,11 +288,9 @@ void ViewController::displayNextAlarm() {
     showValue(ui_->nextAlarmLabel, tr("No alarm set"));
     return;
   }
-  const QDateTime at = QDateTime::fromMSecsSinceEpoch(millisOf(next->fireDate));
   //: The next wake alarm: "Next alarm: Tue 7:30 AM"
-  showValue(ui_->nextAlarmLabel, tr("Next alarm: %1 %2")
-                                     .arg(QLocale().dayName(at.date().dayOfWeek(), QLocale::ShortFormat),
-                                          getStringFromTime(next->fireDate)));
+  showValue(ui_->nextAlarmLabel,
+            tr("Next alarm: %1 %2").arg(shortDayName(next->fireDate), getStringFromTime(next->fireDate)));
 }
 
 void ViewController::armAutoSleep() {

@@ -2,6 +2,7 @@
 // Histories for the sleep model's tests: nights on a pinned Monday in New York.
 #include "LocalTime.h"
 #include "record/SleepHistory.h"
+#include "record/SleepModel.h"
 
 namespace bedwise::testing {
 
@@ -27,5 +28,19 @@ inline record::Histories nightsOf(Date now, double hours) {
   }
   return h;
 }
+
+// The home screen's model as a person confirms times on it, from fourteen nights of 7 hours before
+// `setUpNow` and a wanted 8.
+class Person {
+ public:
+  explicit Person(Date setUpNow) {
+    record::Histories h = nightsOf(setUpNow, 7.0);
+    model.load(std::move(h.bedtimes), std::move(h.waketimes), false, false, {}, setUpNow);
+    model.setWantedHours(8.0f);
+  }
+  record::Confirmation bed(Date now, int h, int m) { return model.confirmBedtime(now, h, m); }
+  record::Confirmation wake(Date now, int h, int m) { return model.confirmWakeTime(now, h, m); }
+  record::SleepModel model;
+};
 
 }  // namespace bedwise::testing

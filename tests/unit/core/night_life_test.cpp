@@ -19,19 +19,6 @@ namespace {
 
 using namespace bedwise::record;
 
-// The home screen's model as a person confirms times on it, from fourteen nights of 7 hours.
-class Person {
- public:
-  explicit Person(Date setUpNow) {
-    Histories h = nightsOf(setUpNow, 7.0);
-    model.load(std::move(h.bedtimes), std::move(h.waketimes), false, false, {}, setUpNow);
-    model.setWantedHours(8.0f);
-  }
-  Confirmation bed(Date now, int h, int m) { return model.confirmBedtime(now, h, m); }
-  Confirmation wake(Date now, int h, int m) { return model.confirmWakeTime(now, h, m); }
-  SleepModel model;
-};
-
 WeekPlan planOf(std::initializer_list<std::pair<int, const char*>> nightsOn) {
   WeekPlan plan;
   for (int i = 0; i < kWeekNights; ++i) plan.nights[static_cast<std::size_t>(i)].times = readPlanTimes("1130007300");

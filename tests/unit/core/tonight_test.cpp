@@ -61,17 +61,7 @@ TEST(PickedTime, NextOccurrenceCrossesMonthEndsLeapDaysAndClockChanges) {
 }
 
 // A night of confirmations from a set-up history, as the person makes them.
-class Night {
- public:
-  explicit Night(Date setUpNow) {
-    Histories h = nightsOf(setUpNow, 7.0);
-    model.load(std::move(h.bedtimes), std::move(h.waketimes), false, false, {}, setUpNow);
-    model.setWantedHours(8.0f);
-  }
-  Confirmation bed(Date now, int h, int m) { return model.confirmBedtime(now, h, m); }
-  Confirmation wake(Date now, int h, int m) { return model.confirmWakeTime(now, h, m); }
-  SleepModel model;
-};
+using Night = Person;
 
 std::optional<PlannedNotification> plannedOf(const Confirmation& c, NotificationKind kind) {
   for (const auto& n : c.scheduled)
