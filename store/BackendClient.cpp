@@ -177,7 +177,7 @@ void BackendClient::configure(const std::string& applicationId, const std::strin
 }
 
 BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
-  const wire::HttpRequest http = d_->build(request, randomUuid());
+  const wire::HttpRequest http = d_->build(request, request.requestId.empty() ? randomUuid() : request.requestId);
   const int attempts = retry ? kMaxAttempts : 1;
   std::chrono::duration<double> delay(1.0 + d_->settings.random01());
   BackendError last;

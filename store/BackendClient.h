@@ -43,6 +43,8 @@ struct BackendRequest {
   // The parameters as compact JSON object text, as wire::appendEncoded writes it (a save's body is
   // written on the caller's thread); empty: none.
   std::string parameters;
+  // X-Parse-Request-Id; empty: a new random one. A save gives its own, kept across restarts.
+  std::string requestId;
 };
 
 struct BackendError {
@@ -63,6 +65,7 @@ struct ServiceNotice {
     Answered,     // a request succeeded
     Unreachable,  // an attempt failed in a way worth retrying: no connection, a time-out, a 5xx
     SaveFailed,   // a save failed for good; its changes stay pending on the object
+    Overwrote,    // a save replaced a value another device had changed since (detail: the keys)
   };
   Kind kind;
   std::string detail;  // the failure's message (never holding the client key); empty for Answered

@@ -7,6 +7,8 @@
 
 #include "logging/Log.h"
 #include "store/BackendClient.h"
+#include "store/InstallationId.h"
+#include "store/Merge.h"
 
 namespace bedwise::store {
 
@@ -116,6 +118,88 @@ std::shared_ptr<RecordObject> RecordObject::make(std::shared_ptr<BackendClient> 
   return o;
 }
 
+RecordObject::~RecordObject() {
+  // Whatever is still unacknowledged waits in the journal for the next fetch of the class.
+  if (journal_) journal_->release(journalOwner_);
+}
+
+void RecordObject::attachJournal(std::shared_ptr<ChangeJournal> journal, const std::vector<JournalEntry>& carried,
+                                 const std::vector<JournalEntry>& shown) {
+  std::lock_guard lock(mutex_);
+  journal_ = std::move(journal);
+  if (!journal_) return;
+  journalOwner_ = journal_->newOwner();
+  localId_ = randomUuid();
+  const auto take = [this](const JournalEntry& e, bool own) {
+    ChangeSet set;
+    for (const auto& [k, text] : e.values) {
+      auto value = wire::parseValue(text);
+      if (!value || value->isNull()) continue;
+      if (!own) {
+        // Another object sends it; this one shows it as the record will be.
+        stored_[k] = *value;
+        if (value->isContainer()) snapshots_[k] = text;
+        continue;
+      }
+      if (auto base = e.bases.find(k); base != e.bases.end()) set.setBase(k, base->second);
+      set.set(k, std::move(*value));
+      set.setEncoded(k, text);
+    }
+    if (!own || set.empty()) return;
+    if (open_.empty()) {
+      // The same content as the request it was last sent in: the same request.
+      set.requestId = e.requestId;
+      set.sequence = e.sequence;
+      open_ = std::move(set);
+    } else {
+      open_.takeNewer(std::move(set));
+      open_.requestId.clear();
+    }
+  };
+  for (const auto& e : shown) take(e, false);
+  for (const auto& e : carried) take(e, true);
+  for (const auto& [k, v] : open_.values())
+    if (v.isContainer()) snapshots_[k] = open_.encoded().at(k);
+  rebuildCurrentLocked();
+  journalLocked();
+}
+
+void RecordObject::giveIdentityLocked(ChangeSet& set) {
+  if (set.requestId.empty()) set.requestId = randomUuid();
+  if (set.sequence == 0) set.sequence = journal_ ? journal_->nextSequence() : 1;
+}
+
+void RecordObject::journalLocked() {
+  if (!journal_) return;
+  std::vector<JournalEntry> entries;
+  const std::string objectId = objectId_.value_or(std::string());
+  for (ChangeSet* set : {running_ ? &*running_ : nullptr, waiting_ ? &*waiting_ : nullptr, &open_}) {
+    if (!set || set->empty()) continue;
+    JournalEntry e;
+    // Only what is already in wire form: a key written since the last queueSave is journaled when
+    // it is queued, on the thread that owns its containers.
+    for (const auto& [k, text] : set->encoded()) e.values[k] = text;
+    if (e.values.empty()) continue;
+    for (const auto& [k, text] : set->bases())
+      if (e.values.count(k)) e.bases[k] = text;
+    giveIdentityLocked(*set);
+    e.sequence = set->sequence;
+    e.requestId = set->requestId;
+    e.className = className_;
+    e.objectId = objectId;
+    e.localId = localId_;
+    entries.push_back(std::move(e));
+  }
+  journal_->setPending(journalOwner_, std::move(entries));
+}
+
+std::optional<std::string> RecordObject::viewTextLocked(const std::string& key) const {
+  if (auto snap = snapshots_.find(key); snap != snapshots_.end()) return snap->second;
+  auto it = current_.find(key);
+  if (it == current_.end() || it->second.isContainer()) return std::nullopt;
+  return wire::encodeText(it->second);
+}
+
 std::shared_ptr<RecordObject> RecordObject::fromResponse(std::shared_ptr<BackendClient> client,
                                                          std::shared_ptr<SaveTracker> tracker, std::string className,
                                                          const Value& element) {
@@ -158,6 +242,10 @@ void RecordObject::writeKey(const std::string& key, Value value) {
 }
 
 void RecordObject::writeLocked(const std::string& key, Value value) {
+  if (!open_.contains(key))
+    if (auto base = viewTextLocked(key)) open_.setBase(key, std::move(*base));
+  // New content: the request it was last sent in is not this one any more.
+  open_.requestId.clear();
   if (value.isContainer())
     snapshots_[key] = wire::encodeText(value);
   else
@@ -201,10 +289,13 @@ void RecordObject::queueSave() {
     // Not started yet: it takes these keys too, so quick saves give at most one request each.
     waiting_->takeNewer(std::move(open_));
     open_ = ChangeSet();
+    journalLocked();
     return;
   }
   waiting_ = std::move(open_);
   open_ = ChangeSet();
+  giveIdentityLocked(*waiting_);
+  journalLocked();
   waitingTicket_ = tracker_->saveQueued(className_);
   ++queued_;
   if (runnerActive_) return;
@@ -242,6 +333,8 @@ void RecordObject::noticeInPlaceEditsLocked(std::map<std::string, std::string>& 
       if (open_.contains(k)) encodedNow[k] = std::move(now);
       continue;
     }
+    if (snap != snapshots_.end() && !open_.contains(k)) open_.setBase(k, snap->second);
+    open_.requestId.clear();
     open_.set(k, v);
     snapshots_[k] = now;
     encodedNow[k] = std::move(now);
@@ -278,7 +371,23 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
     return;
   }
   const bool create = !objectId_;
+  std::map<std::string, std::string> viewTexts;  // merged keys -> the content this object shows
+  if (!create && !running_->bases().empty() && tracker_->mergesBeforeWrite()) {
+    viewTexts = running_->encoded();
+    mergeWithServiceLocked(lock);
+    for (auto it = viewTexts.begin(); it != viewTexts.end();)
+      it = running_->contains(it->first) && running_->encoded().at(it->first) != it->second ? std::next(it)
+                                                                                            : viewTexts.erase(it);
+    if (running_->empty()) {
+      // Nothing left that the service does not hold already.
+      running_.reset();
+      rebuildCurrentLocked();
+      journalLocked();
+      return;
+    }
+  }
   BackendRequest request;
+  request.requestId = running_->requestId;
   std::string body = "{";
   for (const auto& [k, text] : running_->encoded()) {
     if (body.size() > 1) body += ',';
@@ -311,7 +420,18 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
       if (v.isContainer()) confirmed[k] = sentSet.encoded().at(k);
     mergeAnswerLocked(*answerBody, confirmed);
     new_ = false;
+    // A merged array is the service's now; this object goes on showing (and editing in place) the
+    // array it showed, whose elements of another device come with the next fetch. Its snapshot is
+    // that array as shown, so the merge is not taken for an edit here.
+    std::map<std::string, Value> shownArrays;
+    for (const auto& [k, text] : viewTexts)
+      if (auto it = current_.find(k); it != current_.end()) shownArrays.emplace(k, it->second);
     rebuildCurrentLocked();
+    for (auto& [k, v] : shownArrays) {
+      if (pendingLaterLocked(k)) continue;
+      current_[k] = std::move(v);
+      confirmed[k] = viewTexts.at(k);
+    }
     for (const auto& [k, v] : current_) {
       if (!v.isContainer()) {
         snapshots_.erase(k);
@@ -323,6 +443,7 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
       // differs from it, so the next save still sends it.
       if (auto c = confirmed.find(k); c != confirmed.end()) snapshots_[k] = c->second;
     }
+    journalLocked();
     return;
   }
   std::string why;
@@ -336,10 +457,18 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
         << " is not an object (with an objectId, for a create); its changes go out with the next save";
     why = "the record service's answer was not understood";
   }
-  if (waiting_)
+  if (waiting_) {
     waiting_->carryOver(sentSet);
-  else
+    waiting_->sequence = sentSet.sequence;
+  } else {
+    const bool same = open_.empty();
     open_.carryOver(sentSet);
+    // Unchanged content keeps its request, so a retry that the service already applied is
+    // answered from that outcome; content with newer keys is a new request.
+    open_.requestId = same ? sentSet.requestId : std::string();
+    open_.sequence = sentSet.sequence;
+  }
+  journalLocked();
   // Told without the lock held: the observer belongs to the application.
   lock.unlock();
   client_->notify({ServiceNotice::Kind::SaveFailed, why});
@@ -364,6 +493,55 @@ void RecordObject::mergeAnswerLocked(const Dictionary& body, std::map<std::strin
     else
       confirmed.erase(k);
     stored_[k] = v;
+  }
+}
+
+void RecordObject::mergeWithServiceLocked(std::unique_lock<std::mutex>& lock) {
+  const BackendRequest get{"GET", "classes/" + className_ + "/" + *objectId_, {}, {}};
+  const std::map<std::string, std::string> mine = running_->encoded();
+  const std::map<std::string, std::string> bases = running_->bases();
+  lock.unlock();
+  BackendResult result;
+  try {
+    result = client_->send(get);
+  } catch (const std::exception& e) {
+    result = BackendError{kErrorConnectionFailed, e.what(), true, {}};
+  }
+  lock.lock();
+  const Value* answer = std::get_if<Value>(&result);
+  const DictionaryRef theirs = answer ? answer->asDictionary() : nullptr;
+  // Without the service's copy the change goes out as it is; the update itself then tells whether
+  // the service can be reached.
+  if (!theirs) return;
+  const MergeOutcome outcome = mergeWithService(mine, bases, *theirs);
+  for (const auto& k : outcome.leftToTheirs) {
+    running_->dropKey(k);
+    // A value this object did not change after all shows what the service holds; an array it
+    // shows stays the one it shows (a screen may hold it) until the next fetch.
+    auto held = theirs->find(k);
+    if (held != theirs->end() && !held->second.isContainer() && !pendingLaterLocked(k)) stored_[k] = held->second;
+  }
+  for (const auto& k : outcome.merged) {
+    const std::string& text = outcome.send.at(k);
+    if (auto merged = wire::parseValue(text)) {
+      running_->set(k, *merged);
+      running_->setEncoded(k, text);
+    }
+  }
+  // Values of other keys that another device changed are shown too (arrays come with the next fetch).
+  for (const auto& [k, v] : *theirs)
+    if (!isObjectField(k) && !v.isContainer() && !running_->contains(k) && !pendingLaterLocked(k)) stored_[k] = v;
+  if (!outcome.overwrote.empty() || !outcome.merged.empty()) {
+    std::string keys;
+    for (const auto& k : outcome.overwrote) keys += (keys.empty() ? "" : ", ") + k;
+    BEDWISE_LOG(Info, Store) << "a save of " << className_ << " met changes from elsewhere: merged "
+                             << outcome.merged.size() << " array(s)"
+                             << (keys.empty() ? std::string() : "; this change won over another on " + keys);
+    if (!outcome.overwrote.empty()) {
+      lock.unlock();
+      client_->notify({ServiceNotice::Kind::Overwrote, keys});
+      lock.lock();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The StoredObject the store hands out: stored values as the service last confirmed them, the
 // pending change sets, the current values, container snapshots and the object's serial save queue.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "store/ChangeJournal.h"
 #include "store/ChangeSet.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
@@ -43,6 +45,11 @@ class SaveTracker {
   // Blocks until no save runner is left.
   void waitIdle();
 
+  // Whether an update first reads the service's copy and merges with it (a record other devices
+  // may change too).
+  void setMergesBeforeWrite(bool merges) { mergesBeforeWrite_ = merges; }
+  bool mergesBeforeWrite() const { return mergesBeforeWrite_; }
+
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -50,6 +57,7 @@ class SaveTracker {
   std::map<std::string, std::set<std::uint64_t>> outstanding_;  // class -> tickets not yet finished
   std::uint64_t nextRunner_ = 1;
   std::map<std::uint64_t, std::weak_ptr<RecordObject>> saving_;  // the objects of the running runners
+  std::atomic<bool> mergesBeforeWrite_{false};
 };
 
 class RecordObject final : public StoredObject {
@@ -64,6 +72,17 @@ class RecordObject final : public StoredObject {
   static std::shared_ptr<RecordObject> fromResponse(std::shared_ptr<BackendClient> client,
                                                     std::shared_ptr<SaveTracker> tracker, std::string className,
                                                     const Value& element);
+
+  ~RecordObject() override;
+  RecordObject(const RecordObject&) = delete;
+  RecordObject& operator=(const RecordObject&) = delete;
+
+  // From now on every change set of this object is kept in the journal until the service has
+  // acknowledged it. `carried`: change sets of an earlier run this object takes over (shown at
+  // once, sent with its next save); `shown`: changes other objects of the store still hold for this
+  // record, shown here as the values it will have. Call once, before the object is shared.
+  void attachJournal(std::shared_ptr<ChangeJournal> journal, const std::vector<JournalEntry>& carried,
+                     const std::vector<JournalEntry>& shown);
 
   Value readKey(const std::string& key) const override;
   std::vector<std::string> keys() const override;
@@ -92,6 +111,14 @@ class RecordObject final : public StoredObject {
   // entries of `confirmed` (key -> encoded content the service holds).
   void mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed);
   void rebuildCurrentLocked();
+  // The base a set records for a key it changes: the key's content as this object showed it.
+  std::optional<std::string> viewTextLocked(const std::string& key) const;
+  // Before an update goes out: what the service holds now, merged key by key with the change.
+  // Called and returns with the lock held; releases it while the request is under way.
+  void mergeWithServiceLocked(std::unique_lock<std::mutex>& lock);
+  // Hands the journal this object's unacknowledged change sets.
+  void journalLocked();
+  void giveIdentityLocked(ChangeSet& set);
   bool pendingLaterLocked(const std::string& key) const;
 
   const std::shared_ptr<BackendClient> client_;
@@ -116,6 +143,10 @@ class RecordObject final : public StoredObject {
   std::condition_variable queueDone_;
   std::uint64_t queued_ = 0, finished_ = 0;
   bool runnerActive_ = false;
+
+  std::shared_ptr<ChangeJournal> journal_;
+  std::uint64_t journalOwner_ = 0;
+  std::string localId_;  // names the object in the journal until it has an objectId
 };
 
 }  // namespace bedwise::store

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "store/StoredObject.h"
 
@@ -39,6 +40,23 @@ class RecordStore {
   void countRecordsInBackground(const std::string& className, std::function<void(std::int64_t)> done);
   void fetchFirstRecordInBackground(const std::string& className,
                                     std::function<void(std::shared_ptr<StoredObject>)> done);
+
+  // Keeps every change set in a journal at `path` until the service acknowledges it, and replays
+  // what an earlier run left there (in order, under the same request ids) before a fetch of its
+  // class is answered. Call once, before the first fetch; the warnings name what of the file could
+  // not be read (and was dropped).
+  std::vector<std::string> keepJournal(const std::string& path);
+  // Blocks until the journal's file holds every change made so far (a quit's last step). True
+  // without a journal.
+  bool flushJournal();
+  // The keys of the change sets the journal holds (not yet acknowledged by the service).
+  std::set<std::string> journaledKeys();
+
+  // For a record that other devices change too: an update first reads what the service holds and
+  // merges this device's change into it key by key (arrays element by element), so nothing another
+  // device stored since the last fetch is overwritten with an older copy. Off: updates send the
+  // changed keys as they are (one device, one request).
+  void setMergesBeforeWrite(bool merges);
 
   // Local only: a new object with no values and the new flag set.
   std::shared_ptr<StoredObject> makeRecord(const std::string& className);
