@@ -232,6 +232,7 @@ ChangeJournal::ChangeJournal(std::string path) : path_(std::move(path)) {
     nextSequence_ = read.back().sequence + 1;
     BEDWISE_LOG(Info, Store) << read.size() << " change set(s) from the last run wait to be sent";
   }
+  fileHoldsEntries_ = !read.empty() || !loadWarnings_.empty();
   byOwner_[0] = std::move(read);
   // A journal that lost lines is written again at once without them.
   if (!loadWarnings_.empty()) version_ = 1;
@@ -335,7 +336,6 @@ std::vector<JournalEntry> ChangeJournal::allLocked() const {
 
 void ChangeJournal::writerLoop() {
   std::unique_lock lock(mutex_);
-  bool fileEmpty = byOwner_[0].empty();
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || version_ != writtenVersion_; });
     if (version_ == writtenVersion_) return;  // stopping, all written
@@ -347,14 +347,14 @@ void ChangeJournal::writerLoop() {
     bool ok = true;
     if (all.empty()) {
       // Nothing unsent: no file at all, so an empty journal costs nothing at the next start.
-      if (!fileEmpty && ::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      if (fileHoldsEntries_ && ::unlink(path_.c_str()) != 0 && errno != ENOENT) {
         ok = false;
         error = std::string("cannot remove ") + path_ + ": " + std::strerror(errno);
       }
     } else {
       ok = replaceFile(path_, journalText(all), &error);
     }
-    if (ok) fileEmpty = all.empty();
+    if (ok) fileHoldsEntries_ = !all.empty();
     if (!ok) BEDWISE_LOG(Critical, Store) << "the journal of unsent changes: " << error;
     lock.lock();
     lastWriteFailed_ = !ok;

@@ -81,6 +81,7 @@ class ChangeJournal {
   std::uint64_t nextOwner_ = 1, nextSequence_ = 1;
   std::uint64_t version_ = 0, writtenVersion_ = 0;
   bool lastWriteFailed_ = false, stopping_ = false;
+  bool fileHoldsEntries_ = false;  // the writer's: whether the file on disk lists anything
   std::thread writer_;
 };
 
