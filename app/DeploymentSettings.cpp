@@ -20,12 +20,12 @@ namespace bedwise::app {
 namespace {
 
 // The settings by their config-file names; flags are "--" + name, variables BEDWISE_ + upper.
-enum class Key { Server, AppId, ClientKey, ArticleUrl, DataDir };
+enum class Key { Server, AppId, ClientKey, ArticleUrl, DataDir, CaFile };
 const std::map<QString, Key>& keysByName() {
   static const std::map<QString, Key> keys{
       {QStringLiteral("server"), Key::Server},        {QStringLiteral("app-id"), Key::AppId},
       {QStringLiteral("client-key"), Key::ClientKey}, {QStringLiteral("article-url"), Key::ArticleUrl},
-      {QStringLiteral("data-dir"), Key::DataDir},
+      {QStringLiteral("data-dir"), Key::DataDir},     {QStringLiteral("ca-file"), Key::CaFile},
   };
   return keys;
 }
@@ -51,6 +51,7 @@ void apply(DeploymentSettings& s, const Layer& layer) {
       case Key::ClientKey: s.clientKey = value; break;
       case Key::ArticleUrl: s.articleAddress = value; break;
       case Key::DataDir: s.dataDirectory = value; break;
+      case Key::CaFile: s.caFile = value; break;
     }
   }
 }
@@ -84,7 +85,7 @@ std::optional<Layer> readConfigFile(const QString& path, const QString& home, QS
     const std::string* value = file.find(name.toStdString());
     if (!value) continue;
     const QString text = QString::fromStdString(*value);
-    layer.values[key] = key == Key::DataDir ? expandHome(text, home) : text;
+    layer.values[key] = key == Key::DataDir || key == Key::CaFile ? expandHome(text, home) : text;
   }
   return layer;
 }
@@ -94,7 +95,7 @@ Layer readEnvironment(const QProcessEnvironment& env) {
   const std::pair<const char*, Key> vars[] = {
       {"BEDWISE_SERVER", Key::Server},        {"BEDWISE_APP_ID", Key::AppId},
       {"BEDWISE_CLIENT_KEY", Key::ClientKey}, {"BEDWISE_ARTICLE_URL", Key::ArticleUrl},
-      {"BEDWISE_DATA_DIR", Key::DataDir},
+      {"BEDWISE_DATA_DIR", Key::DataDir},     {"BEDWISE_CA_FILE", Key::CaFile},
   };
   for (const auto& [name, key] : vars) {
     const QString n = QString::fromLatin1(name);
@@ -324,6 +325,15 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
   if (s.usesEmbeddedService() && s.applicationId.isEmpty() != s.clientKey.isEmpty())
     return refuse(QStringLiteral("give both an application id and a client key, or neither"));
 
+  if (!s.caFile.isEmpty()) {
+    s.caFile = QDir::cleanPath(QDir().absoluteFilePath(expandHome(s.caFile, home)));
+    const QFileInfo ca(s.caFile);
+    if (!ca.isFile() || !ca.isReadable())
+      return refuse(QStringLiteral("the CA file %1 is not a readable file").arg(s.caFile));
+    if (s.usesEmbeddedService())
+      result.warnings << QStringLiteral("--ca-file is for a remote record service; the built-in one needs none");
+  }
+
   const QUrl article(s.articleAddress, QUrl::StrictMode);
   const QString articleScheme = article.scheme().toLower();
   if (!article.isValid() || article.host().isEmpty() ||
@@ -357,6 +367,8 @@ QString usageText() {
       "  --app-id ID         application id for the record service\n"
       "  --client-key KEY    client key for the record service (never printed)\n"
       "  --data-dir DIR      where Bedwise keeps its data (default $XDG_DATA_HOME/bedwise)\n"
+      "  --ca-file FILE      trust the certificate authorities in FILE (PEM) for the record service\n"
+      "                      alone, e.g. a private CA; the system's store is not consulted then\n"
       "  --article-url URL   the learn-more article\n"
       "  --background        start without the window, only to ring the alarms (used at login)\n"
       "  --quit              ask the Bedwise running on the data directory to quit\n"

@@ -20,6 +20,7 @@ struct DeploymentSettings {
   QString clientKey;       // never printed or logged
   QString articleAddress;  // the learn-more article
   QString dataDirectory;   // absolute
+  QString caFile;          // absolute; empty: the system's certificate store
   QString configFile;      // the file that was read, or empty when there was none
 
   bool usesEmbeddedService() const { return serverAddress.isEmpty(); }

@@ -1,5 +1,7 @@
 #include "app/Modules.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -46,10 +48,10 @@ std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error) {
   return make ? std::unique_ptr<SoundPlayer>(make()) : nullptr;
 }
 
-std::shared_ptr<wire::Transport> loadCurlTransport(QString* error) {
-  using Make = wire::Transport* (*)();
+std::shared_ptr<wire::Transport> loadCurlTransport(const QString& caFile, QString* error) {
+  using Make = wire::Transport* (*)(const char*);
   auto make = reinterpret_cast<Make>(resolveFactory("bedwise-curl", "bedwise_make_curl_transport", error));
-  return make ? std::shared_ptr<wire::Transport>(make()) : nullptr;
+  return make ? std::shared_ptr<wire::Transport>(make(QFile::encodeName(caFile).constData())) : nullptr;
 }
 
 }  // namespace bedwise::app

@@ -27,6 +27,7 @@ class SoundPlayer {
 
 // Null with a reason when the module cannot be loaded.
 std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error);
-std::shared_ptr<wire::Transport> loadCurlTransport(QString* error);
+// caFile: the certificate authorities trusted for the record service (PEM); empty: the system's.
+std::shared_ptr<wire::Transport> loadCurlTransport(const QString& caFile, QString* error);
 
 }  // namespace bedwise::app

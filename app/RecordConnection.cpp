@@ -42,7 +42,7 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
     clientSettings.serverAddress = service::EmbeddedService::kAddress;
   } else {
     QString why;
-    transport = loadCurlTransport(&why);
+    transport = loadCurlTransport(settings.caFile, &why);
     if (!transport) {
       *error = QStringLiteral("cannot load the HTTPS transport: %1").arg(why);
       return false;
@@ -55,6 +55,11 @@ bool openRecordConnection(const DeploymentSettings& settings, RecordConnection& 
   clientSettings.appDisplayVersion = BEDWISE_VERSION;
   out.client = std::make_shared<store::BackendClient>(std::move(transport), std::move(clientSettings));
   out.store = std::make_unique<store::RecordStore>(out.client);
+  // Changes not yet acknowledged by the service outlive a quit, a kill or a power cut here.
+  for (const auto& warning : out.store->keepJournal(data.filePath(QLatin1String(kJournalFileName)).toStdString()))
+    qCWarning(lcStore).noquote() << QString::fromStdString(warning);
+  // A remote record may be changed by other devices too: a change is merged with the service's copy.
+  out.store->setMergesBeforeWrite(!settings.usesEmbeddedService());
 
   startupTrace("record service and store");
   QString identityProblem;

@@ -21,6 +21,9 @@ class RecordStore;
 
 namespace bedwise::app {
 
+// The journal of changes the record service has not acknowledged yet, in the data directory.
+inline constexpr char kJournalFileName[] = "unsent-changes";
+
 struct RecordConnection {
   std::unique_ptr<service::EmbeddedService> service;  // null for a remote server
   std::shared_ptr<store::BackendClient> client;

@@ -13,20 +13,31 @@ QString serviceProblemText(ServiceProblem problem, const QString& service, const
   switch (problem) {
     case ServiceProblem::None: return {};
     case ServiceProblem::Unreachable:
-      return QCoreApplication::translate("bedwise::app::ServiceBanner",
-                                         "Can't reach %1. Changes are kept on this screen and saved when it answers.")
+      return QCoreApplication::translate(
+                 "bedwise::app::ServiceBanner",
+                 "Can't reach %1. Changes are kept on this device and saved when the service answers.")
           .arg(service);
     case ServiceProblem::NotAnswering:
       return QCoreApplication::translate(
                  "bedwise::app::ServiceBanner",
-                 "%1 is not answering. Changes are kept on this screen and saved when it answers.")
+                 "%1 is not answering. Changes are kept on this device and saved when the service answers.")
           .arg(service.left(1).toUpper() + service.mid(1));
     case ServiceProblem::SaveFailed:
       return QCoreApplication::translate(
                  "bedwise::app::ServiceBanner",
-                 "A change could not be saved to %1%2. It is kept on this screen and sent with the next "
+                 "A change could not be saved to %1%2. It is kept on this device and sent again with the next "
                  "change.")
           .arg(service, detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail.left(120)));
+    case ServiceProblem::Untrusted:
+      //: %1 is why, as the TLS library says it: "self-signed certificate"
+      return QCoreApplication::translate("bedwise::app::ServiceBanner",
+                                         "The record service's certificate is not trusted: %1")
+          .arg(detail.left(160));
+    case ServiceProblem::Overwrote:
+      //: %1 names what was changed on both devices: "tonight's times, settings"
+      return QCoreApplication::translate("bedwise::app::ServiceBanner",
+                                         "Another device had changed %1 too; the change made here replaced it.")
+          .arg(detail);
   }
   return {};
 }
@@ -55,6 +66,7 @@ ServiceBanner::ServiceBanner(QString service, platform::Clock& clock, QWidget* p
 
 ServiceBanner::~ServiceBanner() {
   if (waiting_) clock_.cancel(waiting_);
+  if (told_) clock_.cancel(told_);
 }
 
 QString ServiceBanner::text() const { return label_->text(); }
@@ -74,13 +86,25 @@ void ServiceBanner::notice(const store::ServiceNotice& notice) {
     case Kind::Answered:
       if (waiting_) clock_.cancel(waiting_);
       waiting_ = 0;
-      show(ServiceProblem::None);
+      // Word of a merge stays for a while after the save it came with was answered.
+      if (problem_ != ServiceProblem::Overwrote) show(ServiceProblem::None);
       break;
     case Kind::Unreachable:
-      // A refused save says more than a retry does; keep it until something succeeds.
-      if (problem_ != ServiceProblem::SaveFailed) show(ServiceProblem::Unreachable);
+      // A refused save or an untrusted certificate says more than a retry does; kept until
+      // something succeeds.
+      if (problem_ != ServiceProblem::SaveFailed && problem_ != ServiceProblem::Untrusted)
+        show(ServiceProblem::Unreachable);
       break;
     case Kind::SaveFailed: show(ServiceProblem::SaveFailed, QString::fromStdString(notice.detail)); break;
+    case Kind::Untrusted: show(ServiceProblem::Untrusted, QString::fromStdString(notice.detail)); break;
+    case Kind::Overwrote:
+      show(ServiceProblem::Overwrote, QString::fromStdString(notice.detail));
+      if (told_) clock_.cancel(told_);
+      told_ = clock_.callLater(kOverwroteShownFor, [this] {
+        told_ = 0;
+        if (problem_ == ServiceProblem::Overwrote) show(ServiceProblem::None);
+      });
+      break;
   }
 }
 

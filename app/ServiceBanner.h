@@ -16,7 +16,7 @@ struct ServiceNotice;
 namespace bedwise::app {
 
 // The banner's words; `service` names the service ("the record service at example.com").
-enum class ServiceProblem { None, Unreachable, NotAnswering, SaveFailed };
+enum class ServiceProblem { None, Unreachable, NotAnswering, SaveFailed, Overwrote, Untrusted };
 QString serviceProblemText(ServiceProblem problem, const QString& service, const QString& detail = {});
 
 // How the record service is named to the person: "the record service at HOST[:PORT]", or the
@@ -29,6 +29,8 @@ class ServiceBanner : public QFrame {
  public:
   // A request under way for this long with no answer counts as the service not answering.
   static constexpr platform::Millis kNotAnsweringAfter{10000};
+  // How long the word that a change here replaced another device's stays up.
+  static constexpr platform::Millis kOverwroteShownFor{15000};
 
   ServiceBanner(QString service, platform::Clock& clock, QWidget* parent = nullptr);
   ~ServiceBanner() override;
@@ -48,6 +50,7 @@ class ServiceBanner : public QFrame {
   QLabel* label_ = nullptr;
   ServiceProblem problem_ = ServiceProblem::None;
   platform::Clock::TimerId waiting_ = 0;
+  platform::Clock::TimerId told_ = 0;
 };
 
 }  // namespace bedwise::app

@@ -151,7 +151,10 @@ void Shell::prepare() {
     if (window_) window_->reloadHomeScreen();
   };
   context_.fetchRecord = [this](QObject* screen, const screens::ScreenContext::RecordHandler& show) {
-    fetchInBackground(screen, show);
+    fetchInBackground(screen, show, /*holdTaps=*/true);
+  };
+  context_.refetchRecord = [this](QObject* screen, const screens::ScreenContext::RecordHandler& show) {
+    fetchInBackground(screen, show, /*holdTaps=*/false);
   };
 }
 
@@ -199,6 +202,8 @@ bool Shell::finishStart(QString* error) {
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
+      // Back to the window: what another device changed meanwhile is shown.
+      if (auto* home = qobject_cast<screens::ViewController*>(window_->homeScreen())) home->refreshRecord();
       delegate_->applicationWillEnterForeground();
       delegate_->applicationDidBecomeActive();
     } else if (state == Qt::ApplicationInactive) {
@@ -352,6 +357,11 @@ void Shell::showWindow() {
   presenter_->goToApp();
 }
 
+void Shell::quitOnSignal(int signal) {
+  qCInfo(lcUi) << "quitting on signal" << signal;
+  quit();
+}
+
 void Shell::requestQuit() {
   if (!presenter_) {
     // Still behind the launch frame: asked once the window can ask.
@@ -380,14 +390,14 @@ void Shell::requestQuit() {
       /*answerIsDefault=*/false);
 }
 
-void Shell::fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show) {
+void Shell::fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show, bool holdTaps) {
   // While its record is on the way the screen shows its layout but takes no taps: a choice made on
   // it now would be overwritten when the record arrives.
   // A screen may ask again before an earlier answer is in (a save's fresh copy, a switch of
   // device): it takes taps again when the last of its fetches has been answered.
   static constexpr char kPending[] = "bedwiseFetchesUnderWay";
   QPointer<QObject> guard(screen);
-  QPointer<QWidget> widget(qobject_cast<QWidget*>(screen));
+  QPointer<QWidget> widget(holdTaps ? qobject_cast<QWidget*>(screen) : nullptr);
   if (widget) {
     widget->setProperty(kPending, widget->property(kPending).toInt() + 1);
     widget->setEnabled(false);
@@ -434,14 +444,20 @@ void Shell::connectToService() {
     });
   });
   client_->setServiceObserver([banner, onUiThread](const store::ServiceNotice& notice) {
-    onUiThread([banner, notice] {
+    onUiThread([banner, notice]() mutable {
+      if (notice.kind == store::ServiceNotice::Kind::Overwrote) {
+        // The keys, "wantHrs, snooze", in the words of the screens that set them.
+        std::set<std::string> keys;
+        for (const auto& key : QString::fromStdString(notice.detail).split(QStringLiteral(", ")))
+          keys.insert(key.toStdString());
+        notice.detail = keysInWords(keys).join(QStringLiteral(", ")).toStdString();
+      }
       if (banner) banner->notice(notice);
     });
   });
 }
 
-QString Shell::unsavedChangesText() const {
-  if (!store_) return {};
+QStringList Shell::keysInWords(const std::set<std::string>& keys) {
   // The record's keys in the words of the screens that set them.
   static const std::map<std::string, const char*> names{
       {"wantHrs", QT_TR_NOOP("wanted sleep")},
@@ -460,12 +476,27 @@ QString Shell::unsavedChangesText() const {
       {"snooze", QT_TR_NOOP("settings")},
   };
   QStringList what;
-  for (const std::string& key : store_->unsavedKeys()) {
+  for (const std::string& key : keys) {
     auto it = names.find(key);
     const QString name = it == names.end() ? QString::fromStdString(key) : tr(it->second);
     if (!what.contains(name)) what << name;
   }
+  return what;
+}
+
+QString Shell::unsavedChangesText() const {
+  if (!store_) return {};
+  const bool kept = store_->flushJournal();
+  std::set<std::string> keys = store_->unsavedKeys();
+  keys.merge(store_->journaledKeys());
+  const QStringList what = keysInWords(keys);
   if (what.isEmpty()) return {};
+  if (kept) {
+    //: %1 is the record service ("the record service at example.org"), %2 a list: "wanted sleep, settings"
+    return tr("These changes have not reached %1 yet: %2. They are kept on this device and saved when Bedwise next "
+              "reaches it.")
+        .arg(serviceDisplayName(settings_.serverAddress), what.join(QStringLiteral(", ")));
+  }
   //: %1 is the record service ("the record service at example.org"), %2 a list: "wanted sleep, settings"
   return tr("Bedwise quit before these changes reached %1, so they are lost: %2.")
       .arg(serviceDisplayName(settings_.serverAddress), what.join(QStringLiteral(", ")));
@@ -494,11 +525,21 @@ bool Shell::finishSaves(int limitMs) {
     store->waitForAllSaves();
     done->set_value();
   }).detach();
-  if (finished.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) return true;
+  const bool allSaved = finished.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready;
+  // What the service has not acknowledged (a save that failed, one still under way) is in the
+  // journal, written out before the process leaves; it goes out at the next start.
+  const bool journaled = store_->flushJournal();
+  const QString unsent = unsavedChangesText();
+  if (allSaved && unsent.isEmpty()) return true;
+  if (journaled && !unsent.isEmpty()) {
+    qCInfo(lcStore).noquote() << unsent;
+  } else if (!journaled) {
+    lostChanges_ = unsent;
+    qCWarning(lcStore).noquote() << "a save had not finished after" << limitMs << "ms."
+                                 << (lostChanges_.isEmpty() ? QStringLiteral("Quitting without it.") : lostChanges_);
+  }
+  if (allSaved) return true;
   // A save is stuck (a slow network): the waiting thread still uses the store, which must outlive it.
-  lostChanges_ = unsavedChangesText();
-  qCWarning(lcStore).noquote() << "a save had not finished after" << limitMs << "ms."
-                               << (lostChanges_.isEmpty() ? QStringLiteral("Quitting without it.") : lostChanges_);
   (void)store_.release();
   (void)service_.release();
   return false;

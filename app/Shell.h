@@ -6,10 +6,13 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/DeploymentSettings.h"
@@ -74,6 +77,8 @@ class Shell : public QObject {
   void showWindow();
   // Quits; with alarms or reminders pending it first asks, in the window.
   void requestQuit();
+  // The session ends or the terminal asks (SIGTERM, SIGINT, SIGHUP): quits at once, as Quit does.
+  void quitOnSignal(int signal);
   // The question requestQuit() asks, while it is shown.
   QMessageBox* quitQuestion() const { return quitQuestion_; }
 
@@ -84,6 +89,8 @@ class Shell : public QObject {
   // What the saves still queued or under way would have stored, in the person's words; empty when
   // nothing is pending.
   QString unsavedChangesText() const;
+  // Record keys in the words of the screens that set them ("sleep history", "settings").
+  static QStringList keysInWords(const std::set<std::string>& keys);
 
   MainWindow* window() const { return window_.get(); }
   AppDelegate* delegate() const { return delegate_.get(); }
@@ -113,7 +120,7 @@ class Shell : public QObject {
   // home screen's next alarm with them.
   void alarmsChanged();
   // The screens' fetches: off the UI thread, the answer handed back to it.
-  void fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show);
+  void fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show, bool holdTaps);
   // The activity indicator and the banner follow the client's activity and notices.
   void connectToService();
   void setUpTray();

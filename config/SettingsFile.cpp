@@ -85,8 +85,8 @@ void readLines(std::string_view text, SettingsFile& file) {
 
 const std::vector<SettingName>& settingNames() {
   static const std::vector<SettingName> names{
-      {"server", true, false},      {"app-id", true, true},    {"client-key", true, true},
-      {"article-url", true, false}, {"data-dir", true, false}, {"database", false, true},
+      {"server", true, false},   {"app-id", true, true},    {"client-key", true, true}, {"article-url", true, false},
+      {"data-dir", true, false}, {"database", false, true}, {"ca-file", true, false},
   };
   return names;
 }

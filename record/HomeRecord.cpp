@@ -1,5 +1,7 @@
 #include "record/HomeRecord.h"
 
+#include "wire/Json.h"
+
 #include "record/SleepBalance.h"
 #include "record/SleepRecord.h"
 
@@ -69,6 +71,14 @@ void writeSleeping(store::StoredObject& record, bool sleeping) {
 void writeHistories(store::StoredObject& record, const Histories& histories, Kept kept, bool bedtimes, bool waketimes) {
   if (bedtimes && kept.bedtimes) record.writeKey(key::bedtimes, historyValue(histories.bedtimes));
   if (waketimes && kept.waketimes) record.writeKey(key::waketimes, historyValue(histories.waketimes));
+}
+
+bool sameContent(const store::StoredObject& a, const store::StoredObject& b) {
+  const auto keys = a.keys();
+  if (keys != b.keys()) return false;
+  for (const auto& key : keys)
+    if (wire::encodeText(a.readKey(key)) != wire::encodeText(b.readKey(key))) return false;
+  return true;
 }
 
 }  // namespace bedwise::record

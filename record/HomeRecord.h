@@ -21,6 +21,10 @@ struct HomeState {
   Kept kept;
 };
 
+// Whether two copies of the record hold the same keys with the same values (a fresh copy that
+// brings nothing new need not be shown again).
+bool sameContent(const store::StoredObject& a, const store::StoredObject& b);
+
 // A null record reads as a record not set up, with nothing in it.
 HomeState readHomeState(const store::StoredObject* record);
 

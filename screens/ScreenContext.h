@@ -66,6 +66,13 @@ struct ScreenContext {
     if (fetchRecord) return fetchRecord(screen, std::move(show));
     show(store ? store->fetchFirstRecord(getUnique()) : nullptr);
   }
+  // The same for a screen that shows a record already and looks for another device's changes: it
+  // goes on taking taps meanwhile. Unset: as fetchUser.
+  std::function<void(QObject* screen, RecordHandler show)> refetchRecord;
+  void refetchUser(QObject* screen, RecordHandler show) const {
+    if (refetchRecord) return refetchRecord(screen, std::move(show));
+    fetchUser(screen, std::move(show));
+  }
 };
 
 }  // namespace bedwise::screens

@@ -57,9 +57,16 @@ std::optional<BackendError> errorFields(Value& body) {
 }
 
 // One attempt's outcome: the parsed body on success, else the failure.
+// "SSL certificate problem: self-signed certificate" -> "self-signed certificate"
+std::string untrustedReason(const std::string& message) {
+  static constexpr std::string_view kPrefix = "SSL certificate problem: ";
+  return message.rfind(kPrefix, 0) == 0 ? message.substr(kPrefix.size()) : message;
+}
+
 BackendResult interpret(const wire::TransportResult& t) {
   if (t.bodyTooLarge || (t.response && t.response->body.size() > wire::kMaxResponseBody))
     return BackendError{kErrorUnexpectedResponse, "response body larger than 16 MiB", false, {}};
+  if (!t.response && t.untrusted) return BackendError{kErrorUntrustedPeer, t.error, false, {}};
   if (!t.response) {
     const bool clientError = t.statusBeforeFailure >= 400 && t.statusBeforeFailure <= 499;
     return BackendError{kErrorConnectionFailed, t.error.empty() ? "connection failed" : t.error, !clientError, {}};
@@ -199,6 +206,7 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
     last = std::move(std::get<BackendError>(outcome));
     d_->redactClientKey(last.message);
     if (last.temporary) notify({ServiceNotice::Kind::Unreachable, last.message});
+    if (last.code == kErrorUntrustedPeer) notify({ServiceNotice::Kind::Untrusted, untrustedReason(last.message)});
     if (!last.temporary || attempt == attempts) {
       BEDWISE_LOG(Warning, Store) << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
                                   << excerpt(last.message) << ")";

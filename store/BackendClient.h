@@ -36,6 +36,8 @@ inline constexpr int kErrorUnexpectedResponse = 1;
 inline constexpr int kErrorConnectionFailed = 100;
 inline constexpr int kErrorNoResults = 101;
 inline constexpr int kErrorInvalidJson = 107;
+// The record service's certificate could not be verified (not retried).
+inline constexpr int kErrorUntrustedPeer = 9001;
 
 struct BackendRequest {
   std::string method;  // GET, POST, PUT, DELETE (before _method tunnelling)
@@ -66,6 +68,7 @@ struct ServiceNotice {
     Unreachable,  // an attempt failed in a way worth retrying: no connection, a time-out, a 5xx
     SaveFailed,   // a save failed for good; its changes stay pending on the object
     Overwrote,    // a save replaced a value another device had changed since (detail: the keys)
+    Untrusted,    // the service's certificate is not trusted (detail: why, "self-signed certificate")
   };
   Kind kind;
   std::string detail;  // the failure's message (never holding the client key); empty for Answered

@@ -78,7 +78,7 @@ struct CurlTransport::Pool {
   }
 };
 
-CurlTransport::CurlTransport() : pool_(std::make_unique<Pool>()) {
+CurlTransport::CurlTransport(std::string caFile) : pool_(std::make_unique<Pool>()), caFile_(std::move(caFile)) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -116,6 +116,10 @@ wire::TransportResult CurlTransport::perform(const wire::HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile_.empty()) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, caFile_.c_str());
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  }
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -148,6 +152,7 @@ wire::TransportResult CurlTransport::perform(const wire::HttpRequest& request) {
     result.statusBeforeFailure = static_cast<int>(status);
     result.bodyTooLarge = transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED;
     result.error = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(rc));
+    result.untrusted = rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE;
   }
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   pool_->give(h);

@@ -1,8 +1,10 @@
 #pragma once
 // HTTP(S) through libcurl. Easy handles are pooled, so sequential requests reuse their kept-alive
 // connections. No cookies, no cache, no user agent of its own; TLS peer and host are verified; an
-// attempt that receives nothing for 60 s fails. Thread-safe.
+// attempt that receives nothing for 60 s fails. A certificate that cannot be verified is told
+// apart from other failures (TransportResult::untrusted). Thread-safe.
 #include <memory>
+#include <string>
 
 #include "wire/Http.h"
 
@@ -10,7 +12,9 @@ namespace bedwise::store {
 
 class CurlTransport final : public wire::Transport {
  public:
-  CurlTransport();
+  // caFile: a PEM file of the certificate authorities to trust, in place of the system's store
+  // (a private CA for the record service alone); empty: the system's store.
+  explicit CurlTransport(std::string caFile = {});
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
@@ -20,6 +24,7 @@ class CurlTransport final : public wire::Transport {
  private:
   struct Pool;
   std::unique_ptr<Pool> pool_;
+  std::string caFile_;
 };
 
 }  // namespace bedwise::store

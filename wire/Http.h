@@ -53,6 +53,8 @@ struct TransportResult {
   int statusBeforeFailure = 0;
   // The body outgrew kMaxResponseBody and the transfer was abandoned.
   bool bodyTooLarge = false;
+  // The peer's certificate could not be verified (error says why): not worth retrying.
+  bool untrusted = false;
 };
 
 // Larger response bodies are refused: no answer of the record service comes near this.

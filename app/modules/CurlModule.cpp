@@ -3,6 +3,7 @@
 
 #include "store/CurlTransport.h"
 
-extern "C" Q_DECL_EXPORT bedwise::wire::Transport* bedwise_make_curl_transport() {
-  return new bedwise::store::CurlTransport;
+// caFile: a PEM file of the certificate authorities to trust; empty: the system's store.
+extern "C" Q_DECL_EXPORT bedwise::wire::Transport* bedwise_make_curl_transport(const char* caFile) {
+  return new bedwise::store::CurlTransport(caFile ? caFile : "");
 }

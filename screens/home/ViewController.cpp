@@ -83,6 +83,7 @@ ViewController::~ViewController() {
     if (clockJumps_) context_.clock->removeWallClockJumpListener(clockJumps_);
     if (countdownTimer) context_.clock->cancel(countdownTimer);
     if (autoSleepTimer) context_.clock->cancel(autoSleepTimer);
+    if (refreshTimer_) context_.clock->cancel(refreshTimer_);
     for (auto id : pendingTitleResets_) context_.clock->cancel(id);
   }
 }
@@ -122,7 +123,38 @@ void ViewController::viewDidLoad() {
     user = std::move(record);
     context_.alarmSettings = record::readAlarmSettings(user.get());
     displayRecord();
+    scheduleRefresh();
   });
+}
+
+void ViewController::refreshRecord() {
+  if (refreshing_ || !context_.store) return;
+  refreshing_ = true;
+  context_.refetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+    refreshing_ = false;
+    // Backing off while the service fails; the banner says why.
+    refreshWait_ = record ? kRefreshEvery : std::min(refreshWait_ * 2, kRefreshAtMost);
+    showRefreshed(std::move(record));
+    scheduleRefresh();
+  });
+}
+
+void ViewController::scheduleRefresh() {
+  if (!context_.clock) return;
+  if (refreshTimer_) context_.clock->cancel(refreshTimer_);
+  refreshTimer_ = context_.clock->callLater(refreshWait_, [this] {
+    refreshTimer_ = 0;
+    refreshRecord();
+  });
+}
+
+void ViewController::showRefreshed(std::shared_ptr<store::StoredObject> record) {
+  if (!record || (user && record::sameContent(*user, *record))) return;
+  // A time being chosen is not taken from under the person; the next look shows the change.
+  if (ui_->timeChooser->pickerOpen()) return;
+  user = std::move(record);
+  context_.alarmSettings = record::readAlarmSettings(user.get());
+  displayRecord();
 }
 
 void ViewController::displayRecord() {

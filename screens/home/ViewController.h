@@ -56,6 +56,12 @@ class ViewController : public QWidget, public Screen {
 
   // Fills the screen from the record it holds (or from none): the view the record calls for.
   void displayRecord();
+  // Looks for changes another device made: fetches the record again without holding taps and shows
+  // it when it differs (not while a time is being chosen: then at the next look). Runs when the
+  // window is shown and every kRefreshEvery after the last look, longer after a failure.
+  void refreshRecord();
+  static constexpr platform::Millis kRefreshEvery{30000};
+  static constexpr platform::Millis kRefreshAtMost{300000};
 
   // --- set-up and the sleep-debt model ---
   void displaySetUpView();
@@ -122,6 +128,11 @@ class ViewController : public QWidget, public Screen {
   Date countdownTarget{};                       // the instant the countdown reaches zero, on the wall clock
   bool sleeping = false;                        // sleep mode, as the record says
   std::optional<Date> wentToSleepAt;            // SLEEP NOW on this screen, for the sleep log
+  platform::Clock::TimerId refreshTimer_ = 0;   // 0 = none: the next look for another device's changes
+  platform::Millis refreshWait_ = kRefreshEvery;
+  bool refreshing_ = false;
+  void scheduleRefresh();
+  void showRefreshed(std::shared_ptr<store::StoredObject> record);
 
   // The record glue: what the model reads from and writes to the record.
   void loadHistories(const record::HomeState& state);

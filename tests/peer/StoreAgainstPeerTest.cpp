@@ -232,5 +232,58 @@ TEST_F(StoreAgainstPeer, StoppedPeerGetsFiveAttemptsThenMinusOne) {
   EXPECT_EQ(waits_.all().size(), 8u) << "the fetch gets its own five attempts";
 }
 
+// Two devices on one record, both changing different nights while the service is down, both
+// quitting; when it answers again each start sends what its journal kept, merged with the other's.
+TEST_F(StoreAgainstPeer, TwoDevicesChangingDifferentNightsInAnOutageBothKeepTheirChanges) {
+  const std::string cls = freshClassName();
+  {
+    auto rs = makeStore();
+    auto made = rs->makeRecord(cls);
+    for (auto& [key, value] : record::firstLaunchValues()) made->writeKey(key, value);
+    made->writeKey(record::key::bedtimes, fourteenNights(22));
+    made->writeKey(record::key::waketimes, fourteenNights(6));
+    made->queueSave();
+    made->waitForSaves();
+    ASSERT_TRUE(made->objectId().has_value());
+  }
+  const Value wakeA(dateFromMillis(1797000000123)), bedB(dateFromMillis(1796900000456));
+  const auto device = [this](const std::string& address, const char* name) {
+    auto rs = makeStore(address, peer().clientKey);
+    rs->setMergesBeforeWrite(true);
+    rs->keepJournal(dataDir_ + "/" + name + "-unsent-changes");
+    return rs;
+  };
+  {
+    SecondPeer second;  // the service both devices reach, on the peer's database
+    ASSERT_TRUE(second.ready()) << "the second parse-server did not start:\n" << second.log();
+    auto a = device(second.url(), "a"), b = device(second.url(), "b");
+    auto onA = a->fetchFirstRecord(cls), onB = b->fetchFirstRecord(cls);
+    ASSERT_TRUE(onA && onB);
+    second.stop();
+    (*onA->readKey(record::key::waketimes).asArray())[13] = wakeA;
+    onA->writeKey(record::key::wantHrs, 7);
+    onA->queueSave();
+    onA->waitForSaves();
+    (*onB->readKey(record::key::bedtimes).asArray())[12] = bedB;
+    onB->writeKey(record::key::snooze, 15);
+    onB->queueSave();
+    onB->waitForSaves();
+    a->flushJournal();
+    b->flushJournal();
+  }
+  for (const char* name : {"b", "a"}) {  // back: each device starts again
+    auto again = device(peer().url, name);
+    ASSERT_NE(again->fetchFirstRecord(cls), nullptr);
+    again->flushJournal();
+    EXPECT_TRUE(again->journaledKeys().empty()) << name;
+  }
+  auto held = peerRecord(cls);
+  EXPECT_EQ(held["waketimes"][13]["iso"], "2026-12-11T14:40:00.123Z") << held.dump();
+  EXPECT_EQ(held["bedtimes"][12]["iso"], "2026-12-10T10:53:20.456Z") << held.dump();
+  EXPECT_EQ(held["wantHrs"], 7);
+  EXPECT_EQ(held["snooze"], 15);
+  EXPECT_EQ(held["bedtimes"][13], wire::encodeValue(fourteenNights(22).asArray()->at(13))) << "others untouched";
+}
+
 }  // namespace
 }  // namespace bedwise::peer

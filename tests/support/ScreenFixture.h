@@ -59,6 +59,28 @@ class ScreenFixture {
   // A fresh copy of the stored record, as another screen would see it.
   std::shared_ptr<store::StoredObject> fetch() { return store->fetchFirstRecord(className()); }
 
+  // Another device on the same record service: this fixture's client (its own data directory and
+  // journal) talks to the other fixture's service, and merges its changes as a device sharing a
+  // record does.
+  void shareServiceOf(ScreenFixture& other) {
+    store.reset();
+    client.reset();
+    service.reset();
+    const std::string path = dir.path().toStdString();
+    store::ClientSettings settings;
+    settings.serverAddress = service::EmbeddedService::kAddress;
+    settings.dataDirectory = path + "/client";
+    settings.osVersion = "test";
+    settings.sleep = [](std::chrono::duration<double>) {};
+    client = std::make_shared<store::BackendClient>(other.service->transport(), settings);
+    store = std::make_unique<store::RecordStore>(client);
+    store->configureStore(kAppId, kClientKey);
+    store->keepJournal(path + "/unsent-changes");
+    store->setMergesBeforeWrite(true);
+    other.store->setMergesBeforeWrite(true);
+    context.store = store.get();
+  }
+
   // The embedded service on the fixture's directory and a client of it, as the program starts them.
   void connect() {
     const std::string path = dir.path().toStdString();
