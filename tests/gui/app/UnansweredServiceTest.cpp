@@ -5,10 +5,13 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <functional>
@@ -18,6 +21,8 @@
 #include "LocalTime.h"
 #include "TestHttpServer.h"
 #include "app/MainWindow.h"
+#include "app/QuitSignals.h"
+#include "app/RecordConnection.h"
 #include "app/ServiceBanner.h"
 #include "app/Shell.h"
 #include "platform/ActivityIndicator.h"
@@ -191,19 +196,56 @@ TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
 
   service.hold();
   homeScreen->calculatePushed();  // the set-up: wanted sleep, history, debt, set-up flag
-  // What a quit now would report (finishSaves gives this text when its limit passes).
-  const QString lost = shell.unsavedChangesText();
+  // What a quit now would say: nothing is lost, the changes wait in the journal.
+  const QString unsent = shell.unsavedChangesText();
   const QString host = QStringLiteral("127.0.0.1:%1").arg(service.port());
-  EXPECT_TRUE(
-      lost.startsWith(QStringLiteral("Bedwise quit before these changes reached the record service at ") + host))
-      << lost.toStdString();
+  EXPECT_TRUE(unsent.startsWith(QStringLiteral("These changes have not reached the record service at ") + host))
+      << unsent.toStdString();
+  EXPECT_TRUE(unsent.contains(QStringLiteral("They are kept on this device"))) << unsent.toStdString();
   for (const char* what : {"wanted sleep", "sleep history", "sleep debt", "set-up"})
-    EXPECT_TRUE(lost.contains(QString::fromLatin1(what))) << what << ": " << lost.toStdString();
-  EXPECT_FALSE(lost.contains(QStringLiteral("isSetUp"))) << "a key name reached the person";
+    EXPECT_TRUE(unsent.contains(QString::fromLatin1(what))) << what << ": " << unsent.toStdString();
+  EXPECT_FALSE(unsent.contains(QStringLiteral("isSetUp"))) << "a key name reached the person";
 
   service.release();
   EXPECT_TRUE(shell.finishSaves(10000));
   EXPECT_TRUE(shell.unsavedChangesText().isEmpty()) << "nothing is lost once the saves are in";
+}
+
+// A logout (SIGTERM) while a save cannot get through: the quit takes the same path as Quit, and the
+// change is in the journal on disk when the process leaves, for the next start to send.
+TEST(QuittingWithSavesPending, SigtermKeepsTheUnsentChangesInTheJournal) {
+  testing::TestHttpServer service;
+  service.enqueue({200, R"({"results":[],"count":1})"});
+  service.setDefaultReply({200, R"({"results":[{"objectId":"Rec0000001","isSetUp":0,"wantHrs":8,"wantMins":0}]})"});
+  QTemporaryDir home;
+  const DeploymentSettings settings = settingsFor(service, home);
+  testing::pinTimeZone("America/New_York");
+  platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
+  Shell shell(settings, nullptr, &clock);
+  QuitSignals signals;
+  QObject::connect(&signals, &QuitSignals::received, &shell, &Shell::quitOnSignal);
+  QString error;
+  ASSERT_TRUE(shell.start(&error)) << error.toStdString();
+  auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
+  ASSERT_NE(homeScreen, nullptr);
+  ASSERT_TRUE(bedwise::testing::waitFor(
+      [&] { return homeScreen->isEnabled() && homeScreen->userRecord() && shell.unsavedChangesText().isEmpty(); },
+      10000));
+
+  service.hold();
+  homeScreen->calculatePushed();
+  int received = 0;
+  QObject::connect(&signals, &QuitSignals::received, [&](int signal) { received = signal; });
+  ::raise(SIGTERM);
+  ASSERT_TRUE(bedwise::testing::waitFor([&] { return received == SIGTERM; }, 5000)) << "the signal never arrived";
+  EXPECT_FALSE(shell.finishSaves(300)) << "the held save cannot have finished";
+  const QString journal = settings.dataDirectory + QLatin1Char('/') + QLatin1String(kJournalFileName);
+  QFile file(journal);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << journal.toStdString();
+  const QByteArray text = file.readAll();
+  for (const char* key : {"\"isSetUp\"", "\"wantHrs\"", "\"bedtimes\"", "\"sleepDebt\""})
+    EXPECT_TRUE(text.contains(key)) << key << " not in " << text.toStdString();
+  service.release();
 }
 
 }  // namespace
