@@ -1053,18 +1053,6 @@
 <context>
     <name>bedwise::app::ServiceBanner</name>
     <message>
-        <source>Can&apos;t reach %1. Changes are kept on this screen and saved when it answers.</source>
-        <translation>%1 ist nicht erreichbar. Änderungen bleiben auf diesem Bildschirm und werden gespeichert, sobald er antwortet.</translation>
-    </message>
-    <message>
-        <source>%1 is not answering. Changes are kept on this screen and saved when it answers.</source>
-        <translation>%1 antwortet nicht. Änderungen bleiben auf diesem Bildschirm und werden gespeichert, sobald er antwortet.</translation>
-    </message>
-    <message>
-        <source>A change could not be saved to %1%2. It is kept on this screen and sent with the next change.</source>
-        <translation>Eine Änderung konnte nicht in %1%2 gespeichert werden. Sie bleibt auf diesem Bildschirm und wird mit der nächsten Änderung gesendet.</translation>
-    </message>
-    <message>
         <source>the built-in record service</source>
         <translation>der eingebaute Aufzeichnungsdienst</translation>
     </message>
@@ -1079,6 +1067,28 @@
     <message>
         <source>Record service problem</source>
         <translation>Problem mit dem Aufzeichnungsdienst</translation>
+    </message>
+    <message>
+        <source>Can&apos;t reach %1. Changes are kept on this device and saved when the service answers.</source>
+        <translation>%1 ist nicht erreichbar. Änderungen bleiben auf diesem Gerät und werden gespeichert, sobald der Dienst antwortet.</translation>
+    </message>
+    <message>
+        <source>%1 is not answering. Changes are kept on this device and saved when the service answers.</source>
+        <translation>%1 antwortet nicht. Änderungen bleiben auf diesem Gerät und werden gespeichert, sobald der Dienst antwortet.</translation>
+    </message>
+    <message>
+        <source>A change could not be saved to %1%2. It is kept on this device and sent again with the next change.</source>
+        <translation>Eine Änderung konnte nicht in %1 gespeichert werden%2. Sie bleibt auf diesem Gerät und wird mit der nächsten Änderung erneut gesendet.</translation>
+    </message>
+    <message>
+        <source>The record service&apos;s certificate is not trusted: %1</source>
+        <extracomment>%1 is why, as the TLS library says it: &quot;self-signed certificate&quot;</extracomment>
+        <translation>Dem Zertifikat des Datendienstes wird nicht vertraut: %1</translation>
+    </message>
+    <message>
+        <source>Another device had changed %1 too; the change made here replaced it.</source>
+        <extracomment>%1 names what was changed on both devices: &quot;tonight&apos;s times, settings&quot;</extracomment>
+        <translation>Ein anderes Gerät hatte %1 ebenfalls geändert; die Änderung von hier hat sie ersetzt.</translation>
     </message>
 </context>
 <context>
@@ -1187,6 +1197,11 @@
     <message>
         <source>Skip the next alarm (%1 %2)</source>
         <translation>Nächsten Wecker auslassen (%1 %2)</translation>
+    </message>
+    <message>
+        <source>These changes have not reached %1 yet: %2. They are kept on this device and saved when Bedwise next reaches it.</source>
+        <extracomment>%1 is the record service (&quot;the record service at example.org&quot;), %2 a list: &quot;wanted sleep, settings&quot;</extracomment>
+        <translation>Diese Änderungen haben %1 noch nicht erreicht: %2. Sie bleiben auf diesem Gerät und werden gespeichert, sobald Bedwise den Dienst wieder erreicht.</translation>
     </message>
 </context>
 <context>
