@@ -443,8 +443,8 @@ void Shell::connectToService() {
       if (banner) banner->activityChanged(visible);
     });
   });
-  client_->setServiceObserver([banner, onUiThread](const store::ServiceNotice& notice) {
-    onUiThread([banner, notice]() mutable {
+  client_->setServiceObserver([banner, onUiThread](store::ServiceNotice notice) {
+    onUiThread([banner, notice = std::move(notice)]() mutable {
       if (notice.kind == store::ServiceNotice::Kind::Overwrote) {
         // The keys, "wantHrs, snooze", in the words of the screens that set them.
         std::set<std::string> keys;

@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &bedwise::app::SingleInstance::showRequested, &shell, &bedwise::app::Shell::showWindow);
   QObject::connect(&instance, &bedwise::app::SingleInstance::quitRequested, &shell, &bedwise::app::Shell::requestQuit);
   // A logout, a shutdown or Ctrl+C quits as Quit does, without asking: the session is ending.
-  auto* signals = new bedwise::app::QuitSignals(&app);
-  QObject::connect(signals, &bedwise::app::QuitSignals::received, &shell, &bedwise::app::Shell::quitOnSignal);
+  auto* quitSignals = new bedwise::app::QuitSignals(&app);
+  QObject::connect(quitSignals, &bedwise::app::QuitSignals::received, &shell, &bedwise::app::Shell::quitOnSignal);
   QObject::connect(&shell, &bedwise::app::Shell::startupFinished, &instance,
                    &bedwise::app::SingleInstance::takeBusName);
   const auto fail = [](const QString& error) {

@@ -61,6 +61,8 @@ class TimeChooser : public QWidget {
   // neither is chosen. With both chosen the selection and the title stay.
   void timeSettingNextAction(bool bedtimeChosen, bool wakeTimeChosen);
   void titleTimeButton(const QString& title);
+  // A picker is open: a time is being chosen.
+  bool pickerOpen() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;  // Escape closes an open picker
@@ -71,7 +73,6 @@ class TimeChooser : public QWidget {
 
  private:
   platform::TimePicker* picker(int segment) const;
-  bool pickerOpen() const;
 
   platform::SegmentedControl* sleepWakeController_;
   QVBoxLayout* column_;

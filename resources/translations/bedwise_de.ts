@@ -1083,7 +1083,7 @@
     <message>
         <source>The record service&apos;s certificate is not trusted: %1</source>
         <extracomment>%1 is why, as the TLS library says it: &quot;self-signed certificate&quot;</extracomment>
-        <translation>Dem Zertifikat des Datendienstes wird nicht vertraut: %1</translation>
+        <translation>Dem Zertifikat des Aufzeichnungsdienstes wird nicht vertraut: %1</translation>
     </message>
     <message>
         <source>Another device had changed %1 too; the change made here replaced it.</source>

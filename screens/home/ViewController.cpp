@@ -101,12 +101,14 @@ void ViewController::connectControls() {
   connect(ui_->wantStepper, &platform::Stepper::valuePushed, this, [this] { wantStepperPushed(); });
   connect(ui_->getStepper, &platform::Stepper::valuePushed, this, [this] { getStepperPushed(); });
   connect(ui_->calculateButton, &QPushButton::clicked, this, [this] { calculatePushed(); });
-  connect(ui_->timeChooser, &TimeChooser::timeConfirmed, this,
-          [this](int segment, QTime picked) { confirmTime(segment, picked); });
+  connect(ui_->timeChooser, &TimeChooser::timeConfirmed, this, [this](int segment, QTime picked) {
+    onFreshRecord([this, segment, picked] { confirmTime(segment, picked); });
+  });
   connect(ui_->bedIcon, &QPushButton::clicked, this, [this] { bedIconPushed(); });
   connect(ui_->wakeIcon, &QPushButton::clicked, this, [this] { wakeIconPushed(); });
-  connect(ui_->sleepNowButton, &QPushButton::clicked, this, [this] { sleepNowButtonPushed(); });
-  connect(ui_->wakeUpButton, &QPushButton::clicked, this, [this] { wakeUpButtonPushed(); });
+  connect(ui_->sleepNowButton, &QPushButton::clicked, this,
+          [this] { onFreshRecord([this] { sleepNowButtonPushed(); }); });
+  connect(ui_->wakeUpButton, &QPushButton::clicked, this, [this] { onFreshRecord([this] { wakeUpButtonPushed(); }); });
 }
 
 bool ViewController::countdownTicking() const {
@@ -130,12 +132,33 @@ void ViewController::viewDidLoad() {
 void ViewController::refreshRecord() {
   if (refreshing_ || !context_.store) return;
   refreshing_ = true;
-  context_.refetchUser(this, [this](std::shared_ptr<store::StoredObject> record) {
+  const std::uint64_t asked = edits_;
+  context_.refetchUser(this, [this, asked](std::shared_ptr<store::StoredObject> record) {
     refreshing_ = false;
     // Backing off while the service fails; the banner says why.
     refreshWait_ = record ? kRefreshEvery : std::min(refreshWait_ * 2, kRefreshAtMost);
-    showRefreshed(std::move(record));
+    // A copy asked for before this screen's last change may not hold it yet: the next look shows it.
+    if (edits_ == asked && !ui_->timeChooser->pickerOpen()) showRefreshed(std::move(record));
     scheduleRefresh();
+  });
+}
+
+void ViewController::saveRecord() {
+  if (!user) return;
+  user->queueSave();
+  ++edits_;
+}
+
+void ViewController::onFreshRecord(std::function<void()> change) {
+  if (!context_.sharedServer || !user) return change();
+  waitingChanges_.push_back(std::move(change));
+  if (waitingChanges_.size() > 1) return;  // a look is under way: made after it, in order
+  const std::uint64_t asked = edits_;
+  context_.refetchUser(this, [this, asked](std::shared_ptr<store::StoredObject> record) {
+    // Without an answer (the service out of reach) the change is made on the copy shown, and merged
+    // with the service's when it is saved.
+    if (edits_ == asked) showRefreshed(std::move(record));
+    for (auto& change : std::exchange(waitingChanges_, {})) change();
   });
 }
 
@@ -150,8 +173,6 @@ void ViewController::scheduleRefresh() {
 
 void ViewController::showRefreshed(std::shared_ptr<store::StoredObject> record) {
   if (!record || (user && record::sameContent(*user, *record))) return;
-  // A time being chosen is not taken from under the person; the next look shows the change.
-  if (ui_->timeChooser->pickerOpen()) return;
   user = std::move(record);
   context_.alarmSettings = record::readAlarmSettings(user.get());
   displayRecord();
@@ -184,7 +205,7 @@ void ViewController::loadHistories(const record::HomeState& state) {
                                  isSetUp && state.waketimeSet, state.kept, context_.clock->now());
   if (loaded.bedtimesChanged || loaded.waketimesChanged) {
     writeHistories(loaded.bedtimesChanged, loaded.waketimesChanged);
-    if (user) user->queueSave();
+    saveRecord();
   }
 }
 
@@ -211,7 +232,7 @@ void ViewController::calculatePushed() {
   model.setWantedHours(want);
   if (user) {
     record::writeSetUp(*user, want);
-    user->queueSave();
+    saveRecord();
   }
   initializeDebtArrays(usual);
   displayHomeView();
@@ -222,14 +243,14 @@ void ViewController::initializeDebtArrays(float usualHours) {
   writeHistories(true, true);
   // The set-up's nights are told apart from lived ones in the log.
   if (user) record::seedLog(*user, model.histories());
-  if (user) user->queueSave();
+  saveRecord();
 }
 
 void ViewController::calculateSleepDebt() {
   const float debt = model.calculateSleepDebt();
   if (user) {
     record::writeDebt(*user, debt);
-    user->queueSave();
+    saveRecord();
   }
 }
 
@@ -283,7 +304,7 @@ bool ViewController::closeNightIfOver() {
   if (!model.closeNightIfOver(context_.clock->now())) return false;
   logNight(record::NightEnd::WakeTimePassed, bed, wake, std::nullopt, std::nullopt);
   writeNightFlags();
-  if (user) user->queueSave();
+  saveRecord();
   return true;
 }
 
@@ -476,7 +497,7 @@ void ViewController::confirmTime(int segment, QTime picked) {
   if (user) {
     writeNightFlags();
     writeHistories(c.bedtimesChanged, c.waketimesChanged);
-    user->queueSave();
+    saveRecord();
   }
   if (c.nightClosed && !model.bedtimeSet()) {
     // The night chosen before was over: its countdown and amount of sleep go with it.
@@ -534,7 +555,7 @@ void ViewController::sleepNowButtonPushed() {
       record::writeNightFlags(*user, false, false);
       record::writeSleeping(*user, true);
       writeHistories(sleep.bedtimesChanged, false);
-      user->queueSave();
+      saveRecord();
     }
     displaySleepView();
     updateAlarms();
@@ -587,7 +608,7 @@ std::optional<Date> ViewController::nextAlarmToSkip() const {
 bool ViewController::skipNextAlarm() {
   const auto wake = nextAlarmToSkip();
   if (!wake || !record::writeSkip(*user, wake)) return false;
-  user->queueSave();
+  saveRecord();
   context_.planChanged(record::readWeekPlan(user.get()));
   displayNextAlarm();
   return true;
@@ -611,7 +632,7 @@ void ViewController::wakeUp(record::NightEnd end) {
   sleeping = false;
   if (user) {
     record::writeSleeping(*user, false);
-    user->queueSave();
+    saveRecord();
   }
   // The night is lived: displayHomeView brings the alarms in line (its wake alarm, if still ahead,
   // goes with it).

@@ -3,6 +3,7 @@
 // graphic, bedtime countdown, tonight's bed and wake times and their notifications) and the sleep
 // view (animated logo, current time, countdown to the wake time). Exactly one view is shown.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,8 +132,15 @@ class ViewController : public QWidget, public Screen {
   platform::Clock::TimerId refreshTimer_ = 0;   // 0 = none: the next look for another device's changes
   platform::Millis refreshWait_ = kRefreshEvery;
   bool refreshing_ = false;
+  std::uint64_t edits_ = 0;  // saves this screen has queued
+  std::vector<std::function<void()>> waitingChanges_;
   void scheduleRefresh();
   void showRefreshed(std::shared_ptr<store::StoredObject> record);
+  // Queues the record's save; counted, so a fresh copy asked for before it is not shown over it.
+  void saveRecord();
+  // A night's change (a time confirmed, SLEEP NOW, I'M AWAKE) on a record other devices share is
+  // made on the latest copy, fetched first without holding taps; elsewhere at once.
+  void onFreshRecord(std::function<void()> change);
 
   // The record glue: what the model reads from and writes to the record.
   void loadHistories(const record::HomeState& state);

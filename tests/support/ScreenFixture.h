@@ -79,6 +79,7 @@ class ScreenFixture {
     store->setMergesBeforeWrite(true);
     other.store->setMergesBeforeWrite(true);
     context.store = store.get();
+    context.sharedServer = other.context.sharedServer = true;
   }
 
   // The embedded service on the fixture's directory and a client of it, as the program starts them.

@@ -222,8 +222,8 @@ TEST(QuittingWithSavesPending, SigtermKeepsTheUnsentChangesInTheJournal) {
   testing::pinTimeZone("America/New_York");
   platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
   Shell shell(settings, nullptr, &clock);
-  QuitSignals signals;
-  QObject::connect(&signals, &QuitSignals::received, &shell, &Shell::quitOnSignal);
+  QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &QuitSignals::received, &shell, &Shell::quitOnSignal);
   QString error;
   ASSERT_TRUE(shell.start(&error)) << error.toStdString();
   auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
@@ -235,7 +235,7 @@ TEST(QuittingWithSavesPending, SigtermKeepsTheUnsentChangesInTheJournal) {
   service.hold();
   homeScreen->calculatePushed();
   int received = 0;
-  QObject::connect(&signals, &QuitSignals::received, [&](int signal) { received = signal; });
+  QObject::connect(&quitSignals, &QuitSignals::received, [&](int signal) { received = signal; });
   ::raise(SIGTERM);
   ASSERT_TRUE(bedwise::testing::waitFor([&] { return received == SIGTERM; }, 5000)) << "the signal never arrived";
   EXPECT_FALSE(shell.finishSaves(300)) << "the held save cannot have finished";
