@@ -129,13 +129,16 @@ auto later(int ms) {
 }
 
 constexpr const char* kCantReach =
-    "Can't reach the record service at 127.0.0.1:8080. Changes are kept on this screen and saved when it answers.";
-constexpr const char* kNotAnswering =
-    "The record service at 127.0.0.1:8080 is not answering. Changes are kept on this screen and saved when it "
+    "Can't reach the record service at 127.0.0.1:8080. Changes are kept on this device and saved when the service "
     "answers.";
+constexpr const char* kNotAnswering =
+    "The record service at 127.0.0.1:8080 is not answering. Changes are kept on this device and saved when the "
+    "service answers.";
 constexpr const char* kSaveFailed =
     "A change could not be saved to the record service at 127.0.0.1:8080 (The object is too large). It is kept on "
-    "this screen and sent with the next change.";
+    "this device and sent again with the next change.";
+constexpr const char* kUntrusted = "The record service's certificate is not trusted: self-signed certificate";
+constexpr const char* kOverwrote = "Another device had changed tonight's times too; the change made here replaced it.";
 
 class BannerTest : public ::testing::TestWithParam<BannerCase> {};
 
@@ -163,7 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BannerCase{"requestUnderWayTenSeconds", {busy(true), later(10001)}, kNotAnswering},
                       BannerCase{"requestUnderWayNineSeconds", {busy(true), later(9000)}, ""},
                       BannerCase{"requestAnsweredInTime", {busy(true), later(5000), busy(false), later(10000)}, ""},
-                      BannerCase{"notAnsweringThenAnswered", {busy(true), later(10001), notice(Kind::Answered)}, ""}),
+                      BannerCase{"notAnsweringThenAnswered", {busy(true), later(10001), notice(Kind::Answered)}, ""},
+                      // A certificate problem is not an unreachable service, and a retry does not hide it.
+                      BannerCase{"untrusted",
+                                 {notice(Kind::Untrusted, "self-signed certificate"), notice(Kind::Unreachable)},
+                                 kUntrusted},
+                      // Word of a merge outlives the answer to the save it came with, for a while.
+                      BannerCase{"overwroteStaysAfterTheAnswer",
+                                 {notice(Kind::Overwrote, "tonight's times"), notice(Kind::Answered), later(14000)},
+                                 kOverwrote},
+                      BannerCase{"overwroteGoes", {notice(Kind::Overwrote, "tonight's times"), later(15001)}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServiceName, NamesTheHostAndPortOrTheBuiltInService) {

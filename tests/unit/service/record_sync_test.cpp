@@ -4,6 +4,7 @@
 // address nothing listens on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -258,6 +259,47 @@ TEST_F(RecordSync, TwoDevicesChangingDifferentNightsInAnOutageBothKeepTheirChang
   EXPECT_EQ(element(result, record::key::bedtimes, 12), bedB);
   EXPECT_EQ(result->readKey(record::key::wantHrs), Value(7));
   EXPECT_EQ(result->readKey(record::key::snooze), Value(15));
+}
+
+// A certificate the client cannot verify is told as such, not as an unreachable service, and is not
+// retried; the CA file given for the record service makes it trusted.
+TEST(CertificateTrust, AnUntrustedCertificateIsSaidAsSuchAndTheCaFileTrustsIt) {
+  BEDWISE_REQUIRE_STORAGE();
+  TempDir dir;
+  const std::string cert = dir.path() + "/tls.crt", key = dir.path() + "/tls.key";
+  const std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " 2>/dev/null";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate here";
+  ServerProcess server(dir.path() + "/service", {"--tls-cert", cert, "--tls-key", key});
+  const std::string address = "https://127.0.0.1" + server.address().substr(server.address().rfind(':'));
+
+  const auto clientWith = [&](std::string caFile, std::vector<store::ServiceNotice>& notices, int& waits) {
+    store::ClientSettings settings;
+    settings.serverAddress = address;
+    settings.dataDirectory = dir.path() + "/client";
+    settings.osVersion = "test";
+    settings.sleep = [&waits](std::chrono::duration<double>) { ++waits; };
+    auto client =
+        std::make_shared<store::BackendClient>(std::make_shared<store::CurlTransport>(std::move(caFile)), settings);
+    client->configure(kAppId, kClientKey);
+    client->setServiceObserver([&notices](const store::ServiceNotice& n) { notices.push_back(n); });
+    return client;
+  };
+  std::vector<store::ServiceNotice> notices;
+  int waits = 0;
+  const auto refused = clientWith({}, notices, waits)->send({"GET", std::string("classes/") + kClass, {}, {}});
+  ASSERT_TRUE(std::holds_alternative<store::BackendError>(refused));
+  EXPECT_EQ(std::get<store::BackendError>(refused).code, store::kErrorUntrustedPeer);
+  EXPECT_EQ(waits, 0) << "a certificate problem is not retried";
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, store::ServiceNotice::Kind::Untrusted);
+  EXPECT_NE(notices[0].detail.find("self-signed"), std::string::npos) << notices[0].detail;
+
+  notices.clear();
+  const auto answered = clientWith(cert, notices, waits)->send({"GET", std::string("classes/") + kClass, {}, {}});
+  EXPECT_TRUE(std::holds_alternative<Value>(answered));
 }
 
 }  // namespace
