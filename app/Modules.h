@@ -28,5 +28,8 @@ class SoundPlayer {
 // Null with a reason when the module cannot be loaded.
 std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error);
 std::shared_ptr<wire::Transport> loadCurlTransport(QString* error);
+// The name of the sound device the alarm plays on (Qt Multimedia's default output, asked through the
+// sound module); empty when there is none or the module cannot be loaded: the alarm would be silent.
+QString defaultAudioOutput();
 
 }  // namespace bedwise::app

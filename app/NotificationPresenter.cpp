@@ -32,7 +32,8 @@ const QString kSnoozeKey = QStringLiteral("snooze");
 const QString kAlarmCategory = QStringLiteral("x-bedwise.alarm");
 constexpr uchar kUrgencyNormal = 1;
 constexpr uchar kUrgencyCritical = 2;
-constexpr int kSoundRepeats = 3;  // about ten seconds of chime
+// The freedesktop sound naming's name for an alarm going off.
+const QString kDesktopAlarmSound = QStringLiteral("alarm-clock-elapsed");
 
 QDBusMessage notificationCall(const QString& method) {
   return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -141,20 +142,31 @@ int NotificationPresenter::snoozeMinutes() const {
 
 QString NotificationPresenter::snoozeLabel() const { return tr("Snooze %n mins", nullptr, snoozeMinutes()); }
 
+QString NotificationPresenter::silentAlarmText() {
+  //: Added to the ringing alarm when no sound device can play it
+  return tr("No sound: this computer has no sound device to play the alarm on.");
+}
+
+QString NotificationPresenter::alarmText() const {
+  return silent_ ? ringingText_ + QLatin1Char('\n') + silentAlarmText() : ringingText_;
+}
+
 void NotificationPresenter::ring(const platform::LocalNotification& alarm, QString text) {
   // A second alarm while one rings takes its place; the first has been heard.
   if (ringing_) endAlarm(AlarmEnd::Stopped);
   ringing_ = alarm;
   ringingText_ = std::move(text);
   const quint64 ring = ++ringCount_;
-  playSound(alarm.soundName, SoundPlayer::kLoopForever);
+  const QString device = soundProbe_ ? soundProbe_() : defaultAudioOutput();
+  silent_ = !playSound(alarm.soundName, SoundPlayer::kLoopForever) || device.isEmpty();
+  if (silent_) qCWarning(lcAlarm).noquote() << "the alarm rings without sound: no sound device";
   if (clock_) {
     ringLimit_ = clock_->callLater(kRingDuration, [this] {
       ringLimit_ = 0;
       endAlarm(AlarmEnd::Missed);
     });
   }
-  emit alarmStarted(ringingText_);
+  emit alarmStarted(alarmText());
   if (isActive()) {
     showAlarmAlert();
   } else {
@@ -164,7 +176,7 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm, QStri
 
 void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  const QString body = ringingText_;
+  const QString body = alarmText();
   if (!bus.isConnected()) {
     showTrayMessage(QStringLiteral("Bedwise"), body);
     goToApp();
@@ -184,16 +196,16 @@ void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
       return;
     }
     const bool actions = reply.value().contains(QStringLiteral("actions"));
-    notifyAlarm(ring, actions);
+    notifyAlarm(ring, reply.value());
     // Without buttons on the desktop, Stop and Snooze are in the window.
     if (!actions) goToApp();
   });
 }
 
-void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
-  const QString body = ringingText_;
+void NotificationPresenter::notifyAlarm(quint64 ring, const QStringList& capabilities) {
+  const QString body = alarmText();
   QStringList actions;
-  if (withActions) {
+  if (capabilities.contains(QStringLiteral("actions"))) {
     const QString goTo = ringing_->alertAction.empty() ? tr("Go To App") : notificationText(ringing_->alertAction);
     actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
@@ -201,6 +213,11 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
   hints.insert(QStringLiteral("category"), kAlarmCategory);
   // Stays until answered, also after an action is chosen elsewhere (Bedwise closes it).
   hints.insert(QStringLiteral("resident"), true);
+  // Bedwise cannot be heard: the desktop's own alarm sound, where its server plays sounds.
+  if (silent_ && capabilities.contains(QStringLiteral("sound"))) {
+    hints.insert(QStringLiteral("suppress-sound"), false);
+    hints.insert(QStringLiteral("sound-name"), kDesktopAlarmSound);
+  }
   QDBusMessage call = notificationCall(QStringLiteral("Notify"));
   call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << QStringLiteral("Bedwise")
        << body << actions << hints << int(0);  // 0: never expires
@@ -228,14 +245,13 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
 
 void NotificationPresenter::showAlarmAlert() {
   if (!ringing_ || alarmAlert_) return;
-  alarmAlert_ =
-      platform::showAlert(&window_, tr("Alert"), ringingText_, tr("Stop"), snoozeLabel(), [this](bool snooze) {
-        if (snooze) {
-          snoozeAlarm();
-        } else {
-          stopAlarm();
-        }
-      });
+  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), alarmText(), tr("Stop"), snoozeLabel(), [this](bool snooze) {
+    if (snooze) {
+      snoozeAlarm();
+    } else {
+      stopAlarm();
+    }
+  });
 }
 
 void NotificationPresenter::stopAlarm() { endAlarm(AlarmEnd::Stopped); }
@@ -246,6 +262,7 @@ void NotificationPresenter::endAlarm(AlarmEnd how) {
   if (!ringing_) return;
   platform::LocalNotification alarm = std::move(*ringing_);
   ringing_.reset();
+  silent_ = false;
   if (ringLimit_ && clock_) clock_->cancel(ringLimit_);
   ringLimit_ = 0;
   stopSound();
@@ -338,19 +355,20 @@ void NotificationPresenter::goToApp() {
   showAlarmAlert();
 }
 
-void NotificationPresenter::playSound(const std::string& soundName, int loops) {
+bool NotificationPresenter::playSound(const std::string& soundName, int loops) {
   const QString url = platform::soundFileNamed(QString::fromStdString(soundName));
-  if (url.isEmpty()) return;
+  if (url.isEmpty()) return false;
   if (!sound_) {
     QString why;
     sound_ = loadSoundPlayer(&why);
     if (!sound_) {
       qCWarning(lcAlarm).noquote() << "no sound:" << why;
-      return;
+      return false;
     }
   }
   sound_->play(url, loops);
   playing_ = url;
+  return true;
 }
 
 void NotificationPresenter::stopSound() {

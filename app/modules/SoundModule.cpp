@@ -1,4 +1,6 @@
 // bedwise-sound: the alarm chime through Qt Multimedia, loaded when a notification first rings.
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -24,3 +26,10 @@ class EffectPlayer final : public bedwise::app::SoundPlayer {
 }  // namespace
 
 extern "C" Q_DECL_EXPORT bedwise::app::SoundPlayer* bedwise_make_sound_player() { return new EffectPlayer; }
+
+// The default output's description, or nothing when the machine has no sound output.
+extern "C" Q_DECL_EXPORT void bedwise_default_audio_output(QString* name) {
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  *name = device.isNull() ? QString() : device.description();
+  if (name->isEmpty() && !device.isNull()) *name = QString::fromUtf8(device.id());
+}
