@@ -20,6 +20,7 @@
 
 #include "platform/TimeTexts.h"
 #include "screens/AccessibleText.h"
+#include "screens/settings/ThisComputerPanel.h"
 
 namespace bedwise::screens {
 
@@ -38,12 +39,16 @@ SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* 
   connect(ui_->codeEdit, &QLineEdit::returnPressed, this, &SettingsViewController::checkButtonPushed);
   ui_->sharePanel->hide();
   ui_->linkPanel->hide();
+  // This computer's part of the alarm, below the person's settings and their Save.
+  thisComputer_ = new ThisComputerPanel(context_.alarmSituation, ui_->contents);
+  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->saveButton) + 1, thisComputer_);
 }
 
 SettingsViewController::~SettingsViewController() = default;
 
 void SettingsViewController::viewDidLoad() {
   uniqueID = context_.getUnique();
+  thisComputer_->refresh();
   // Used only here; a save reads the record again.
   context_.fetchUser(this, [this](const std::shared_ptr<store::StoredObject>& record) { recordDidLoad(record.get()); });
 }
