@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include "app/AlarmSoundFiles.h"
 #include "app/Modules.h"
 #include "app/NotificationPresenter.h"
+#include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
@@ -18,6 +20,8 @@ namespace {
 // In the data directory once the start at login was turned on for the first confirmed alarm (or the
 // person chose in Settings): never again by itself after that.
 constexpr const char* kAutostartOffered = "autostart-offered";
+// In the data directory: the path of the person's alarm sound file on this computer.
+constexpr const char* kSoundFile = "alarm-sound-file";
 
 bool hasWakeAlarm(const platform::NotificationScheduler& scheduler) {
   for (const auto& n : scheduler.scheduledLocalNotifications())
@@ -40,7 +44,9 @@ AlarmCare::AlarmCare(Options options, platform::Clock& clock, platform::Notifica
       options_(std::move(options)),
       clock_(clock),
       scheduler_(scheduler),
-      presenter_(presenter) {}
+      presenter_(presenter) {
+  connect(&presenter_, &NotificationPresenter::testEnded, this, &AlarmCare::changed);
+}
 
 AlarmCare::~AlarmCare() {
   if (recheck_) clock_.cancel(recheck_);
@@ -172,8 +178,24 @@ bool AlarmCare::setRunsAtLogin(bool on, QString* error) {
   return done;
 }
 
-void AlarmCare::testAlarm(int, int, const QString&) {}
+void AlarmCare::testAlarm(int sound, int riseSeconds, const QString& soundFile) {
+  presenter_.testAlarm({sound, riseSeconds, soundFile});
+  emit changed();
+}
 
-bool AlarmCare::isTesting() const { return false; }
+bool AlarmCare::isTesting() const { return presenter_.isTesting(); }
+
+QString AlarmCare::soundFileNote() const { return QDir(options_.dataDirectory).filePath(QLatin1String(kSoundFile)); }
+
+QString AlarmCare::soundFile() const {
+  QFile note(soundFileNote());
+  if (!note.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(note.read(4096)).trimmed();
+}
+
+bool AlarmCare::setSoundFile(const QString& path, QString* error) {
+  if (!isPlayableSoundFile(path, error)) return false;
+  return platform::writeFileAtomically(soundFileNote(), path.toUtf8(), error);
+}
 
 }  // namespace bedwise::app

@@ -71,9 +71,12 @@ class AlarmCare : public screens::AlarmSituation {
   bool setRunsAtLogin(bool on, QString* error) override;
   void testAlarm(int sound, int riseSeconds, const QString& soundFile) override;
   bool isTesting() const override;
+  QString soundFile() const override;
+  bool setSoundFile(const QString& path, QString* error) override;
 
  private:
   QString offeredMarker() const;
+  QString soundFileNote() const;
   std::optional<Date> nextWakeAlarm() const;
   // The wake-ups, the inhibitor and the warning brought in line with the pending alarms.
   void follow();

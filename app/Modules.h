@@ -22,6 +22,8 @@ class SoundPlayer {
   // url as platform::soundFileNamed gives it ("qrc:/sounds/alarm-clock-sound.wav"); loops is a
   // count, or kLoopForever to play until stop().
   virtual void play(const QString& url, int loops) = 0;
+  // Plays `rising` once, then `loop` until stop(): the alarm rising from quiet, then at full.
+  virtual void playRising(const QString& rising, const QString& loop) = 0;
   virtual void stop() = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/AppDelegate.h"
@@ -157,8 +159,11 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm, QStri
   ringing_ = alarm;
   ringingText_ = std::move(text);
   const quint64 ring = ++ringCount_;
+  endTest();
   const QString device = soundProbe_ ? soundProbe_() : defaultAudioOutput();
-  silent_ = !playSound(alarm.soundName, SoundPlayer::kLoopForever) || device.isEmpty();
+  const bool playing =
+      soundChoice_ ? playPrepared(soundChoice_()) : playSound(alarm.soundName, SoundPlayer::kLoopForever);
+  silent_ = !playing || device.isEmpty();
   if (silent_) qCWarning(lcAlarm).noquote() << "the alarm rings without sound: no sound device";
   if (clock_) {
     ringLimit_ = clock_->callLater(kRingDuration, [this] {
@@ -355,25 +360,67 @@ void NotificationPresenter::goToApp() {
   showAlarmAlert();
 }
 
+bool NotificationPresenter::loadPlayer() {
+  if (sound_) return true;
+  QString why;
+  sound_ = loadSoundPlayer(&why);
+  if (!sound_) qCWarning(lcAlarm).noquote() << "no sound:" << why;
+  return sound_ != nullptr;
+}
+
 bool NotificationPresenter::playSound(const std::string& soundName, int loops) {
   const QString url = platform::soundFileNamed(QString::fromStdString(soundName));
-  if (url.isEmpty()) return false;
-  if (!sound_) {
-    QString why;
-    sound_ = loadSoundPlayer(&why);
-    if (!sound_) {
-      qCWarning(lcAlarm).noquote() << "no sound:" << why;
-      return false;
-    }
-  }
+  if (url.isEmpty() || !loadPlayer()) return false;
   sound_->play(url, loops);
   playing_ = url;
+  return true;
+}
+
+bool NotificationPresenter::playPrepared(const AlarmSoundChoice& choice) {
+  if (!soundDir_) soundDir_ = std::make_unique<QTemporaryDir>();
+  const PreparedAlarmSound prepared = prepareAlarmSound(choice, soundDir_->isValid() ? soundDir_->path() : QString());
+  if (!prepared.problem.isEmpty())
+    qCWarning(lcAlarm).noquote() << "the alarm's sound file is not played:" << prepared.problem;
+  if (prepared.loop.isEmpty() || !loadPlayer()) return false;
+  if (prepared.rising.isEmpty()) {
+    sound_->play(prepared.loop, SoundPlayer::kLoopForever);
+  } else {
+    sound_->playRising(prepared.rising, prepared.loop);
+  }
+  playing_ = prepared.loop;
+  playingRise_ = prepared.rising;
   return true;
 }
 
 void NotificationPresenter::stopSound() {
   if (sound_) sound_->stop();
   playing_.clear();
+  playingRise_.clear();
+}
+
+void NotificationPresenter::testAlarm(const AlarmSoundChoice& choice) {
+  if (ringing_) return;
+  if (testing_) {
+    endTest();
+    return;
+  }
+  if (!playPrepared(choice)) return;
+  testing_ = true;
+  if (!testEnd_) {
+    testEnd_ = new QTimer(this);
+    testEnd_->setSingleShot(true);
+    connect(testEnd_, &QTimer::timeout, this, &NotificationPresenter::endTest);
+  }
+  // Through the rise, then five seconds at full.
+  testEnd_->start((record::usableRiseSeconds(choice.riseSeconds) + 5) * 1000);
+}
+
+void NotificationPresenter::endTest() {
+  if (!testing_) return;
+  testing_ = false;
+  if (testEnd_) testEnd_->stop();
+  stopSound();
+  emit testEnded();
 }
 
 }  // namespace bedwise::app

@@ -27,11 +27,14 @@
 #include <memory>
 #include <optional>
 
+#include "app/AlarmSoundFiles.h"
 #include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"
 
 class QMessageBox;
 class QSystemTrayIcon;
+class QTemporaryDir;
+class QTimer;
 
 namespace bedwise::app {
 
@@ -57,6 +60,16 @@ class NotificationPresenter : public QObject {
   // The sound device the alarm plays on, empty when there is none; by default Qt Multimedia's
   // default output (app/Modules.h). Asked as each alarm starts.
   void setSoundDeviceProbe(std::function<QString()> probe) { soundProbe_ = std::move(probe); }
+  // The sound the wake alarm rings with and how it rises, asked as each alarm starts; unset, the
+  // notification's own sound at full from the start.
+  void setSoundChoice(std::function<AlarmSoundChoice()> choice) { soundChoice_ = std::move(choice); }
+
+  // Plays the alarm's sound as it rings, through its rise and a few seconds at full, unless an
+  // alarm rings. Again while playing: stops.
+  void testAlarm(const AlarmSoundChoice& choice);
+  bool isTesting() const { return testing_; }
+  // The rising part being played first, if any (for tests).
+  QString playingRise() const { return playingRise_; }
   // What ringing needs: the clock for the ring duration, the scheduler a snoozed alarm goes back
   // to, and the snooze length in minutes at the moment Snooze is chosen.
   void setAlarmSupport(platform::Clock* clock, platform::NotificationScheduler* scheduler,
@@ -93,6 +106,7 @@ class NotificationPresenter : public QObject {
   void desktopNotificationShown(const QString& body, bool viaDbus);
   void alarmStarted(const QString& body);
   void alarmEnded(bedwise::app::NotificationPresenter::AlarmEnd how);
+  void testEnded();
 
  private slots:
   void onActionInvoked(uint id, const QString& action);
@@ -104,6 +118,9 @@ class NotificationPresenter : public QObject {
   void showTrayMessage(const QString& summary, const QString& body);
   // False when no sound can be played (the sound module is missing).
   bool playSound(const std::string& soundName, int loops);
+  bool playPrepared(const AlarmSoundChoice& choice);
+  bool loadPlayer();
+  void endTest();
   void ring(const platform::LocalNotification& alarm, QString text);
   void offerAlarmOnDesktop(quint64 ring);
   void notifyAlarm(quint64 ring, const QStringList& capabilities);
@@ -121,7 +138,12 @@ class NotificationPresenter : public QObject {
   QString playing_;
   bool listening_ = false;
   std::function<QString()> soundProbe_;
+  std::function<AlarmSoundChoice()> soundChoice_;
   bool silent_ = false;  // the ringing alarm cannot be heard here
+  QString playingRise_;
+  bool testing_ = false;
+  QTimer* testEnd_ = nullptr;
+  std::unique_ptr<QTemporaryDir> soundDir_;  // the prepared sounds, removed at the end
 
   platform::Clock* clock_ = nullptr;
   platform::NotificationScheduler* scheduler_ = nullptr;

@@ -195,6 +195,9 @@ bool Shell::finishStart(QString* error) {
                               .program = QCoreApplication::applicationFilePath()},
                              clock_, *notifications_, *presenter_, this);
   context_.alarmSituation = alarmCare_;
+  presenter_->setSoundChoice([this] {
+    return AlarmSoundChoice{context_.alarmSettings.sound, context_.alarmSettings.riseSeconds, alarmCare_->soundFile()};
+  });
   // Bedwise stays resident while something is to ring, its window closed or not; quitting is
   // decided here, not by the last window closing (an alert closing over a hidden window is that).
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -473,6 +476,8 @@ QString Shell::unsavedChangesText() const {
       {"autoSleep", QT_TR_NOOP("settings")},
       {"bedtimeAlerts", QT_TR_NOOP("settings")},
       {"snooze", QT_TR_NOOP("settings")},
+      {"alarmSound", QT_TR_NOOP("settings")},
+      {"alarmRise", QT_TR_NOOP("settings")},
   };
   QStringList what;
   for (const std::string& key : store_->unsavedKeys()) {

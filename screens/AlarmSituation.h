@@ -28,9 +28,14 @@ class AlarmSituation : public QObject {
   virtual bool runsAtLogin() const = 0;
   // Writes or removes the entry; false with a reason.
   virtual bool setRunsAtLogin(bool on, QString* error) = 0;
-  // Plays the alarm as it rings (sound and rise time as given), for a few seconds; again stops it.
+  // Plays the alarm as it rings (sound and rise time as given), through its rise and a few seconds
+  // at full; again stops it. changed() is sent when it ends.
   virtual void testAlarm(int sound, int riseSeconds, const QString& soundFile) = 0;
   virtual bool isTesting() const = 0;
+  // The person's sound file on this computer (a path of this machine, kept here, not in the record).
+  virtual QString soundFile() const = 0;
+  // Keeps `path` as the sound file when the alarm can play it; false with the reason.
+  virtual bool setSoundFile(const QString& path, QString* error) = 0;
 
  signals:
   // Something shown changed (the power manager came or went, a sound device was found).

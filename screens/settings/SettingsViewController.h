@@ -24,6 +24,7 @@ class SettingsViewController;
 
 namespace bedwise::screens {
 
+class AlarmSoundPanel;
 class ThisComputerPanel;
 
 class SettingsViewController : public QWidget, public Screen {
@@ -40,6 +41,7 @@ class SettingsViewController : public QWidget, public Screen {
 
   const Ui::SettingsViewController& ui() const { return *ui_; }
   ThisComputerPanel* thisComputerPanel() const { return thisComputer_; }
+  AlarmSoundPanel* alarmSoundPanel() const { return alarmSound_; }
   // Blocks until the last save has reached the store.
   void waitForSaves() override;
 
@@ -83,6 +85,7 @@ class SettingsViewController : public QWidget, public Screen {
   std::shared_ptr<store::StoredObject> saved_;
   QPointer<QMessageBox> confirmation_;
   ThisComputerPanel* thisComputer_ = nullptr;
+  AlarmSoundPanel* alarmSound_ = nullptr;
 };
 
 }  // namespace bedwise::screens

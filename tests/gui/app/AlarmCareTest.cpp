@@ -5,10 +5,12 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,11 +26,15 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/NotificationPresenter.h"
+#include "platform/AlarmTone.h"
 #include "platform/Autostart.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/SleepWake.h"
+#include "platform/Stepper.h"
+#include "screens/settings/AlarmSoundPanel.h"
 #include "screens/settings/SettingsViewController.h"
 #include "screens/settings/ThisComputerPanel.h"
+#include "ui_SettingsViewController.h"
 
 namespace bedwise::app {
 namespace {
@@ -61,6 +67,9 @@ class AlarmCareTest : public ::testing::Test {
     delegate.setWindow(&window);
     presenter.setActiveTest([] { return false; });
     presenter.setAlarmSupport(&fixture.clock, fixture.notifications.get(), [] { return 5; });
+    presenter.setSoundDeviceProbe([this] { return soundDevice; });
+    fixture.notifications->setDelivery(
+        [this](const platform::LocalNotification& n, platform::DeliveryKind kind) { presenter.deliver(n, kind); });
     server = std::make_unique<TestNotificationServer>();
     EXPECT_TRUE(server->start());
   }
@@ -350,6 +359,84 @@ TEST_F(AlarmCareTest, SettingsWarnsBeforeTheNightWhenTheAlarmCannotWakeTheMachin
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->wakeLabel())->text(QAccessible::Name),
               QStringLiteral("Wakes this computer from sleep"));
   }
+}
+
+TEST_F(AlarmCareTest, SettingsChoosesTheSoundAndItsRiseTheTestPlaysItAndTheAlarmRingsWithIt) {
+  auto care = makeCare();
+  fixture.createRecord();
+  auto settings = std::make_unique<screens::SettingsViewController>(fixture.context);
+  settings->viewDidLoad();
+  settings->show();
+  screens::AlarmSoundPanel* panel = settings->alarmSoundPanel();
+  EXPECT_EQ(panel->soundChoice()->currentText(), QStringLiteral("Chime"));
+  EXPECT_EQ(panel->riseLabel()->text(), QStringLiteral("30 s"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->riseLabel())->text(QAccessible::Name),
+            QStringLiteral("Alarm rise time"));
+
+  // Bells rising over 40 seconds, saved with the record.
+  panel->soundChoice()->setCurrentIndex(2);
+  panel->riseStepper()->stepUp();
+  panel->riseStepper()->stepUp();
+  EXPECT_EQ(panel->riseLabel()->text(), QStringLiteral("40 s"));
+  QTest::mouseClick(settings->ui().saveButton, Qt::LeftButton);
+  settings->waitForSaves();
+  const auto stored = fixture.store->fetchFirstRecord(fixture.className());
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->readKey("alarmSound"), store::Value(2));
+  EXPECT_EQ(stored->readKey("alarmRise"), store::Value(40));
+  EXPECT_EQ(fixture.context.alarmSettings.sound, record::AlarmSettings::Bells);
+  EXPECT_EQ(fixture.context.alarmSettings.riseSeconds, 40);
+
+  // Test alarm plays the rising part, then the sound at full; pressed again, it stops.
+  QTest::mouseClick(panel->testButton(), Qt::LeftButton);
+  EXPECT_TRUE(presenter.isTesting());
+  EXPECT_TRUE(presenter.playingRise().endsWith(QStringLiteral("/bells-rising-40.wav")))
+      << presenter.playingRise().toStdString();
+  EXPECT_TRUE(presenter.playingSound().endsWith(QStringLiteral("/bells.wav")));
+  EXPECT_EQ(panel->testButton()->text(), QStringLiteral("Stop the test"));
+  QTest::mouseClick(panel->testButton(), Qt::LeftButton);
+  EXPECT_FALSE(presenter.isTesting());
+  EXPECT_TRUE(presenter.playingSound().isEmpty());
+  EXPECT_EQ(panel->testButton()->text(), QStringLiteral("&Test alarm"));
+
+  // A sound file: refused with the reason when the alarm cannot play it, kept on this computer when it can.
+  panel->soundChoice()->setCurrentIndex(3);
+  ASSERT_TRUE(panel->fileLabel()->isVisible());
+  EXPECT_EQ(panel->fileLabel()->text(), QStringLiteral("No file chosen yet: the chime rings."));
+  const QString notSound = data.filePath(QStringLiteral("notes.wav"));
+  QFile text(notSound);
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just words");
+  text.close();
+  panel->chooseFile(notSound);
+  EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("This file cannot be the alarm: not a WAV file."));
+  EXPECT_TRUE(care->soundFile().isEmpty());
+  const QString song = data.filePath(QStringLiteral("morning.wav"));
+  QFile wav(song);
+  ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+  wav.write(QByteArray::fromStdString(platform::tone::wavBytes(platform::tone::beeps())));
+  wav.close();
+  panel->chooseFile(song);
+  EXPECT_FALSE(panel->statusLabel()->isVisible());
+  EXPECT_EQ(panel->fileLabel()->text(), QStringLiteral("morning.wav"));
+  EXPECT_EQ(care->soundFile(), song);
+
+  // The alarm rings with the chosen file, at full from the start with no rise.
+  presenter.setSoundChoice([&] { return AlarmSoundChoice{record::AlarmSettings::SoundFile, 0, care->soundFile()}; });
+  scheduleWakeAt(at(21, 5));
+  fixture.clock.set(at(21, 5));
+  ASSERT_TRUE(presenter.isRinging());
+  EXPECT_TRUE(presenter.playingSound().endsWith(QStringLiteral("/sound-file.wav")));
+  EXPECT_TRUE(presenter.playingRise().isEmpty());
+  presenter.stopAlarm();
+  // The file gone by the night: the chime rings, rising as chosen.
+  QFile::remove(song);
+  presenter.setSoundChoice([&] { return AlarmSoundChoice{record::AlarmSettings::SoundFile, 20, care->soundFile()}; });
+  scheduleWakeAt(at(21, 10));
+  fixture.clock.set(at(21, 10));
+  ASSERT_TRUE(presenter.isRinging());
+  EXPECT_EQ(presenter.playingSound(), QStringLiteral("qrc:/sounds/alarm-clock-sound.wav"));
+  EXPECT_TRUE(presenter.playingRise().endsWith(QStringLiteral("/chime-rising-20.wav")));
 }
 
 }  // namespace
