@@ -48,6 +48,16 @@ std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error) {
   return make ? std::unique_ptr<SoundPlayer>(make()) : nullptr;
 }
 
+QString defaultAudioOutput() {
+  using Describe = void (*)(QString*);
+  QString why;
+  auto describe = reinterpret_cast<Describe>(resolveFactory("bedwise-sound", "bedwise_default_audio_output", &why));
+  if (!describe) return {};
+  QString name;
+  describe(&name);
+  return name;
+}
+
 std::shared_ptr<wire::Transport> loadCurlTransport(const QString& caFile, QString* error) {
   using Make = wire::Transport* (*)(const char*);
   auto make = reinterpret_cast<Make>(resolveFactory("bedwise-curl", "bedwise_make_curl_transport", error));

@@ -22,6 +22,8 @@ class SoundPlayer {
   // url as platform::soundFileNamed gives it ("qrc:/sounds/alarm-clock-sound.wav"); loops is a
   // count, or kLoopForever to play until stop().
   virtual void play(const QString& url, int loops) = 0;
+  // Plays `rising` once, then `loop` until stop(): the alarm rising from quiet, then at full.
+  virtual void playRising(const QString& rising, const QString& loop) = 0;
   virtual void stop() = 0;
 };
 
@@ -29,5 +31,8 @@ class SoundPlayer {
 std::unique_ptr<SoundPlayer> loadSoundPlayer(QString* error);
 // caFile: the certificate authorities trusted for the record service (PEM); empty: the system's.
 std::shared_ptr<wire::Transport> loadCurlTransport(const QString& caFile, QString* error);
+// The name of the sound device the alarm plays on (Qt Multimedia's default output, asked through the
+// sound module); empty when there is none or the module cannot be loaded: the alarm would be silent.
+QString defaultAudioOutput();
 
 }  // namespace bedwise::app

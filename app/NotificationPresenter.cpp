@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/AppDelegate.h"
@@ -32,7 +34,8 @@ const QString kSnoozeKey = QStringLiteral("snooze");
 const QString kAlarmCategory = QStringLiteral("x-bedwise.alarm");
 constexpr uchar kUrgencyNormal = 1;
 constexpr uchar kUrgencyCritical = 2;
-constexpr int kSoundRepeats = 3;  // about ten seconds of chime
+// The freedesktop sound naming's name for an alarm going off.
+const QString kDesktopAlarmSound = QStringLiteral("alarm-clock-elapsed");
 
 QDBusMessage notificationCall(const QString& method) {
   return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -141,20 +144,34 @@ int NotificationPresenter::snoozeMinutes() const {
 
 QString NotificationPresenter::snoozeLabel() const { return tr("Snooze %n mins", nullptr, snoozeMinutes()); }
 
+QString NotificationPresenter::silentAlarmText() {
+  //: Added to the ringing alarm when no sound device can play it
+  return tr("No sound: this computer has no sound device to play the alarm on.");
+}
+
+QString NotificationPresenter::alarmText() const {
+  return silent_ ? ringingText_ + QLatin1Char('\n') + silentAlarmText() : ringingText_;
+}
+
 void NotificationPresenter::ring(const platform::LocalNotification& alarm, QString text) {
   // A second alarm while one rings takes its place; the first has been heard.
   if (ringing_) endAlarm(AlarmEnd::Stopped);
   ringing_ = alarm;
   ringingText_ = std::move(text);
   const quint64 ring = ++ringCount_;
-  playSound(alarm.soundName, SoundPlayer::kLoopForever);
+  endTest();
+  const QString device = soundProbe_ ? soundProbe_() : defaultAudioOutput();
+  const bool playing =
+      soundChoice_ ? playPrepared(soundChoice_()) : playSound(alarm.soundName, SoundPlayer::kLoopForever);
+  silent_ = !playing || device.isEmpty();
+  if (silent_) qCWarning(lcAlarm).noquote() << "the alarm rings without sound: no sound device";
   if (clock_) {
     ringLimit_ = clock_->callLater(kRingDuration, [this] {
       ringLimit_ = 0;
       endAlarm(AlarmEnd::Missed);
     });
   }
-  emit alarmStarted(ringingText_);
+  emit alarmStarted(alarmText());
   if (isActive()) {
     showAlarmAlert();
   } else {
@@ -164,7 +181,7 @@ void NotificationPresenter::ring(const platform::LocalNotification& alarm, QStri
 
 void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  const QString body = ringingText_;
+  const QString body = alarmText();
   if (!bus.isConnected()) {
     showTrayMessage(QStringLiteral("Bedwise"), body);
     goToApp();
@@ -184,16 +201,16 @@ void NotificationPresenter::offerAlarmOnDesktop(quint64 ring) {
       return;
     }
     const bool actions = reply.value().contains(QStringLiteral("actions"));
-    notifyAlarm(ring, actions);
+    notifyAlarm(ring, reply.value());
     // Without buttons on the desktop, Stop and Snooze are in the window.
     if (!actions) goToApp();
   });
 }
 
-void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
-  const QString body = ringingText_;
+void NotificationPresenter::notifyAlarm(quint64 ring, const QStringList& capabilities) {
+  const QString body = alarmText();
   QStringList actions;
-  if (withActions) {
+  if (capabilities.contains(QStringLiteral("actions"))) {
     const QString goTo = ringing_->alertAction.empty() ? tr("Go To App") : notificationText(ringing_->alertAction);
     actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
@@ -201,6 +218,11 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
   hints.insert(QStringLiteral("category"), kAlarmCategory);
   // Stays until answered, also after an action is chosen elsewhere (Bedwise closes it).
   hints.insert(QStringLiteral("resident"), true);
+  // Bedwise cannot be heard: the desktop's own alarm sound, where its server plays sounds.
+  if (silent_ && capabilities.contains(QStringLiteral("sound"))) {
+    hints.insert(QStringLiteral("suppress-sound"), false);
+    hints.insert(QStringLiteral("sound-name"), kDesktopAlarmSound);
+  }
   QDBusMessage call = notificationCall(QStringLiteral("Notify"));
   call << QStringLiteral("Bedwise") << uint(0) << QStringLiteral(BEDWISE_DESKTOP_ID) << QStringLiteral("Bedwise")
        << body << actions << hints << int(0);  // 0: never expires
@@ -228,14 +250,13 @@ void NotificationPresenter::notifyAlarm(quint64 ring, bool withActions) {
 
 void NotificationPresenter::showAlarmAlert() {
   if (!ringing_ || alarmAlert_) return;
-  alarmAlert_ =
-      platform::showAlert(&window_, tr("Alert"), ringingText_, tr("Stop"), snoozeLabel(), [this](bool snooze) {
-        if (snooze) {
-          snoozeAlarm();
-        } else {
-          stopAlarm();
-        }
-      });
+  alarmAlert_ = platform::showAlert(&window_, tr("Alert"), alarmText(), tr("Stop"), snoozeLabel(), [this](bool snooze) {
+    if (snooze) {
+      snoozeAlarm();
+    } else {
+      stopAlarm();
+    }
+  });
 }
 
 void NotificationPresenter::stopAlarm() { endAlarm(AlarmEnd::Stopped); }
@@ -246,6 +267,7 @@ void NotificationPresenter::endAlarm(AlarmEnd how) {
   if (!ringing_) return;
   platform::LocalNotification alarm = std::move(*ringing_);
   ringing_.reset();
+  silent_ = false;
   if (ringLimit_ && clock_) clock_->cancel(ringLimit_);
   ringLimit_ = 0;
   stopSound();
@@ -338,24 +360,67 @@ void NotificationPresenter::goToApp() {
   showAlarmAlert();
 }
 
-void NotificationPresenter::playSound(const std::string& soundName, int loops) {
+bool NotificationPresenter::loadPlayer() {
+  if (sound_) return true;
+  QString why;
+  sound_ = loadSoundPlayer(&why);
+  if (!sound_) qCWarning(lcAlarm).noquote() << "no sound:" << why;
+  return sound_ != nullptr;
+}
+
+bool NotificationPresenter::playSound(const std::string& soundName, int loops) {
   const QString url = platform::soundFileNamed(QString::fromStdString(soundName));
-  if (url.isEmpty()) return;
-  if (!sound_) {
-    QString why;
-    sound_ = loadSoundPlayer(&why);
-    if (!sound_) {
-      qCWarning(lcAlarm).noquote() << "no sound:" << why;
-      return;
-    }
-  }
+  if (url.isEmpty() || !loadPlayer()) return false;
   sound_->play(url, loops);
   playing_ = url;
+  return true;
+}
+
+bool NotificationPresenter::playPrepared(const AlarmSoundChoice& choice) {
+  if (!soundDir_) soundDir_ = std::make_unique<QTemporaryDir>();
+  const PreparedAlarmSound prepared = prepareAlarmSound(choice, soundDir_->isValid() ? soundDir_->path() : QString());
+  if (!prepared.problem.isEmpty())
+    qCWarning(lcAlarm).noquote() << "the alarm's sound file is not played:" << prepared.problem;
+  if (prepared.loop.isEmpty() || !loadPlayer()) return false;
+  if (prepared.rising.isEmpty()) {
+    sound_->play(prepared.loop, SoundPlayer::kLoopForever);
+  } else {
+    sound_->playRising(prepared.rising, prepared.loop);
+  }
+  playing_ = prepared.loop;
+  playingRise_ = prepared.rising;
+  return true;
 }
 
 void NotificationPresenter::stopSound() {
   if (sound_) sound_->stop();
   playing_.clear();
+  playingRise_.clear();
+}
+
+void NotificationPresenter::testAlarm(const AlarmSoundChoice& choice) {
+  if (ringing_) return;
+  if (testing_) {
+    endTest();
+    return;
+  }
+  if (!playPrepared(choice)) return;
+  testing_ = true;
+  if (!testEnd_) {
+    testEnd_ = new QTimer(this);
+    testEnd_->setSingleShot(true);
+    connect(testEnd_, &QTimer::timeout, this, &NotificationPresenter::endTest);
+  }
+  // Through the rise, then five seconds at full.
+  testEnd_->start((record::usableRiseSeconds(choice.riseSeconds) + 5) * 1000);
+}
+
+void NotificationPresenter::endTest() {
+  if (!testing_) return;
+  testing_ = false;
+  if (testEnd_) testEnd_->stop();
+  stopSound();
+  emit testEnded();
 }
 
 }  // namespace bedwise::app

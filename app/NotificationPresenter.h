@@ -14,6 +14,11 @@
 // time passed while Bedwise was not running, or long ago while the machine slept, is listed in the
 // window as missed, without a sound. One a little late (the machine woke after its time) rings as
 // usual, its text saying when it was due: "Wake Up Time! (late: was due 7:00 AM)".
+//
+// An alarm is never silent without saying so: when no sound device can play it (none found, or the
+// sound module cannot be loaded), the desktop notification and the window's alert say so, and the
+// notification asks the desktop for its own alarm sound ("sound-name" alarm-clock-elapsed) where
+// its notification server plays sounds.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,11 +27,14 @@
 #include <memory>
 #include <optional>
 
+#include "app/AlarmSoundFiles.h"
 #include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"
 
 class QMessageBox;
 class QSystemTrayIcon;
+class QTemporaryDir;
+class QTimer;
 
 namespace bedwise::app {
 
@@ -49,6 +57,19 @@ class NotificationPresenter : public QObject {
   void setTrayIcon(QSystemTrayIcon* tray);
   // Whether the application counts as in front; by default its window is shown and active.
   void setActiveTest(std::function<bool()> isActive) { isActive_ = std::move(isActive); }
+  // The sound device the alarm plays on, empty when there is none; by default Qt Multimedia's
+  // default output (app/Modules.h). Asked as each alarm starts.
+  void setSoundDeviceProbe(std::function<QString()> probe) { soundProbe_ = std::move(probe); }
+  // The sound the wake alarm rings with and how it rises, asked as each alarm starts; unset, the
+  // notification's own sound at full from the start.
+  void setSoundChoice(std::function<AlarmSoundChoice()> choice) { soundChoice_ = std::move(choice); }
+
+  // Plays the alarm's sound as it rings, through its rise and a few seconds at full, unless an
+  // alarm rings. Again while playing: stops.
+  void testAlarm(const AlarmSoundChoice& choice);
+  bool isTesting() const { return testing_; }
+  // The rising part being played first, if any (for tests).
+  QString playingRise() const { return playingRise_; }
   // What ringing needs: the clock for the ring duration, the scheduler a snoozed alarm goes back
   // to, and the snooze length in minutes at the moment Snooze is chosen.
   void setAlarmSupport(platform::Clock* clock, platform::NotificationScheduler* scheduler,
@@ -71,6 +92,10 @@ class NotificationPresenter : public QObject {
   QMessageBox* alarmAlert() const { return alarmAlert_; }
   // "Snooze 10 mins", with the snooze length now.
   QString snoozeLabel() const;
+  // Whether the ringing alarm makes no sound here (no sound device).
+  bool ringsSilently() const { return silent_; }
+  // What the alarm says when it cannot be heard on this computer.
+  static QString silentAlarmText();
 
   // An informational desktop notification (normal urgency, no actions; a tray message without a
   // notification service).
@@ -81,6 +106,7 @@ class NotificationPresenter : public QObject {
   void desktopNotificationShown(const QString& body, bool viaDbus);
   void alarmStarted(const QString& body);
   void alarmEnded(bedwise::app::NotificationPresenter::AlarmEnd how);
+  void testEnded();
 
  private slots:
   void onActionInvoked(uint id, const QString& action);
@@ -90,10 +116,16 @@ class NotificationPresenter : public QObject {
   void listenForActions();
   void showDesktopNotification(const QString& summary, const QString& body, const QString& action);
   void showTrayMessage(const QString& summary, const QString& body);
-  void playSound(const std::string& soundName, int loops);
+  // False when no sound can be played (the sound module is missing).
+  bool playSound(const std::string& soundName, int loops);
+  bool playPrepared(const AlarmSoundChoice& choice);
+  bool loadPlayer();
+  void endTest();
   void ring(const platform::LocalNotification& alarm, QString text);
   void offerAlarmOnDesktop(quint64 ring);
-  void notifyAlarm(quint64 ring, bool withActions);
+  void notifyAlarm(quint64 ring, const QStringList& capabilities);
+  // The ringing alarm's text with the warning when it is silent.
+  QString alarmText() const;
   void showAlarmAlert();
   void endAlarm(AlarmEnd how);
   int snoozeMinutes() const;
@@ -105,6 +137,13 @@ class NotificationPresenter : public QObject {
   std::unique_ptr<SoundPlayer> sound_;  // loaded on first use: the audio stack is not needed at start
   QString playing_;
   bool listening_ = false;
+  std::function<QString()> soundProbe_;
+  std::function<AlarmSoundChoice()> soundChoice_;
+  bool silent_ = false;  // the ringing alarm cannot be heard here
+  QString playingRise_;
+  bool testing_ = false;
+  QTimer* testEnd_ = nullptr;
+  std::unique_ptr<QTemporaryDir> soundDir_;  // the prepared sounds, removed at the end
 
   platform::Clock* clock_ = nullptr;
   platform::NotificationScheduler* scheduler_ = nullptr;

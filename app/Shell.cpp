@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/AlarmCare.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchFrame.h"
 #include "app/MainWindow.h"
@@ -34,11 +36,13 @@
 #include "app/StartupTrace.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Alert.h"
+#include "platform/Autostart.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Images.h"
 #include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/OpenUrl.h"
+#include "platform/SessionBus.h"
 #include "screens/AlarmSync.h"
 #include "screens/DayNames.h"
 #include "screens/home/ViewController.h"
@@ -189,6 +193,14 @@ bool Shell::finishStart(QString* error) {
   delegate_->setWindow(window_.get());
   presenter_ = new NotificationPresenter(*delegate_, *window_, this);
   presenter_->setAlarmSupport(&clock_, notifications_.get(), [this] { return context_.alarmSettings.snoozeMinutes; });
+  alarmCare_ = new AlarmCare({.dataDirectory = settings_.dataDirectory,
+                              .autostartEntry = platform::autostart::entryPath(QStringLiteral(BEDWISE_DESKTOP_ID)),
+                              .program = QCoreApplication::applicationFilePath()},
+                             clock_, *notifications_, *presenter_, this);
+  context_.alarmSituation = alarmCare_;
+  presenter_->setSoundChoice([this] {
+    return AlarmSoundChoice{context_.alarmSettings.sound, context_.alarmSettings.riseSeconds, alarmCare_->soundFile()};
+  });
   // Bedwise stays resident while something is to ring, its window closed or not; quitting is
   // decided here, not by the last window closing (an alert closing over a hidden window is that).
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -253,6 +265,7 @@ void Shell::alarmsChanged() {
   // Until a record has told the plan and the night, the alarms pending stay as they are.
   if (notifications_ && context_.alarmInputsKnown)
     screens::syncAlarms(*notifications_, context_.alarmInputs, clock_.now());
+  if (alarmCare_) alarmCare_->alarmsChanged();
   if (auto* home = qobject_cast<screens::ViewController*>(window_ ? window_->homeScreen() : nullptr))
     home->displayNextAlarm();
 }
@@ -272,6 +285,11 @@ void Shell::finishStartup() {
   for (const auto& display : std::exchange(heldDisplays_, {})) display();
   QApplication::setWindowIcon(applicationIcon());
   setUpTray();
+  // The power manager and logind, once the window is up: connecting to a bus costs a wait.
+  alarmCare_->watch(platform::sessionBusMayExist() ? QDBusConnection::sessionBus()
+                                                   : QDBusConnection(QStringLiteral("bedwise-no-session-bus")),
+                    platform::systemBusMayExist() ? QDBusConnection::systemBus()
+                                                  : QDBusConnection(QStringLiteral("bedwise-no-system-bus")));
   // Missed notifications are listed in the window, so they come after it is shown.
   notifications_->deliverDue();
   emit startupFinished();
@@ -474,6 +492,8 @@ QStringList Shell::keysInWords(const std::set<std::string>& keys) {
       {"autoSleep", QT_TR_NOOP("settings")},
       {"bedtimeAlerts", QT_TR_NOOP("settings")},
       {"snooze", QT_TR_NOOP("settings")},
+      {"alarmSound", QT_TR_NOOP("settings")},
+      {"alarmRise", QT_TR_NOOP("settings")},
   };
   QStringList what;
   for (const std::string& key : keys) {

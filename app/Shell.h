@@ -36,6 +36,7 @@ class NotificationScheduler;
 
 namespace bedwise::app {
 
+class AlarmCare;
 class AppDelegate;
 class MainWindow;
 class NotificationPresenter;
@@ -95,6 +96,7 @@ class Shell : public QObject {
   MainWindow* window() const { return window_.get(); }
   AppDelegate* delegate() const { return delegate_.get(); }
   NotificationPresenter* presenter() const { return presenter_; }
+  AlarmCare* alarmCare() const { return alarmCare_; }
   ServiceBanner* serviceBanner() const { return banner_; }
   screens::ScreenContext& context() { return context_; }
   const DeploymentSettings& settings() const { return settings_; }
@@ -141,6 +143,7 @@ class Shell : public QObject {
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<MainWindow> window_;
   NotificationPresenter* presenter_ = nullptr;
+  AlarmCare* alarmCare_ = nullptr;
   ServiceBanner* banner_ = nullptr;
   QString lostChanges_;
   QPointer<QSystemTrayIcon> tray_;

@@ -1,6 +1,6 @@
 # What `cmake --install` puts beside the programs, and the Debian packages CPack builds from it:
 #   bedwise         the application, its modules, desktop file, icons, metainfo, manual, and the
-#                   alarms' login autostart entry and systemd user unit
+#                   alarms' systemd user unit (no autostart entry: each person writes their own)
 #   bedwise-server  the record service, its manual and its systemd unit
 # The programs' install rules live beside their targets (app/, service/, resources/).
 
@@ -58,24 +58,11 @@ set(components "")
 if(TARGET bedwise)
   bedwise_manpage(bedwise bedwise "bedwise-server(1)")
   bedwise_package_docs(bedwise bedwise)
-  # The alarms with the window closed: the login autostart entry, in the system's configuration
-  # (/etc/xdg/autostart when installed to /usr or packaged, <prefix>/etc/xdg/autostart otherwise; a
-  # person turns it off in the desktop's start-up settings), and, as an alternative, the systemd
-  # user unit (systemctl --user enable --now bedwise.service).
-  install(CODE "
-    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-      set(autostart_dir /etc/xdg/autostart)
-    else()
-      set(autostart_dir \"\${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart\")
-    endif()
-    file(INSTALL DESTINATION \"\${autostart_dir}\" TYPE FILE
-         FILES \"${PROJECT_SOURCE_DIR}/resources/autostart/${BEDWISE_DESKTOP_ID}.desktop\")
-  " COMPONENT bedwise)
+  # The alarms with the window closed: no autostart entry for every user of the machine. Bedwise
+  # writes the person's own (~/.config/autostart) when they ask for it in Settings or confirm their
+  # first alarm; the systemd user unit is the alternative (systemctl --user enable --now bedwise.service).
   bedwise_install_unit(${PROJECT_SOURCE_DIR}/resources/systemd/bedwise.service.in bedwise.service lib/systemd/user
                        bedwise)
-  # Files in /etc are the administrator's: dpkg keeps their changes on upgrades.
-  file(WRITE ${PROJECT_BINARY_DIR}/debian/bedwise/conffiles "/etc/xdg/autostart/${BEDWISE_DESKTOP_ID}.desktop\n")
-  set(CPACK_DEBIAN_BEDWISE_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/bedwise/conffiles)
   list(APPEND components bedwise)
 endif()
 if(TARGET bedwise-server)
@@ -97,7 +84,7 @@ set(CPACK_GENERATOR DEB)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Installed with DESTDIR and the prefix /usr, so the rules that place files by the prefix (the
-# autostart entry in /etc, the units' ExecStart) place them as on the system.
+# units' ExecStart) place them as on the system.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -11,6 +11,38 @@ std::int32_t usableSnoozeMinutes(std::int32_t stored) {
   return std::clamp(stored, AlarmSettings::kShortestSnooze, AlarmSettings::kLongestSnooze);
 }
 
+std::int32_t usableAlarmSound(std::optional<std::int32_t> stored) {
+  return stored && *stored >= AlarmSettings::Chime && *stored <= AlarmSettings::SoundFile ? *stored
+                                                                                          : AlarmSettings::Chime;
+}
+
+std::int32_t usableRiseSeconds(std::optional<std::int32_t> stored) {
+  return stored && *stored >= 0 && *stored <= AlarmSettings::kLongestRise ? *stored : AlarmSettings::kFirstLaunchRise;
+}
+
+namespace {
+
+// A number stored under `name`, or nothing (absent, or another type).
+std::optional<std::int32_t> storedNumber(const store::StoredObject* record, const char* name) {
+  if (!record || !record->readKey(name).isNumber()) return std::nullopt;
+  return readInt(record, name);
+}
+
+// The service keeps one type per key: a number written over a key stored as another type would be
+// refused, and with it the whole save, so such a key is left as it is and the others still go out.
+void writeNumber(store::StoredObject& record, const char* name, std::int32_t value) {
+  const store::Value current = record.readKey(name);
+  if (!current.isNull() && !current.isNumber()) return;
+  record.writeKey(name, store::Value(value));
+}
+
+}  // namespace
+
+void writeAlarmSound(store::StoredObject& record, std::int32_t sound, std::int32_t riseSeconds) {
+  writeNumber(record, key::alarmSound, usableAlarmSound(sound));
+  writeNumber(record, key::alarmRise, usableRiseSeconds(riseSeconds));
+}
+
 bool isShown(NotificationKind kind, const AlarmSettings& settings) {
   return kind == NotificationKind::Wake || settings.bedtimeAlerts;
 }
@@ -21,6 +53,8 @@ AlarmSettings readAlarmSettings(const store::StoredObject* record) {
   s.autoSleep = readInt(record, key::autoSleep) != 0;
   s.bedtimeAlerts = readInt(record, key::bedtimeAlerts) != 0;
   s.snoozeMinutes = usableSnoozeMinutes(readInt(record, key::snooze));
+  s.sound = usableAlarmSound(storedNumber(record, key::alarmSound));
+  s.riseSeconds = usableRiseSeconds(storedNumber(record, key::alarmRise));
   return s;
 }
 
@@ -30,13 +64,7 @@ SettingsFigures readSettingsFigures(const store::StoredObject* record) {
 }
 
 void writeSettingsFigures(store::StoredObject& record, const SettingsFigures& f) {
-  // The service keeps one type per key: a number written over a key stored as another type would be
-  // refused, and with it the whole save, so such a key is left as it is and the others still go out.
-  const auto write = [&record](const char* name, std::int32_t value) {
-    const store::Value current = record.readKey(name);
-    if (!current.isNull() && !current.isNumber()) return;
-    record.writeKey(name, store::Value(value));
-  };
+  const auto write = [&record](const char* name, std::int32_t value) { writeNumber(record, name, value); };
   write(key::autoSleep, f.autoSleep);
   write(key::bedtimeAlerts, f.bedtimeAlerts);
   write(key::snooze, f.snooze);

@@ -1,7 +1,9 @@
 #pragma once
 // The person's alarm preferences as the rest of the program uses them: the record's `autoSleep`,
-// `bedtimeAlerts` and `snooze`, read with the record's own conventions (0 off, anything else on).
+// `bedtimeAlerts` and `snooze`, read with the record's own conventions (0 off, anything else on),
+// and the alarm's sound and rise time (`alarmSound`, `alarmRise`, absent until first saved).
 #include <cstdint>
+#include <optional>
 
 #include "record/TonightTimes.h"
 #include "store/StoredObject.h"
@@ -16,6 +18,14 @@ struct AlarmSettings {
   bool autoSleep = true;                            // sleep mode starts by itself at tonight's bedtime
   bool bedtimeAlerts = true;                        // the bedtime and the early bedtime notifications are shown
   std::int32_t snoozeMinutes = kFirstLaunchSnooze;  // kShortestSnooze..kLongestSnooze
+
+  // The sounds to choose from: the bundled chime and two more made by Bedwise, or a sound file on
+  // this computer (its path is the computer's, not the record's).
+  enum Sound : std::int32_t { Chime = 0, Beeps = 1, Bells = 2, SoundFile = 3 };
+  static constexpr std::int32_t kLongestRise = 60;      // seconds
+  static constexpr std::int32_t kFirstLaunchRise = 30;  // seconds
+  std::int32_t sound = Chime;
+  std::int32_t riseSeconds = kFirstLaunchRise;  // from quiet to full, 0..kLongestRise
 };
 
 // From the record; a null record gives the first-launch values. A snooze outside 1..60 minutes is
@@ -37,5 +47,12 @@ void writeSettingsFigures(store::StoredObject& record, const SettingsFigures& fi
 
 // The snooze length the Snooze action waits, from a stored value.
 std::int32_t usableSnoozeMinutes(std::int32_t stored);
+
+// The sound and rise time from stored values: an unknown sound is the chime; a rise outside
+// 0..60 seconds (or absent) is the first-launch 30.
+std::int32_t usableAlarmSound(std::optional<std::int32_t> stored);
+std::int32_t usableRiseSeconds(std::optional<std::int32_t> stored);
+// Writes the sound and the rise time (a key held under another type than a number is left).
+void writeAlarmSound(store::StoredObject& record, std::int32_t sound, std::int32_t riseSeconds);
 
 }  // namespace bedwise::record

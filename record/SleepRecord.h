@@ -35,6 +35,9 @@ inline constexpr const char* alarmNo = "alarmNo";
 inline constexpr const char* alarmsOn = "alarmsOn";      // 7 integers, 0 off; absent: every night off
 inline constexpr const char* alarmSkip = "alarmSkip";    // the wake time of the one planned alarm skipped
 inline constexpr const char* alarmPause = "alarmPause";  // nothing of the plan rings before this instant
+// The alarm's sound, absent until first saved in Settings (record/AlarmSettings.h):
+inline constexpr const char* alarmSound = "alarmSound";  // 0 chime, 1 beeps, 2 bells, 3 a sound file
+inline constexpr const char* alarmRise = "alarmRise";    // seconds from quiet to full, 0..60
 }  // namespace key
 
 // What a key may hold.
@@ -66,7 +69,8 @@ inline constexpr RecordKey kRecordKeys[] = {
     {key::bedtimes, KeyLayout::Dates, true},     {key::waketimes, KeyLayout::Dates, true},
     {key::alarms, KeyLayout::Alarms, true},      {key::alarmNo, KeyLayout::Integer, true},
     {key::alarmsOn, KeyLayout::Switches, false}, {key::alarmSkip, KeyLayout::Date, false},
-    {key::alarmPause, KeyLayout::Date, false},
+    {key::alarmPause, KeyLayout::Date, false},   {key::alarmSound, KeyLayout::Integer, false},
+    {key::alarmRise, KeyLayout::Integer, false},
 };
 
 inline constexpr std::size_t kHistoryLength = 14;

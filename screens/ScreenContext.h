@@ -21,6 +21,8 @@ class NotificationScheduler;
 
 namespace bedwise::screens {
 
+class AlarmSituation;
+
 struct ScreenContext {
   store::RecordStore* store = nullptr;
   platform::Clock* clock = nullptr;
@@ -44,6 +46,9 @@ struct ScreenContext {
   // Unset (a screen tested alone), alarmsChanged() keeps them in line itself.
   std::function<void()> onAlarmsChanged;
   void alarmsChanged();
+  // What this computer does for the alarm (waking from sleep, sound device, start at login); the
+  // application's. Null for a screen tested alone.
+  AlarmSituation* alarmSituation = nullptr;
   // The night the night editor works on (0 = Sunday to Monday), set by the week table before it asks
   // for the editor.
   int editedNight = 0;

@@ -957,6 +957,41 @@
     </message>
 </context>
 <context>
+    <name>bedwise::app::AlarmCare</name>
+    <message>
+        <source>Your %1 alarm can&apos;t ring while this computer sleeps. Keep it awake or plugged in with the lid open.</source>
+        <extracomment>%1 is the alarm&apos;s time, &quot;7:00 AM&quot;</extracomment>
+        <translation>Ihr Wecker um %1 kann nicht klingeln, während dieser Computer schläft. Lassen Sie ihn wach oder am Strom mit geöffnetem Deckel.</translation>
+    </message>
+    <message>
+        <source>Bedwise: the alarm needs this computer awake</source>
+        <translation>Bedwise: Der Wecker braucht diesen Computer wach</translation>
+    </message>
+    <message>
+        <source>Bedwise starts at login</source>
+        <translation>Bedwise startet bei der Anmeldung</translation>
+    </message>
+    <message>
+        <source>So that your alarm rings after a restart, Bedwise now starts in the background when you log in. To stop this, turn off “Ring alarms when Bedwise is closed” in Settings.</source>
+        <translation>Damit Ihr Wecker auch nach einem Neustart klingelt, startet Bedwise jetzt bei Ihrer Anmeldung im Hintergrund. Um das abzustellen, schalten Sie „Wecker klingeln, wenn Bedwise geschlossen ist“ in den Einstellungen aus.</translation>
+    </message>
+    <message>
+        <source>no place for an autostart entry</source>
+        <translation>kein Ort für einen Autostart-Eintrag</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::AlarmSound</name>
+    <message>
+        <source>the file is larger than 16 MB</source>
+        <translation>die Datei ist größer als 16 MB</translation>
+    </message>
+    <message>
+        <source>no sound file is chosen</source>
+        <translation>keine Klangdatei gewählt</translation>
+    </message>
+</context>
+<context>
     <name>bedwise::app::AppDelegate</name>
     <message>
         <source>Alert</source>
@@ -1048,6 +1083,11 @@
         <source>%1 (late: was due %2)</source>
         <extracomment>A notification delivered when the computer woke after its time: &quot;Wake Up Time! (late: was due 7:00 AM)&quot;</extracomment>
         <translation>%1 (verspätet: war fällig um %2)</translation>
+    </message>
+    <message>
+        <source>No sound: this computer has no sound device to play the alarm on.</source>
+        <extracomment>Added to the ringing alarm when no sound device can play it</extracomment>
+        <translation>Kein Ton: Dieser Computer hat kein Audiogerät, auf dem der Wecker klingen kann.</translation>
     </message>
 </context>
 <context>
@@ -1680,6 +1720,87 @@
     </message>
 </context>
 <context>
+    <name>bedwise::screens::AlarmSoundPanel</name>
+    <message>
+        <source>Alarm sound</source>
+        <translation>Weckton</translation>
+    </message>
+    <message>
+        <source>Chime</source>
+        <extracomment>The alarm sounds to choose from</extracomment>
+        <translation>Glockenspiel</translation>
+    </message>
+    <message>
+        <source>Beeps</source>
+        <translation>Piepen</translation>
+    </message>
+    <message>
+        <source>Bells</source>
+        <translation>Glocken</translation>
+    </message>
+    <message>
+        <source>A sound file</source>
+        <translation>Eine Klangdatei</translation>
+    </message>
+    <message>
+        <source>Alarm sound file</source>
+        <extracomment>The file dialog&apos;s filter: only WAV files can be played</extracomment>
+        <translation>Klangdatei des Weckers</translation>
+    </message>
+    <message>
+        <source>Choose a sound file…</source>
+        <translation>Klangdatei wählen …</translation>
+    </message>
+    <message>
+        <source>Choose a sound file</source>
+        <translation>Klangdatei wählen</translation>
+    </message>
+    <message>
+        <source>Rises from quiet to full over</source>
+        <translation>Wird von leise bis voll lauter in</translation>
+    </message>
+    <message>
+        <source>Alarm rise time</source>
+        <translation>Anstiegszeit des Weckers</translation>
+    </message>
+    <message>
+        <source>at once</source>
+        <translation>sofort</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n s</source>
+        <translation>
+            <numerusform>%n Sek.</numerusform>
+            <numerusform>%n Sek.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No file chosen yet: the chime rings.</source>
+        <translation>Noch keine Datei gewählt: Das Glockenspiel klingt.</translation>
+    </message>
+    <message>
+        <source>Stop the test</source>
+        <translation>Test beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Test alarm</source>
+        <translation>Wecker &amp;testen</translation>
+    </message>
+    <message>
+        <source>Test alarm</source>
+        <translation>Wecker testen</translation>
+    </message>
+    <message>
+        <source>WAV sound files (*.wav *.WAV)</source>
+        <translation>WAV-Klangdateien (*.wav *.WAV)</translation>
+    </message>
+    <message>
+        <source>This file cannot be the alarm: %1.</source>
+        <extracomment>%1 is the reason, e.g. &quot;the WAV file is compressed; only plain PCM can be played&quot;</extracomment>
+        <translation>Diese Datei kann nicht der Weckton sein: %1.</translation>
+    </message>
+</context>
+<context>
     <name>bedwise::screens::AlarmsEditViewController</name>
     <message>
         <source>%1 and %2</source>
@@ -1920,6 +2041,83 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
     <message>
         <source>%1 %2</source>
         <translation>%1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::screens::ThisComputerPanel</name>
+    <message>
+        <source>The alarm on this computer</source>
+        <translation>Der Wecker auf diesem Computer</translation>
+    </message>
+    <message>
+        <source>Wakes this computer from sleep</source>
+        <translation>Weckt diesen Computer aus dem Ruhezustand</translation>
+    </message>
+    <message>
+        <source>Alarm sound device</source>
+        <translation>Audiogerät des Weckers</translation>
+    </message>
+    <message>
+        <source>Runs at login</source>
+        <translation>Läuft ab der Anmeldung</translation>
+    </message>
+    <message>
+        <source>Ring alarms when Bedwise is &amp;closed</source>
+        <translation>Wecker klingeln, wenn Bedwise &amp;geschlossen ist</translation>
+    </message>
+    <message>
+        <source>Ring alarms when Bedwise is closed</source>
+        <translation>Wecker klingeln, wenn Bedwise geschlossen ist</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>Start bei der Anmeldung</translation>
+    </message>
+    <message>
+        <source>Wakes this computer from sleep: checking…</source>
+        <extracomment>Settings, while Bedwise asks the desktop whether it can wake the computer</extracomment>
+        <translation>Weckt diesen Computer aus dem Ruhezustand: wird geprüft …</translation>
+    </message>
+    <message>
+        <source>Wakes this computer from sleep: yes</source>
+        <translation>Weckt diesen Computer aus dem Ruhezustand: ja</translation>
+    </message>
+    <message>
+        <source>Wakes this computer from sleep: no. The alarm rings only while this computer is awake: keep it awake or plugged in with the lid open.</source>
+        <translation>Weckt diesen Computer aus dem Ruhezustand: nein. Der Wecker klingelt nur, während dieser Computer wach ist: Lassen Sie ihn wach oder am Strom mit geöffnetem Deckel.</translation>
+    </message>
+    <message>
+        <source>Sound: no sound device found. The alarm cannot be heard on this computer; connect speakers or headphones before the night.</source>
+        <translation>Ton: kein Audiogerät gefunden. Der Wecker ist auf diesem Computer nicht zu hören; schließen Sie vor der Nacht Lautsprecher oder Kopfhörer an.</translation>
+    </message>
+    <message>
+        <source>Sound: %1</source>
+        <extracomment>%1 is the sound device, e.g. &quot;Built-in Audio Analog Stereo&quot;</extracomment>
+        <translation>Ton: %1</translation>
+    </message>
+    <message>
+        <source>Runs at login: yes</source>
+        <translation>Läuft ab der Anmeldung: ja</translation>
+    </message>
+    <message>
+        <source>Runs at login: no</source>
+        <translation>Läuft ab der Anmeldung: nein</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>AN</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>AUS</translation>
+    </message>
+    <message>
+        <source>Bedwise could not be set to start at login: %1</source>
+        <translation>Bedwise konnte nicht für den Start bei der Anmeldung eingerichtet werden: %1</translation>
+    </message>
+    <message>
+        <source>Bedwise could not be kept from starting at login: %1</source>
+        <translation>Der Start von Bedwise bei der Anmeldung konnte nicht abgestellt werden: %1</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,8 @@
 
 #include "platform/TimeTexts.h"
 #include "screens/AccessibleText.h"
+#include "screens/settings/AlarmSoundPanel.h"
+#include "screens/settings/ThisComputerPanel.h"
 
 namespace bedwise::screens {
 
@@ -38,12 +40,19 @@ SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* 
   connect(ui_->codeEdit, &QLineEdit::returnPressed, this, &SettingsViewController::checkButtonPushed);
   ui_->sharePanel->hide();
   ui_->linkPanel->hide();
+  // This computer's part of the alarm, below the person's settings and their Save.
+  thisComputer_ = new ThisComputerPanel(context_.alarmSituation, ui_->contents);
+  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->saveButton) + 1, thisComputer_);
+  // The alarm's sound and rise: the person's, saved with the rest.
+  alarmSound_ = new AlarmSoundPanel(context_.alarmSituation, ui_->contents);
+  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->saveButton), alarmSound_);
 }
 
 SettingsViewController::~SettingsViewController() = default;
 
 void SettingsViewController::viewDidLoad() {
   uniqueID = context_.getUnique();
+  thisComputer_->refresh();
   // Used only here; a save reads the record again.
   context_.fetchUser(this, [this](const std::shared_ptr<store::StoredObject>& record) { recordDidLoad(record.get()); });
 }
@@ -64,6 +73,7 @@ void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
   displayWanted();
   // The stepper holds single-precision hours: 7 h 20 min sits at 7.3333335.
   ui_->wantedStepper->setValue(static_cast<double>(static_cast<float>(wantedHrs + wantedMins / 60.0)));
+  alarmSound_->display(record::readAlarmSettings(r));
   displayDevices();
 }
 
@@ -221,6 +231,7 @@ void SettingsViewController::saveSettings() {
   context_.fetchUser(this, [this](const std::shared_ptr<store::StoredObject>& record) {
     if (!record) return;
     record::writeSettingsFigures(*record, {autoSleepInt, bedtimeAlertsInt, snoozeInt, wantedHrs, wantedMins});
+    record::writeAlarmSound(*record, alarmSound_->sound(), alarmSound_->riseSeconds());
     record->queueSave();
     saved_ = record;
     context_.alarmSettings = record::readAlarmSettings(record.get());

@@ -24,6 +24,9 @@ class SettingsViewController;
 
 namespace bedwise::screens {
 
+class AlarmSoundPanel;
+class ThisComputerPanel;
+
 class SettingsViewController : public QWidget, public Screen {
   Q_OBJECT
 
@@ -37,6 +40,8 @@ class SettingsViewController : public QWidget, public Screen {
   void recordDidLoad(const store::StoredObject* record);
 
   const Ui::SettingsViewController& ui() const { return *ui_; }
+  ThisComputerPanel* thisComputerPanel() const { return thisComputer_; }
+  AlarmSoundPanel* alarmSoundPanel() const { return alarmSound_; }
   // Blocks until the last save has reached the store.
   void waitForSaves() override;
 
@@ -79,6 +84,8 @@ class SettingsViewController : public QWidget, public Screen {
   // The copy the last save went out on, kept so that save can finish with the screen open.
   std::shared_ptr<store::StoredObject> saved_;
   QPointer<QMessageBox> confirmation_;
+  ThisComputerPanel* thisComputer_ = nullptr;
+  AlarmSoundPanel* alarmSound_ = nullptr;
 };
 
 }  // namespace bedwise::screens

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/CommaLocale.h"
 
@@ -21,6 +24,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not make a comma-decimal locale with localedef\n");
     return 1;
   }
+  // What a test writes into the person's configuration (the autostart entry) goes to a folder of
+  // its own, removed at the end.
+  char configHome[] = "/tmp/bedwise-test-config-XXXXXX";
+  const bool ownConfig = ::mkdtemp(configHome) != nullptr;
+  if (ownConfig) qputenv("XDG_CONFIG_HOME", configHome);
   QApplication app(argc, argv);
   if (comma && std::localeconv()->decimal_point[0] != ',') {
     std::fprintf(stderr, "the application did not take the comma-decimal locale\n");
@@ -30,6 +38,8 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   // Qt Multimedia 6.4's sample cache can deadlock in its static destructor while a sound is still
   // being decoded; the results are in, so leave without running static destructors.
+  std::error_code ignored;
+  if (ownConfig) std::filesystem::remove_all(configHome, ignored);
   std::fflush(nullptr);
   std::_Exit(result);
 }

@@ -2,7 +2,7 @@
 # Builds the Debian packages with CPack, unpacks them into a temporary root and checks them there:
 # the file list, both programs' --version, Bedwise reaching the packaged bedwise-server through
 # its HTTP module (found relative to the unpacked program), no build paths in the programs, the
-# desktop file, the metainfo, the systemd unit's exposure, and lintian without errors.
+# desktop file, no global autostart entry, the metainfo, the systemd unit's exposure, and lintian without errors.
 #   package_test.sh BUILD_DIR SOURCE_DIR VERSION EXPECTED_FILES
 set -euo pipefail
 BUILD=$1 SOURCE=$2 VERSION=$3 EXPECTED=$4
@@ -83,9 +83,9 @@ done < <(find "$ROOT" -type f -print0)
 
 echo "== desktop files and metainfo"
 desktop-file-validate "$ROOT/usr/share/applications/org.bedwise.Bedwise.desktop"
-desktop-file-validate "$ROOT/etc/xdg/autostart/org.bedwise.Bedwise.desktop"
-[ "$(dpkg-deb -I "$app_deb" conffiles)" = /etc/xdg/autostart/org.bedwise.Bedwise.desktop ] ||
-  fail "the autostart entry is not a conffile: '$(dpkg-deb -I "$app_deb" conffiles 2>&1)'"
+# Nothing starts for every user of the machine: each person's autostart entry is their own.
+[ ! -e "$ROOT/etc/xdg/autostart" ] || fail "the package starts Bedwise for every user: $(find "$ROOT/etc/xdg/autostart")"
+! dpkg-deb -c "$app_deb" | grep -q 'etc/xdg/autostart' || fail "the package lists a global autostart entry"
 appstreamcli validate --no-net "$ROOT/usr/share/metainfo/org.bedwise.Bedwise.metainfo.xml"
 
 echo "== systemd units"

@@ -56,6 +56,7 @@ class AlarmTest : public ::testing::Test {
         presenter(delegate, window) {
     delegate.setWindow(&window);
     presenter.setActiveTest([this] { return inFront; });
+    presenter.setSoundDeviceProbe([this] { return soundDevice; });
     presenter.setAlarmSupport(&fixture.clock, fixture.notifications.get(), [this] { return snooze; });
     fixture.notifications->setDelivery(
         [this](const platform::LocalNotification& n, platform::DeliveryKind kind) { presenter.deliver(n, kind); });
@@ -91,6 +92,7 @@ class AlarmTest : public ::testing::Test {
   std::unique_ptr<TestNotificationServer> server;
   bool inFront = false;
   int snooze = 10;
+  QString soundDevice = QStringLiteral("Test speakers");
 };
 
 TEST_F(AlarmTest, WithTheWindowClosedItRingsOnTheDesktopUntilSnoozedAndRingsAgainAfterTheSnoozeSetting) {
@@ -132,6 +134,54 @@ TEST_F(AlarmTest, WithTheWindowClosedItRingsOnTheDesktopUntilSnoozedAndRingsAgai
   EXPECT_EQ(TestNotificationServer::actionLabels(second).value("snooze").toString(), QStringLiteral("Snooze 10 mins"));
   EXPECT_EQ(TestNotificationServer::actionLabels(second).value("stop").toString(), QStringLiteral("Stop"));
   EXPECT_TRUE(presenter.isRinging());
+}
+
+TEST_F(AlarmTest, WithNoSoundDeviceTheNotificationAndTheAlertSaySoAndTheDesktopsAlarmSoundIsAskedFor) {
+  soundDevice.clear();
+  const QString said =
+      QStringLiteral("Wake Up Time!\nNo sound: this computer has no sound device to play the alarm on.");
+  // A server that plays sounds is asked for the desktop's alarm sound; one that does not gets the text alone.
+  struct Case {
+    QStringList capabilities;
+    bool desktopSound;
+  };
+  for (const Case& c : {Case{{"actions", "body", "sound"}, true}, Case{{"actions", "body"}, false}}) {
+    SCOPED_TRACE(c.capabilities.join(' ').toStdString());
+    startServer(c.capabilities);
+    const Date due = fixture.clock.now() + minutes{10};
+    scheduleWakeAt(due);
+    fixture.clock.set(due);
+    ASSERT_TRUE(waitFor([&] { return server->notifications().size() == 1; }));
+    const auto shown = server->notifications()[0];
+    EXPECT_EQ(shown.body, said);
+    EXPECT_TRUE(presenter.ringsSilently());
+    if (c.desktopSound) {
+      EXPECT_EQ(shown.hints.value("sound-name").toString(), QStringLiteral("alarm-clock-elapsed"));
+      EXPECT_FALSE(shown.hints.value("suppress-sound").toBool());
+    } else {
+      EXPECT_FALSE(shown.hints.contains("sound-name"));
+    }
+    presenter.stopAlarm();
+    server.reset();
+  }
+
+  // In front: the window's alert says it too.
+  inFront = true;
+  window.show();
+  const Date due = fixture.clock.now() + minutes{10};
+  scheduleWakeAt(due);
+  fixture.clock.set(due);
+  ASSERT_NE(presenter.alarmAlert(), nullptr);
+  EXPECT_EQ(presenter.alarmAlert()->text(), said);
+
+  // With a device again, the next alarm says nothing of it.
+  presenter.stopAlarm();
+  soundDevice = QStringLiteral("Test speakers");
+  scheduleWakeAt(due + minutes{10});
+  fixture.clock.set(due + minutes{10});
+  ASSERT_NE(presenter.alarmAlert(), nullptr);
+  EXPECT_EQ(presenter.alarmAlert()->text(), QStringLiteral("Wake Up Time!"));
+  EXPECT_FALSE(presenter.ringsSilently());
 }
 
 TEST_F(AlarmTest, StopOnTheDesktopSilencesItForGood) {

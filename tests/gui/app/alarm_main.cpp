@@ -3,9 +3,12 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "SessionBus.h"
 
@@ -22,11 +25,18 @@ int main(int argc, char** argv) {
 #ifdef BEDWISE_TEST_MODULE_DIR
   if (qgetenv("BEDWISE_MODULE_DIR").isEmpty()) qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
 #endif
+  // What a test writes into the person's configuration (the autostart entry) goes to a folder of
+  // its own, removed at the end.
+  char configHome[] = "/tmp/bedwise-test-config-XXXXXX";
+  const bool ownConfig = ::mkdtemp(configHome) != nullptr;
+  if (ownConfig) qputenv("XDG_CONFIG_HOME", configHome);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   bus.stop();
   // As in the other GUI tests: Qt Multimedia 6.4's static destructors can deadlock.
+  std::error_code ignored;
+  if (ownConfig) std::filesystem::remove_all(configHome, ignored);
   std::fflush(nullptr);
   std::_Exit(result);
 }

@@ -178,6 +178,40 @@ TEST(AlarmSettingsRead, NoRecordGivesTheFirstLaunchValues) {
   EXPECT_TRUE(s.autoSleep);
   EXPECT_TRUE(s.bedtimeAlerts);
   EXPECT_EQ(s.snoozeMinutes, 5);
+  EXPECT_EQ(s.sound, AlarmSettings::Chime);
+  EXPECT_EQ(s.riseSeconds, 30);
+}
+
+TEST(AlarmSettingsRead, TheSoundAndTheRiseTimeKeepToTheirRangeAndAreWrittenBack) {
+  struct Case {
+    const char* name;
+    Value sound, rise;
+    std::int32_t wantSound, wantRise;
+  };
+  const Case cases[] = {
+      {"absent", Value(), Value(), AlarmSettings::Chime, 30},
+      {"bellsNoRise", Value(2), Value(0), AlarmSettings::Bells, 0},
+      {"fileLongest", Value(3), Value(60), AlarmSettings::SoundFile, 60},
+      {"unknownSoundTooLong", Value(7), Value(61), AlarmSettings::Chime, 30},
+      {"negative", Value(-1), Value(-5), AlarmSettings::Chime, 30},
+      {"text", Value(std::string("1")), Value(std::string("10")), AlarmSettings::Chime, 30},
+  };
+  for (const Case& c : cases) {
+    FakeRecord r;
+    r.values = {{"alarmSound", c.sound}, {"alarmRise", c.rise}};
+    const AlarmSettings s = readAlarmSettings(&r);
+    EXPECT_EQ(s.sound, c.wantSound) << c.name;
+    EXPECT_EQ(s.riseSeconds, c.wantRise) << c.name;
+  }
+  FakeRecord r;
+  writeAlarmSound(r, AlarmSettings::Beeps, 45);
+  EXPECT_EQ(readAlarmSettings(&r).sound, AlarmSettings::Beeps);
+  EXPECT_EQ(readAlarmSettings(&r).riseSeconds, 45);
+  // A key the record holds as text is left; the other still goes out.
+  r.values["alarmSound"] = Value(std::string("bells"));
+  writeAlarmSound(r, AlarmSettings::Bells, 10);
+  EXPECT_EQ(r.values["alarmSound"], Value(std::string("bells")));
+  EXPECT_EQ(readAlarmSettings(&r).riseSeconds, 10);
 }
 
 }  // namespace
