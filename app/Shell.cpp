@@ -33,6 +33,7 @@
 #include "app/ServiceBanner.h"
 #include "app/StartupTrace.h"
 #include "platform/ActivityIndicator.h"
+#include "platform/ClockText.h"
 #include "platform/Alert.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Images.h"
@@ -66,7 +67,7 @@ std::optional<platform::LocalNotification> nextToRing(const platform::Notificati
   return pending.front();
 }
 
-QString ringsAt(Date d) { return QString::fromStdString(timeofday::getDisplayStringFromTime(d)); }
+QString ringsAt(Date d) { return platform::clocktext::timeOfDay(d); }
 QString ringsAt(const platform::LocalNotification& n) { return ringsAt(n.fireDate); }
 
 // Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,

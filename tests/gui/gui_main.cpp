@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include <clocale>
 #include <cstdio>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the application did not take the comma-decimal locale\n");
     return 1;
   }
+  // Times are worded on the clock of the person's locale; the tests read them as in en_US unless a
+  // test names another locale (QLocale's default, not the C library's, so the comma test still holds).
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Qt Multimedia 6.4's sample cache can deadlock in its static destructor while a sound is still
