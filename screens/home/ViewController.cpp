@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimeZone>
@@ -506,9 +505,7 @@ void ViewController::timeSettingNextAction() {
 
 void ViewController::focusAfterSwitch(QWidget* control) {
   // The pressed button is gone with its view: the focus goes to the control the next step is on,
-  // not to whatever Qt finds next.
-  QWidget* focused = QApplication::focusWidget();
-  if (focused && focused != this && !isAncestorOf(focused) && focused->isVisible()) return;
+  // not to whatever Qt found next (a tab, or nothing).
   control->setFocus(Qt::OtherFocusReason);
 }
 

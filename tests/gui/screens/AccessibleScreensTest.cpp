@@ -128,7 +128,8 @@ TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {
                                 {"Snooze length in minutes", QAccessible::StaticText, "5 mins"},
                                 {"Wanted sleep", QAccessible::SpinBox, "8"},
                                 {"Wanted sleep per night", QAccessible::StaticText, "8 hrs 0 mins"},
-                                {"Undo changes", QAccessible::Button, ""},
+                                {"Undo changes", QAccessible::Button,
+                                 "Puts back the settings as they were when you opened this screen"},
                             });
 
   QAccessibleInterface* autoSleep = reach(&settings, "Auto sleep", QAccessible::CheckBox);
