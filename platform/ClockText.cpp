@@ -69,10 +69,10 @@ std::optional<QTime> parseTime(const QString& typed, const QLocale& locale) {
 
   const QString marker = bareMarker(m.captured(4));
   if (marker.isEmpty()) return QTime(hour, minute);
-  const bool am = marker == QLatin1String("am") || marker == QLatin1String("a") ||
-                  marker == bareMarker(locale.amText());
-  const bool pm = marker == QLatin1String("pm") || marker == QLatin1String("p") ||
-                  marker == bareMarker(locale.pmText());
+  const bool am =
+      marker == QLatin1String("am") || marker == QLatin1String("a") || marker == bareMarker(locale.amText());
+  const bool pm =
+      marker == QLatin1String("pm") || marker == QLatin1String("p") || marker == bareMarker(locale.pmText());
   if (am == pm || hour == 0 || hour > 12) return std::nullopt;  // "13 pm", "0 am", an unknown word
   hour %= 12;
   if (pm) hour += 12;

@@ -18,8 +18,8 @@ TimePicker::TimePicker(QWidget* parent) : QTimeEdit(parent) {
 
 void TimePicker::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
-  const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
-                         !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  const bool printable =
+      !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
   const bool fromStart = lineEdit()->selectionStart() == 0 || lineEdit()->cursorPosition() == 0;
   if (printable && (typing_ || (text.at(0).isDigit() && fromStart))) {
     if (!typing_) {

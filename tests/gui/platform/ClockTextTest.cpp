@@ -53,13 +53,17 @@ TEST(ClockText, WhatAPersonTypes) {
     QTime expected;  // invalid: refused
   };
   const Typed cases[] = {
-      {"22", &kGb, QTime(22, 0)},          {"22:30", &kDe, QTime(22, 30)},     {"2230", &kDe, QTime(22, 30)},
-      {"22.30", &kDe, QTime(22, 30)},      {"7", &kDe, QTime(7, 0)},           {"0:15", &kGb, QTime(0, 15)},
-      {"10:30 pm", &kGb, QTime(22, 30)},   {"10:30pm", &kUs, QTime(22, 30)},   {"10 PM", &kUs, QTime(22, 0)},
-      {"10:30 p.m.", &kUs, QTime(22, 30)}, {"12 am", &kUs, QTime(0, 0)},       {"12:30 PM", &kUs, QTime(12, 30)},
-      {"930", &kUs, QTime(9, 30)},         {" 6:05 a ", &kUs, QTime(6, 5)},    {"22 pm", &kUs, QTime()},
-      {"24", &kDe, QTime()},               {"10:60", &kGb, QTime()},           {"0 am", &kUs, QTime()},
-      {"10 xyz", &kUs, QTime()},           {"", &kUs, QTime()},                {"noon", &kUs, QTime()},
+      {"22", &kGb, QTime(22, 0)},        {"22:30", &kDe, QTime(22, 30)},
+      {"2230", &kDe, QTime(22, 30)},     {"22.30", &kDe, QTime(22, 30)},
+      {"7", &kDe, QTime(7, 0)},          {"0:15", &kGb, QTime(0, 15)},
+      {"10:30 pm", &kGb, QTime(22, 30)}, {"10:30pm", &kUs, QTime(22, 30)},
+      {"10 PM", &kUs, QTime(22, 0)},     {"10:30 p.m.", &kUs, QTime(22, 30)},
+      {"12 am", &kUs, QTime(0, 0)},      {"12:30 PM", &kUs, QTime(12, 30)},
+      {"930", &kUs, QTime(9, 30)},       {" 6:05 a ", &kUs, QTime(6, 5)},
+      {"22 pm", &kUs, QTime()},          {"24", &kDe, QTime()},
+      {"10:60", &kGb, QTime()},          {"0 am", &kUs, QTime()},
+      {"10 xyz", &kUs, QTime()},         {"", &kUs, QTime()},
+      {"noon", &kUs, QTime()},
   };
   for (const Typed& c : cases) {
     SCOPED_TRACE(c.text);
@@ -82,9 +86,9 @@ TEST(ClockText, ThePickerTakesATypedTime) {
     const char* shown;
   };
   const Typed cases[] = {
-      {&kGb, "22", QTime(22, 0), "22:00"},         {&kDe, "22:30", QTime(22, 30), "22:30"},
+      {&kGb, "22", QTime(22, 0), "22:00"},        {&kDe, "22:30", QTime(22, 30), "22:30"},
       {&kGb, "10:30 pm", QTime(22, 30), "22:30"}, {&kUs, "10:30 pm", QTime(22, 30), "10:30 PM"},
-      {&kUs, "22", QTime(22, 0), "10:00 PM"},      {&kDe, "6", QTime(6, 0), "06:00"},
+      {&kUs, "22", QTime(22, 0), "10:00 PM"},     {&kDe, "6", QTime(6, 0), "06:00"},
   };
   for (const Typed& c : cases) {
     SCOPED_TRACE(c.text);
