@@ -117,6 +117,10 @@ bool Shell::startBehindLaunchFrame(QString* error) {
     frame = launchframe::read(launchFramePath(), look, ratio);
   }
   if (frame.isNull()) return start(error);
+  // A frame kept at a size this screen cannot show whole (another screen, another scale): the
+  // window is sized for the screen instead.
+  const QSize frameSize = (QSizeF(frame.size()) / frame.devicePixelRatio()).toSize();
+  if (screen && MainWindow::firstSize(frameSize, screen->availableGeometry()) != frameSize) return start(error);
 
   prepare();
   window_ = std::make_unique<MainWindow>(context_, std::move(frame));
