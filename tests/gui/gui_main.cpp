@@ -12,6 +12,11 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+#ifdef BEDWISE_TEST_SCREEN_CONFIG
+  // A full-HD screen where the window's first size is its whole design size.
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BEDWISE_TEST_SCREEN_CONFIG);
+#endif
 #ifdef BEDWISE_TEST_MODULE_DIR
   if (qgetenv("BEDWISE_MODULE_DIR").isEmpty()) qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
 #endif
