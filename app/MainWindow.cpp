@@ -81,8 +81,14 @@ MainWindow::MainWindow(screens::ScreenContext& context, QImage launchFrame, QWid
 void MainWindow::build() {
   if (ui_) return;
   ui_ = std::make_unique<Ui::MainWindow>();
+  // Shown already (behind a launch frame) the window keeps its size; the form would set its own.
+  const bool shown = isVisible();
+  const QSize shownSize = size();
   ui_->setupUi(this);
-  if (!isVisible()) fitToScreen();
+  if (shown)
+    resize(shownSize);
+  else
+    fitToScreen();
   // No fixed minimum: the layouts give the least width at which every text shows whole, and a
   // screen taller than the window scrolls.
   ui_->statusArea->setAttribute(Qt::WA_StyledBackground);
