@@ -1,6 +1,7 @@
 #include "screens/goals/GoalsViewController.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTableWidgetItem>
 
@@ -44,6 +45,8 @@ GoalsViewController::GoalsViewController(ScreenContext& context, QWidget* parent
        {static_cast<QAbstractButton*>(ui_->sleepDisplay), static_cast<QAbstractButton*>(ui_->streakDisplay),
         static_cast<QAbstractButton*>(ui_->debtDifferenceDisplay)})
     platform::setAccessibleRole(figure, QAccessible::StaticText);
+  // The columns' titles over their figures, which start at the left.
+  ui_->tableViewLog->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ui_->sleepDisplay->setBackgroundImage(QStringLiteral("ring4"));
   ui_->streakDisplay->setBackgroundImage(QStringLiteral("ring5.png"));
   ui_->debtDifferenceDisplay->setBackgroundImage(QStringLiteral("ring5"));
