@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 
 #include <QButtonGroup>
@@ -78,10 +81,18 @@ MainWindow::MainWindow(screens::ScreenContext& context, QImage launchFrame, QWid
 void MainWindow::build() {
   if (ui_) return;
   ui_ = std::make_unique<Ui::MainWindow>();
+  // Shown already (behind a launch frame) the window keeps its size; the form would set its own.
+  const bool shown = isVisible();
+  const QSize shownSize = size();
   ui_->setupUi(this);
+  if (shown)
+    resize(shownSize);
+  else
+    fitToScreen();
   // No fixed minimum: the layouts give the least width at which every text shows whole, and a
   // screen taller than the window scrolls.
   ui_->statusArea->setAttribute(Qt::WA_StyledBackground);
+  platform::setAccessibleRole(ui_->screenTitle, QAccessible::Heading);
   ui_->tabBar->setAttribute(Qt::WA_StyledBackground);
 
   // Equal side boxes keep the title centred whether or not the back button shows, as wide as the
@@ -142,6 +153,21 @@ void MainWindow::build() {
 }
 
 MainWindow::~MainWindow() = default;
+
+QSize MainWindow::firstSize(QSize wanted, QRect available) {
+  if (!available.isValid()) return wanted;
+  // Room for the desktop's title bar around the window, which the window's own size leaves out.
+  constexpr int kTitleBar = 48;
+  const QSize room(std::max(1, available.width()), std::max(1, available.height() - kTitleBar));
+  return wanted.boundedTo(room);
+}
+
+void MainWindow::fitToScreen() {
+  const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!on) return;
+  // The screens scroll below their least height, so a window smaller than the layouts' wish is whole.
+  resize(firstSize(size(), on->availableGeometry()));
+}
 
 QStringList MainWindow::tabBarImages() {
   QStringList names;
@@ -324,7 +350,9 @@ void MainWindow::openNightEditor() {
 void MainWindow::updateStatus() {
   const Page& p = page(current_);
   const ScreenRow& row = p.shown ? *p.shown : *p.tabRow;
-  platform::showValue(ui_->screenTitle, tableText(row.title));
+  // The title is the screen's heading: read by its own words, not as "Screen title".
+  ui_->screenTitle->setText(tableText(row.title));
+  ui_->screenTitle->setAccessibleName(tableText(row.title));
   const bool opened = showsOpenedScreen(p);
   if (opened) {
     ui_->backButton->setText(tableText(row.backText));

@@ -110,6 +110,10 @@ class MainWindow : public QWidget {
   // The person asked to quit Bedwise from the keyboard (Ctrl+Q).
   void quitRequested();
 
+ public:
+  // The window's first size: what it asks for, within the screen's free area less a title bar.
+  static QSize firstSize(QSize wanted, QRect available);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -130,6 +134,7 @@ class MainWindow : public QWidget {
   };
 
   void buildTabBar();
+  void fitToScreen();
   Page& page(Tab tab) { return pages_.at(static_cast<std::size_t>(tab)); }
   const Page& page(Tab tab) const { return pages_.at(static_cast<std::size_t>(tab)); }
   // Makes the row's screen in place of what the tab's page shows; `load` calls its viewDidLoad().

@@ -15,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/Modules.h"
 #include "platform/Alert.h"
+#include "platform/ClockText.h"
 #include "platform/Images.h"
 #include "platform/LogCategories.h"
 #include "record/AlarmSettings.h"
@@ -69,13 +70,13 @@ QString notificationText(const std::string& text) {
 QString missedNotificationText(const platform::LocalNotification& n) {
   //: A notification that was due while Bedwise was not running: "Wake Up Time! (due 7:00 AM)"
   return NotificationPresenter::tr("%1 (due %2)")
-      .arg(notificationText(n.alertBody), QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
+      .arg(notificationText(n.alertBody), platform::clocktext::timeOfDay(n.fireDate));
 }
 
 QString lateNotificationText(const platform::LocalNotification& n) {
   //: A notification delivered when the computer woke after its time: "Wake Up Time! (late: was due 7:00 AM)"
   return NotificationPresenter::tr("%1 (late: was due %2)")
-      .arg(notificationText(n.alertBody), QString::fromStdString(timeofday::getDisplayStringFromTime(n.fireDate)));
+      .arg(notificationText(n.alertBody), platform::clocktext::timeOfDay(n.fireDate));
 }
 
 NotificationPresenter::NotificationPresenter(AppDelegate& delegate, MainWindow& window, QObject* parent)

@@ -77,6 +77,9 @@ VerticalScroller::VerticalScroller(QWidget* parent) : QScrollArea(parent) {
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Not a Tab stop of its own: focus goes to the screen's controls, and the area scrolls to the one
+  // that has it.
+  setFocusPolicy(Qt::NoFocus);
 }
 
 QSize VerticalScroller::sizeHint() const {

@@ -71,6 +71,13 @@ ServiceBanner::~ServiceBanner() {
 
 QString ServiceBanner::text() const { return label_->text(); }
 
+void ServiceBanner::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // In a window at its least size the wrapped message still gets all its lines.
+  const int lines = label_->heightForWidth(label_->width());
+  if (lines > 0 && label_->minimumHeight() != lines) label_->setMinimumHeight(lines);
+}
+
 void ServiceBanner::show(ServiceProblem problem, const QString& detail) {
   problem_ = problem;
   const QString text = serviceProblemText(problem, service_, detail);

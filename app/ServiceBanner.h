@@ -42,6 +42,9 @@ class ServiceBanner : public QFrame {
   ServiceProblem problem() const { return problem_; }
   QString text() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void show(ServiceProblem problem, const QString& detail = {});
 

@@ -37,6 +37,7 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/Alert.h"
 #include "platform/Autostart.h"
+#include "platform/ClockText.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Images.h"
 #include "platform/LogCategories.h"
@@ -70,7 +71,7 @@ std::optional<platform::LocalNotification> nextToRing(const platform::Notificati
   return pending.front();
 }
 
-QString ringsAt(Date d) { return QString::fromStdString(timeofday::getDisplayStringFromTime(d)); }
+QString ringsAt(Date d) { return platform::clocktext::timeOfDay(d); }
 QString ringsAt(const platform::LocalNotification& n) { return ringsAt(n.fireDate); }
 
 // Built from pixmaps rather than file names: a file name makes QIcon look for icon engine plugins,
@@ -120,6 +121,10 @@ bool Shell::startBehindLaunchFrame(QString* error) {
     frame = launchframe::read(launchFramePath(), look, ratio);
   }
   if (frame.isNull()) return start(error);
+  // A frame kept at a size this screen cannot show whole (another screen, another scale): the
+  // window is sized for the screen instead.
+  const QSize frameSize = (QSizeF(frame.size()) / frame.devicePixelRatio()).toSize();
+  if (screen && MainWindow::firstSize(frameSize, screen->availableGeometry()) != frameSize) return start(error);
 
   prepare();
   window_ = std::make_unique<MainWindow>(context_, std::move(frame));

@@ -1,7 +1,9 @@
 # Turns a program's --help text into its manual page, so the two never disagree.
 #   prog --help | awk -v name=bedwise -v version=1.0.0 -v seealso="bedwise-server(1)" -f help2man.awk
-# The help text's shape: "Usage: NAME ARGS", one line saying what the program does, then
-# paragraphs and option lines ("  --flag ARG   what it does", continued on deeper-indented lines).
+# The help text's shape: "Usage: NAME ARGS", a sentence (on one line or more, up to the first blank
+# line) saying what the program does, then paragraphs and option lines ("  --flag ARG   what it
+# does", continued on deeper-indented lines). A paragraph that leads into option lines ("Options
+# (...):") heads those options under OPTIONS, so DESCRIPTION holds no heading without its text.
 
 function roff(s) {
   gsub(/\\/, "\\e", s)
@@ -12,6 +14,12 @@ function roff(s) {
 
 function flush_paragraph() {
   if (paragraph != "") description = description ".PP\n" roff(paragraph) "\n"
+  paragraph = ""
+}
+
+# The paragraph just before option lines: their heading, kept with them.
+function flush_paragraph_to_options() {
+  if (paragraph != "") options = options ".PP\n" roff(paragraph) "\n"
   paragraph = ""
 }
 
@@ -30,15 +38,20 @@ NR == 1 {
   synopsis = $0
   next
 }
-NR == 2 {
-  summary = $0
-  sub(/\.$/, "", summary)
-  summary = tolower(substr(summary, 1, 1)) substr(summary, 2)
-  paragraph = $0
+NR >= 2 && in_summary != "done" {
+  if ($0 ~ /^ *$/) {
+    in_summary = "done"
+    flush_paragraph()
+    next
+  }
+  text = $0
+  sub(/^ +/, "", text)
+  summary = summary == "" ? text : summary " " text
+  paragraph = summary
   next
 }
 /^ +-/ {
-  flush_paragraph()
+  flush_paragraph_to_options()
   flush_option()
   text = $0
   sub(/^ +/, "", text)
@@ -71,6 +84,8 @@ NR == 2 {
 END {
   flush_option()
   flush_paragraph()
+  sub(/\.$/, "", summary)
+  summary = tolower(substr(summary, 1, 1)) substr(summary, 2)
   upper = toupper(name)
   print ".TH " roff(upper) " 1 \"\" \"" roff(name " " version) "\" \"User Commands\""
   print ".SH NAME"

@@ -10,6 +10,10 @@ class QWidget;
 
 namespace bedwise::platform {
 
+// Opens a message box (window-modal over its parent) sized for its whole text, and keeps it so when
+// the theme, the font or the screen changes. Every alert below is opened this way.
+void openFitted(QMessageBox* box);
+
 // Shown window-modal over parent (application-modal without one); deletes itself when closed.
 // Returned so the caller can keep an eye on it (a QPointer) and tests can read it. The button says
 // "OK" in the person's language unless given another text.

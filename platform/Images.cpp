@@ -1,5 +1,7 @@
 #include "platform/Images.h"
 
+#include "platform/Theme.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,17 +167,47 @@ void startDecodingImages(const QStringList& names) {
   }).detach();
 }
 
+bool keepsColoursInEveryDesign(const QString& name) {
+  // Shown on grounds that stay dark in every design: sleep mode's moon, the set-up logo's plate.
+  return name.startsWith(QLatin1String("Logo-white")) || name.startsWith(QLatin1String("setup-logo"));
+}
+
+QImage imageForDesign(const QImage& night, ThemeKind kind) {
+  if (isDark(kind) || night.isNull()) return night;
+  // The pictures are drawn light on dark; on a light ground their lightness turns over (hue and
+  // saturation kept), so they stand out as much as on the dark one.
+  QImage image = night.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      QColor c = QColor::fromRgba(row[x]).toHsl();
+      c.setHslF(c.hslHueF(), c.hslSaturationF(), 1.0f - c.lightnessF() * 0.85f, c.alphaF());
+      row[x] = c.rgba();
+    }
+  }
+  return image;
+}
+
 QPixmap imageNamed(const QString& name) {
   if (!isPlainName(name)) return {};
   const QString file = fileNameOf(name);
   if (misses().contains(file)) return {};
-  const QString key = QString::fromLatin1(kImagePrefix) + QLatin1Char(':') + file;
+  const ThemeKind kind = ThemeManager::current() ? ThemeManager::current()->kind() : ThemeKind::Night;
+  const bool turned = !isDark(kind) && !keepsColoursInEveryDesign(name);
+  const QString key =
+      QString::fromLatin1(kImagePrefix) + QLatin1Char(':') + file + (turned ? QStringLiteral(":light") : QString());
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) return pixmap;
   pixmap = load(file);
   if (pixmap.isNull()) {
     misses().insert(file);
     return {};
+  }
+  if (turned) {
+    const qreal ratio = pixmap.devicePixelRatio();
+    pixmap = QPixmap::fromImage(imageForDesign(pixmap.toImage(), kind));
+    pixmap.setDevicePixelRatio(ratio);
   }
   QPixmapCache::insert(key, pixmap);
   return pixmap;

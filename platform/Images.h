@@ -4,13 +4,22 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/Theme.h"
+
 namespace bedwise::platform {
 
 // "graphic43.png", "ring4" and "ring5.png" alike: a name without an extension means its PNG.
 // A missing name gives a null pixmap. Loaded on first use and cached. Looked up in the resource
 // folder ":/images" (a "<name>@2x.png" is preferred on a high-density screen).
+// In a light design (the theme in force, ThemeManager::current()) a picture comes with its lightness
+// turned over (imageForDesign), except the ones shown on grounds that stay dark in every design.
 QPixmap imageNamed(const QString& name);
 bool hasImageNamed(const QString& name);
+
+// A picture drawn for the night design as a design shows it: unchanged in the dark designs,
+// lightness turned over in the light ones. keepsColoursInEveryDesign: the names left as drawn.
+QImage imageForDesign(const QImage& night, ThemeKind kind);
+bool keepsColoursInEveryDesign(const QString& name);
 
 // Starts decoding the named images on another thread, for a window about to be made: imageNamed()
 // then takes an image decoded there (waiting for it if it is still being decoded) instead of

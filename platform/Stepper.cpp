@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -31,7 +32,8 @@ double snapToGrid(double v, double minimum, double step) {
 Stepper::Stepper(QWidget* parent) : QWidget(parent), minus_(new QToolButton(this)), plus_(new QToolButton(this)) {
   installAccessibleFactory();
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // Room for the focus ring around the two buttons.
+  layout->setContentsMargins(kFocusRing, kFocusRing, kFocusRing, kFocusRing);
   layout->setSpacing(0);
   for (auto* button : {minus_, plus_}) {
     // Holding a button steps on, as a phone stepper does.
@@ -137,7 +139,19 @@ void Stepper::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void Stepper::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  // The buttons take no focus, so the ring around them says the stepper has it.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), kFocusRing));
+  painter.setBrush(Qt::NoBrush);
+  const qreal half = kFocusRing / 2.0;
+  painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 6, 6);
+}
+
 bool Stepper::event(QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
   // A name given through a QWidget pointer (a layout file, a style) bypasses setAccessibleName
   // above; pick it up before the stepper is first shown.
   if (event->type() == QEvent::Polish || event->type() == QEvent::Show) nameButtons();

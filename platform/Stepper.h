@@ -41,11 +41,13 @@ class Stepper : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override;  // Up/Right/+ step up, Down/Left/− step down
   bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;  // the focus ring
 
  signals:
   void valuePushed(double value);
 
  private:
+  static constexpr int kFocusRing = 2;
   void refresh();
   void nameButtons();
   void stepBy(int steps);

@@ -30,7 +30,9 @@ struct Swatch {
 constexpr Swatch kSwatches[] = {
     // backgrounds
     {"#0b1530", {"#f4f6fb", "#000000", "#ffffff"}},  // window
-    {"#060c1f", {"#e8ecf6", "#000000", "#ffffff"}},  // sleep view
+    // The sleep view stays dark in every design: a screen at bedtime gives off little light.
+    {"#060c1f", {"#060c1f", "#000000", "#000000"}},  // sleep view
+    {"#141d40", {"#141d40", "#000000", "#000000"}},  // the sleep view's button
     {"#0f1b3d", {"#eceff7", "#000000", "#ffffff"}},  // tables, tab bar
     {"#13214a", {"#ffffff", "#000000", "#ffffff"}},  // cards, inputs
     {"#1b2d5e", {"#e2e8f6", "#000000", "#ffffff"}},  // buttons
@@ -45,6 +47,7 @@ constexpr Swatch kSwatches[] = {
     {"#3d5499", {"#8e9dc9", "#ffffff", "#000000"}},
     {"#6b5720", {"#c9a23c", "#ffd700", "#000000"}},
     {"#7a3440", {"#d98c99", "#ffffff", "#000000"}},
+    {"#2b3766", {"#2b3766", "#a0a0a0", "#a0a0a0"}},  // the sleep view's button
     // texts
     {"#e6ecff", {"#172140", "#ffffff", "#000000"}},
     {"#c5cfee", {"#2b375b", "#ffffff", "#000000"}},
@@ -54,6 +57,10 @@ constexpr Swatch kSwatches[] = {
     {"#55648f", {"#7c86a4", "#bfbfbf", "#404040"}},  // disabled
     {"#ffffff", {"#ffffff", "#ffffff", "#ffffff"}},  // on accent fills
     {"#ffc9d0", {"#7a1f2e", "#ffffff", "#000000"}},  // on the record-service banner
+    // the sleep view's dim texts: readable, far from white, the same in the day design
+    {"#8d97bd", {"#8d97bd", "#b0b0b0", "#b0b0b0"}},  // its clock and button
+    {"#a38c50", {"#a38c50", "#c8a84a", "#c8a84a"}},  // the countdown (a dimmed moon colour)
+    {"#6f7ba3", {"#6f7ba3", "#a0a0a0", "#a0a0a0"}},  // its caption
     // accents
     {"#7fb2ff", {"#2556c4", "#ffff00", "#0000c0"}},
     {"#5b8def", {"#2f63d8", "#ffff00", "#0000c0"}},

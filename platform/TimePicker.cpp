@@ -2,13 +2,72 @@
 
 #include <ctime>
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "platform/ClockText.h"
+
 namespace bedwise::platform {
 
 TimePicker::TimePicker(QWidget* parent) : QTimeEdit(parent) {
-  setDisplayFormat(QStringLiteral("h:mm AP"));
+  setDisplayFormat(clocktext::timeFormat(locale()));
   setWrapping(true);
   setAlignment(Qt::AlignCenter);
   if (accessibleName().isEmpty()) setAccessibleName(tr("Time picker"));
+}
+
+void TimePicker::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  const bool printable =
+      !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+  const bool fromStart = lineEdit()->selectionStart() == 0 || lineEdit()->cursorPosition() == 0;
+  if (printable && (typing_ || (text.at(0).isDigit() && fromStart))) {
+    if (!typing_) {
+      // The text is ours while it is typed: the sections read nothing of it.
+      tracking_ = keyboardTracking();
+      setKeyboardTracking(false);
+    }
+    typing_ = true;
+    typed_ += text;
+    lineEdit()->setText(typed_);
+    event->accept();
+    return;
+  }
+  if (typing_) {
+    switch (event->key()) {
+      case Qt::Key_Backspace:
+        typed_.chop(1);
+        if (!typed_.isEmpty()) {
+          lineEdit()->setText(typed_);
+          event->accept();
+          return;
+        }
+        [[fallthrough]];
+      case Qt::Key_Escape:
+        typing_ = false;
+        typed_.clear();
+        setKeyboardTracking(tracking_);
+        setTime(time());  // shows the time it had
+        event->accept();
+        return;
+      default: commitTyping(); break;  // Enter, Tab, arrows: the typed time first
+    }
+  }
+  QTimeEdit::keyPressEvent(event);
+}
+
+void TimePicker::focusOutEvent(QFocusEvent* event) {
+  commitTyping();
+  QTimeEdit::focusOutEvent(event);
+}
+
+void TimePicker::commitTyping() {
+  if (!typing_) return;
+  typing_ = false;
+  const auto typed = clocktext::parseTime(typed_, locale());
+  typed_.clear();
+  setKeyboardTracking(tracking_);
+  setTime(typed ? *typed : time());
 }
 
 Date TimePicker::date() const {

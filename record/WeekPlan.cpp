@@ -142,6 +142,19 @@ int plannedSleepMinutes(const PlanTimes& times) {
 
 int plannedSleepHours(const PlanTimes& times) { return plannedSleepMinutes(times) / 60; }
 
+timeofday::HourMinute bedClockTime(int bedHour, int bedMinute) {
+  const int bed = bedClock(PlanTimes{bedHour, bedMinute, 7, 30}) % kDayMinutes;
+  return {bed / 60, bed % 60};
+}
+
+timeofday::HourMinute morningClockTime(int wakeHour, int wakeMinute) { return {wakeHour % 12, wakeMinute}; }
+
+ClockTimes clockTimes(const PlanTimes& times) {
+  const int bed = bedClock(times) % kDayMinutes;
+  const int wake = (bed + plannedSleepMinutes(times)) % kDayMinutes;
+  return {{bed / 60, bed % 60}, {wake / 60, wake % 60}};
+}
+
 std::optional<Date> nextPlannedWake(const WeekPlan& plan, Date now) {
   // A night eight evenings on never wakes before one within the week.
   const auto nights = planOccurrences(plan, now, addSeconds(now, 8 * 86400.0));

@@ -11,6 +11,7 @@
 #include "record/SleepRecord.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
+#include "time/TimeOfDay.h"
 
 namespace bedwise::record {
 
@@ -65,6 +66,16 @@ inline constexpr int kLongestMorningSleepMinutes = 16 * 60;
 int plannedSleepMinutes(const PlanTimes& times);
 // The whole hours of it, truncated: 11:30pm to 07:30am is 8, 10:45pm to 6:15am is 7.
 int plannedSleepHours(const PlanTimes& times);
+
+// The night's two times on the 24-hour clock, read as above: 11:30/07:30 is 23:30 and 07:30, a
+// bedtime figure of 01:00 is 01:00 (not 13:00). Each half alone where only that half is readable: the
+// bedtime by the bedtime's rule, the wake time as a morning time.
+struct ClockTimes {
+  timeofday::HourMinute bed, wake;
+};
+ClockTimes clockTimes(const PlanTimes& times);
+timeofday::HourMinute bedClockTime(int bedHour, int bedMinute);
+timeofday::HourMinute morningClockTime(int wakeHour, int wakeMinute);
 
 // The next wake time of the plan strictly after `now`, among the nights that are on and have
 // readable times; none when no night qualifies. Night i's evening is a day of weekday Sunday + i

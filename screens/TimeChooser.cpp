@@ -17,7 +17,6 @@ platform::TimePicker* makePicker(QWidget* parent, const char* name, const char* 
   auto* picker = new platform::TimePicker(parent);
   picker->setObjectName(QString::fromLatin1(name));
   picker->setAccessibleName(TimeChooser::tr(accessibleName));
-  picker->setDisplayFormat(QStringLiteral("h:mm AP"));
   picker->setAlignment(Qt::AlignCenter);
   picker->setMinimumHeight(48);
   picker->setTime(start);

@@ -338,16 +338,8 @@
         <translation>Serie in Nächten</translation>
     </message>
     <message>
-        <source>Streak</source>
-        <translation>Serie</translation>
-    </message>
-    <message>
         <source>Sleep debt difference</source>
         <translation>Veränderung des Schlafdefizits</translation>
-    </message>
-    <message>
-        <source>Debt difference</source>
-        <translation>Defizitveränderung</translation>
     </message>
     <message>
         <source>Sleep log</source>
@@ -364,6 +356,22 @@
     <message>
         <source>Wake time</source>
         <translation>Weckzeit</translation>
+    </message>
+    <message>
+        <source>Average sleep (last 14 nights)</source>
+        <translation>Schlaf im Schnitt (letzte 14 Nächte)</translation>
+    </message>
+    <message>
+        <source>Nights in a row at your wanted sleep</source>
+        <translation>Nächte in Folge mit Ihrem Wunschschlaf</translation>
+    </message>
+    <message>
+        <source>Sleep debt against the week before</source>
+        <translation>Schlafschuld gegenüber der Vorwoche</translation>
+    </message>
+    <message>
+        <source>About the goals</source>
+        <translation>Zu den Zielen</translation>
     </message>
 </context>
 <context>
@@ -520,10 +528,6 @@
         <translation>Mehr erfahren</translation>
     </message>
     <message>
-        <source>Slide to see how you function at each level of rest.</source>
-        <translation>Schieben Sie, um zu sehen, wie Sie bei jedem Maß an Erholung funktionieren.</translation>
-    </message>
-    <message>
         <source>Picture for the percentage</source>
         <translation>Bild zum Prozentwert</translation>
     </message>
@@ -540,16 +544,8 @@
         <translation>Prozent-Schieberegler</translation>
     </message>
     <message>
-        <source>Symptom 8</source>
-        <translation>Symptom 8</translation>
-    </message>
-    <message>
         <source>Symptom</source>
         <translation>Symptom</translation>
-    </message>
-    <message>
-        <source>Explanation 8</source>
-        <translation>Erklärung 8</translation>
     </message>
     <message>
         <source>Explanation</source>
@@ -562,6 +558,14 @@
     <message>
         <source>Open the article on why sleep matters</source>
         <translation>Den Artikel öffnen, warum Schlaf wichtig ist</translation>
+    </message>
+    <message>
+        <source>Home shows how well you function, from the sleep you owe. Slide to read what each level means for attention, mood and health. This is general information, not medical advice: if you are tired however much you sleep, talk to a doctor.</source>
+        <translation>Die Startseite zeigt, wie gut Sie bei Ihrer Schlafschuld funktionieren. Schieben Sie den Regler, um zu lesen, was jede Stufe für Aufmerksamkeit, Stimmung und Gesundheit bedeutet. Das sind allgemeine Hinweise, kein ärztlicher Rat: Wenn Sie müde sind, egal wie viel Sie schlafen, sprechen Sie mit einer Ärztin oder einem Arzt.</translation>
+    </message>
+    <message>
+        <source>Where the article button leads</source>
+        <translation>Wohin der Artikel-Knopf führt</translation>
     </message>
 </context>
 <context>
@@ -686,14 +690,6 @@
         <translation>Gewünschter Schlaf pro Nacht</translation>
     </message>
     <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Speichern</translation>
-    </message>
-    <message>
-        <source>Save settings</source>
-        <translation>Einstellungen speichern</translation>
-    </message>
-    <message>
         <source>Other devices</source>
         <translation>Andere Geräte</translation>
     </message>
@@ -740,6 +736,26 @@
     <message>
         <source>Other device&apos;s schedule</source>
         <translation>Schlafplan des anderen Geräts</translation>
+    </message>
+    <message>
+        <source>Changes are kept as you make them.</source>
+        <translation>Änderungen gelten sofort.</translation>
+    </message>
+    <message>
+        <source>How changes are kept</source>
+        <translation>Wie Änderungen gespeichert werden</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo changes</source>
+        <translation>Änderungen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Puts back the settings as they were when you opened this screen</source>
+        <translation>Stellt die Einstellungen wieder her, wie sie beim Öffnen dieser Seite waren</translation>
     </message>
 </context>
 <context>
@@ -888,20 +904,12 @@
         <translation>SCHLAFENSZEIT</translation>
     </message>
     <message>
-        <source>00:00 PM</source>
-        <translation>00:00 PM</translation>
-    </message>
-    <message>
         <source>Tonight&apos;s bedtime</source>
         <translation>Heutige Schlafenszeit</translation>
     </message>
     <message>
         <source>WAKE UP</source>
         <translation>AUFWACHEN</translation>
-    </message>
-    <message>
-        <source>00:00 AM</source>
-        <translation>00:00 AM</translation>
     </message>
     <message>
         <source>Tonight&apos;s wake time</source>
@@ -954,6 +962,10 @@
     <message>
         <source>Ends sleep mode</source>
         <translation>Beendet den Schlafmodus</translation>
+    </message>
+    <message>
+        <source>Not set yet</source>
+        <translation>Noch nicht gewählt</translation>
     </message>
 </context>
 <context>
@@ -1019,10 +1031,6 @@
     <message>
         <source>Dismiss missed notifications</source>
         <translation>Verpasste Benachrichtigungen verwerfen</translation>
-    </message>
-    <message>
-        <source>Screen title</source>
-        <translation>Bildschirmtitel</translation>
     </message>
     <message>
         <source>Network activity</source>
@@ -1863,6 +1871,41 @@
     </message>
 </context>
 <context>
+    <name>bedwise::screens::GoalsViewController</name>
+    <message>
+        <source>–</source>
+        <extracomment>In place of a goal&apos;s figure while there are too few nights for it</extracomment>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>Not enough nights yet</source>
+        <translation>Noch nicht genug Nächte</translation>
+    </message>
+    <message numerus="yes">
+        <source>Not enough nights yet: your goals show once Bedwise has logged %n nights you slept.</source>
+        <extracomment>The goals before there are enough nights: %n is how many are needed</extracomment>
+        <translation>
+            <numerusform>Noch nicht genug Nächte: Ihre Ziele erscheinen, sobald Bedwise %n Nacht aufgezeichnet hat, in der Sie geschlafen haben.</numerusform>
+            <numerusform>Noch nicht genug Nächte: Ihre Ziele erscheinen, sobald Bedwise %n Nächte aufgezeichnet hat, in denen Sie geschlafen haben.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The debt against the week before shows once both weeks have %n nights slept.</source>
+        <translation>
+            <numerusform>Die Schuld gegenüber der Vorwoche erscheint, sobald beide Wochen %n geschlafene Nacht haben.</numerusform>
+            <numerusform>Die Schuld gegenüber der Vorwoche erscheint, sobald beide Wochen %n geschlafene Nächte haben.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Sleep log</source>
+        <translation>Schlafprotokoll</translation>
+    </message>
+    <message>
+        <source>Sleep log: no nights slept yet</source>
+        <translation>Schlafprotokoll: noch keine geschlafenen Nächte</translation>
+    </message>
+</context>
+<context>
     <name>bedwise::screens::HistoryViewController</name>
     <message>
         <source>Night</source>
@@ -1968,12 +2011,57 @@ Die Aufzeichnung, wie sie jetzt ist, wird zuerst in einer Sicherungsdatei aufbew
         <translation>Bild für %1 Prozent</translation>
     </message>
     <message>
-        <source>Symptom %1</source>
-        <translation>Symptom %1</translation>
+        <source>Opens %1 in your browser. Another page can be set as article-url in bedwise.conf or with --article-url.</source>
+        <extracomment>Under the article button: where it leads and the setting that changes it</extracomment>
+        <translation>Öffnet %1 im Browser. Eine andere Seite lässt sich als article-url in bedwise.conf oder mit --article-url festlegen.</translation>
     </message>
     <message>
-        <source>Explanation %1</source>
-        <translation>Erklärung %1</translation>
+        <source>Running on very little sleep</source>
+        <translation>Mit sehr wenig Schlaf</translation>
+    </message>
+    <message>
+        <source>Attention slips often: you may miss what is in front of you and nod off without meaning to, so driving is not safe. Mood is low or short-tempered. Several full nights of sleep are what bring this back.</source>
+        <translation>Die Aufmerksamkeit setzt oft aus: Sie übersehen, was vor Ihnen liegt, und nicken ungewollt ein, Autofahren ist dann nicht sicher. Die Stimmung ist gedrückt oder gereizt. Erst mehrere volle Nächte Schlaf bringen das zurück.</translation>
+    </message>
+    <message>
+        <source>A lot of sleep owed</source>
+        <translation>Viel Schlaf nachzuholen</translation>
+    </message>
+    <message>
+        <source>Concentration and memory are clearly weaker, reactions slower and mistakes more common. Small things annoy you more. Kept up for weeks, short sleep also leaves the body less able to fight off colds.</source>
+        <translation>Konzentration und Gedächtnis sind deutlich schwächer, Reaktionen langsamer und Fehler häufiger. Kleinigkeiten ärgern Sie mehr. Hält kurzer Schlaf wochenlang an, wehrt der Körper auch Erkältungen schlechter ab.</translation>
+    </message>
+    <message>
+        <source>Tired</source>
+        <translation>Müde</translation>
+    </message>
+    <message>
+        <source>You get through the day, but focusing takes more effort and your attention drifts, most of all in the afternoon. Your mood is less steady and you may feel hungrier.</source>
+        <translation>Sie kommen durch den Tag, aber sich zu konzentrieren kostet mehr Mühe und Ihre Aufmerksamkeit schweift ab, vor allem am Nachmittag. Ihre Stimmung ist weniger ausgeglichen und Sie haben womöglich mehr Hunger.</translation>
+    </message>
+    <message>
+        <source>A little short</source>
+        <translation>Etwas zu wenig</translation>
+    </message>
+    <message>
+        <source>Most things go as usual, but long or dull tasks feel harder and you may reach for more coffee. A night or two of full sleep makes up the difference.</source>
+        <translation>Das meiste läuft wie gewohnt, aber lange oder eintönige Aufgaben fallen schwerer und Sie greifen vielleicht öfter zum Kaffee. Ein oder zwei Nächte mit vollem Schlaf gleichen das aus.</translation>
+    </message>
+    <message>
+        <source>Nearly rested</source>
+        <translation>Fast ausgeruht</translation>
+    </message>
+    <message>
+        <source>Attention, mood and energy are close to their best. A steady bedtime keeps them there.</source>
+        <translation>Aufmerksamkeit, Stimmung und Energie sind nahe an ihrem Besten. Eine feste Schlafenszeit hält sie dort.</translation>
+    </message>
+    <message>
+        <source>Rested</source>
+        <translation>Ausgeruht</translation>
+    </message>
+    <message>
+        <source>With the sleep you need, attention is sharp, your mood is even and your body gets the rest it recovers in. Keep to your schedule.</source>
+        <translation>Mit dem Schlaf, den Sie brauchen, ist die Aufmerksamkeit wach, die Stimmung ausgeglichen, und Ihr Körper bekommt die Ruhe, in der er sich erholt. Bleiben Sie bei Ihrem Plan.</translation>
     </message>
 </context>
 <context>
@@ -2219,6 +2307,11 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
         <extracomment>Tonight&apos;s sleep: &quot;7 hrs and 30 mins&quot;</extracomment>
         <translation>%1 und %2</translation>
     </message>
+    <message>
+        <source>Not set yet</source>
+        <extracomment>In place of tonight&apos;s bedtime or wake time before the person chose it</extracomment>
+        <translation>Noch nicht gewählt</translation>
+    </message>
 </context>
 <context>
     <name>bedwise::screens::alarmtext</name>
@@ -2305,7 +2398,7 @@ Der eigene Schlafplan dieses Geräts bleibt auf dem Server, und sein Code wird i
     </message>
     <message>
         <source>%1, %2</source>
-        <extracomment>A day and a time of day: &quot;Thu 11 Jan, 07:30am&quot;</extracomment>
+        <extracomment>A day and a time of day: &quot;Thu 11 Jan, 07:30&quot;</extracomment>
         <translation>%1, %2</translation>
     </message>
 </context>

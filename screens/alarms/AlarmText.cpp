@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "platform/ClockText.h"
 #include "record/SleepRecord.h"
 #include "time/TimeOfDay.h"
 
@@ -28,24 +29,32 @@ HalfFields halfOf(const std::string& entry, Half half) {
 
 }  // namespace
 
-QString alarmLabelText(const std::optional<std::string>& entry, Half half) {
-  if (!entry) return QString::fromLatin1(kUnreadableTime);
+QTime alarmClockTime(const std::optional<std::string>& entry, Half half) {
+  if (!entry) return {};
+  if (const auto both = record::readPlanTimes(*entry)) {
+    const timeofday::HourMinute t = half == Half::Bed ? record::clockTimes(*both).bed : record::clockTimes(*both).wake;
+    return QTime(t.hour, t.minute);
+  }
+  // Only one half readable: that half by its own rule.
   const HalfFields f = halfOf(*entry, half);
-  if (!f.readable()) return QString::fromLatin1(kUnreadableTime);
-  return QString::fromStdString(f.hour + ":" + f.minute + (half == Half::Bed ? "pm" : "am"));
+  if (!f.readable()) return {};
+  const int figure = std::stoi(f.hour);
+  const int minute = std::stoi(f.minute);
+  if (figure > 12 || minute > 59) return {};
+  const timeofday::HourMinute t =
+      half == Half::Bed ? record::bedClockTime(figure, minute) : record::morningClockTime(figure, minute);
+  return QTime(t.hour, t.minute);
+}
+
+QString alarmLabelText(const std::optional<std::string>& entry, Half half) {
+  const QTime t = alarmClockTime(entry, half);
+  return t.isValid() ? platform::clocktext::timeOfDay(t) : QString::fromLatin1(kUnreadableTime);
 }
 
 QTime alarmPickerTime(const std::optional<std::string>& entry, Half half) {
-  const QTime fallback = half == Half::Bed ? QTime(23, 30) : QTime(7, 30);
-  if (!entry) return fallback;
-  const HalfFields f = halfOf(*entry, half);
-  if (!f.readable()) return fallback;
-  const int figure = std::stoi(f.hour);
-  const int minute = std::stoi(f.minute);
-  if (figure > 12 || minute > 59) return fallback;
-  // Figures 12 and 0 both stand for the hour after noon or midnight on the twelve-hour clock.
-  const int base = figure % 12;
-  return QTime(half == Half::Bed ? base + 12 : base, minute);
+  const QTime t = alarmClockTime(entry, half);
+  if (t.isValid()) return t;
+  return half == Half::Bed ? QTime(23, 30) : QTime(7, 30);
 }
 
 std::string rewriteAlarm(const std::string& entry, Half half, const std::string& part) {
@@ -113,15 +122,9 @@ QString dayText(const record::LocalDay& day) {
 }
 
 QString wakeText(Date wake) {
-  const timeofday::HourMinute t = timeofday::localHourMinute(wake);
-  const int figure = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  const QString time = QStringLiteral("%1:%2%3")
-                           .arg(figure, 2, 10, QLatin1Char('0'))
-                           .arg(t.minute, 2, 10, QLatin1Char('0'))
-                           .arg(t.hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
-  //: A day and a time of day: "Thu 11 Jan, 07:30am"
+  //: A day and a time of day: "Thu 11 Jan, 07:30"
   return QCoreApplication::translate("bedwise::screens::alarmtext", "%1, %2")
-      .arg(dayText(record::localDay(wake)), time);
+      .arg(dayText(record::localDay(wake)), platform::clocktext::timeOfDay(wake));
 }
 
 }  // namespace bedwise::screens::alarmtext

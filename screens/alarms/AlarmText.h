@@ -20,12 +20,16 @@ enum class Half { Bed, Wake };
 // Shown for a half whose fields are missing or not two digits each.
 inline constexpr const char* kUnreadableTime = "--:--";
 
-// "11:30pm" for the bedtime half, "07:30am" for the wake half; kUnreadableTime when the entry is
-// absent, not text, too short for that half or holds something other than digits there.
+// The time of day a half stands for, read as the week plan reads it (record::clockTimes): a bedtime
+// figure of 11:30 is 23:30, of 01:00 is 01:00; invalid when the entry is absent, not text, too short
+// for that half or holds something other than digits there.
+QTime alarmClockTime(const std::optional<std::string>& entry, Half half);
+
+// That time on the person's clock ("11:30 PM" or "23:30"); kUnreadableTime when it is invalid.
 QString alarmLabelText(const std::optional<std::string>& entry, Half half);
 
-// Where a picker for that half starts: the stored figures read as pm (bedtime) or am (wake time),
-// as the labels show them; 23:30 and 07:30 when the half is unreadable.
+// Where a picker for that half starts: that time, as the labels show it; 23:30 and 07:30 when the
+// half is unreadable.
 QTime alarmPickerTime(const std::optional<std::string>& entry, Half half);
 
 // The entry after confirming one half: part (five characters, '1045 ') in that half's place, the
@@ -42,7 +46,7 @@ std::optional<std::string> readNightAlarm(const store::StoredObject* record, int
 // A night as the week table's rows name it: "Sunday to Monday"; and as its title: "Sunday → Monday".
 QString nightName(int night);
 QString nightTitle(int night);
-// A day as "Tue 24 Dec"; a planned wake time as "Thu 11 Jan, 07:30am" (local time).
+// A day as "Tue 24 Dec"; a planned wake time as "Thu 11 Jan, 7:30 AM" (local time, the person's clock).
 QString dayText(const record::LocalDay& day);
 QString wakeText(Date wake);
 

@@ -103,16 +103,19 @@ void AlarmsEditViewController::confirmTime(int segment, QTime picked) {
     sleepTimeVal = ui_->timeChooser->sleepTimePicker()->date();
     const std::string compact = timeofday::getCompactStringFromTime(sleepPicked);
     bedAlarm = alarmtext::alarmPart(compact);
-    storeNightAlarm(alarmtext::rewriteAlarm(entry, Half::Bed, bedAlarm));
-    title = QString::fromStdString(compact);
+    const std::string rewritten = alarmtext::rewriteAlarm(entry, Half::Bed, bedAlarm);
+    storeNightAlarm(rewritten);
+    // The time as the night keeps it, on the person's clock (as its label shows it).
+    title = alarmtext::alarmLabelText(rewritten, Half::Bed);
   } else if (segment == kWakeSegment) {
     wakeSet = true;
     wakePicked = hourMinuteOf(picked);
     wakeTimeVal = ui_->timeChooser->wakeTimePicker()->date();
     const std::string compact = timeofday::getCompactStringFromTime(wakePicked);
     wakeAlarm = alarmtext::alarmPart(compact);
-    storeNightAlarm(alarmtext::rewriteAlarm(entry, Half::Wake, wakeAlarm));
-    title = QString::fromStdString(compact);
+    const std::string rewritten = alarmtext::rewriteAlarm(entry, Half::Wake, wakeAlarm);
+    storeNightAlarm(rewritten);
+    title = alarmtext::alarmLabelText(rewritten, Half::Wake);
   }
   setTimeButtonTitle(title);
   displaySleepAndWakeTimes();

@@ -23,8 +23,9 @@ constexpr double kBarShare = 0.62;  // of a column's width
 constexpr double kLeastAxis = 8;    // 20:00
 constexpr double kMostAxis = 22;    // 10:00
 
-std::string timeText(const std::optional<Date>& d) {
-  return d ? timeofday::getDisplayStringFromTime(*d) : std::string();
+std::optional<timeofday::HourMinute> timeOfDay(const std::optional<Date>& d) {
+  if (!d) return std::nullopt;
+  return timeofday::localHourMinute(*d);
 }
 
 // Step for about four ticks over a range of hours: 1, 2, 4, 6, 12, 24...
@@ -66,11 +67,7 @@ TimeAxis timeAxisFor(const std::vector<Night>& nights) {
   return axis;
 }
 
-std::string axisHourLabel(int h) {
-  const int clock = ((h + 12) % 24 + 24) % 24;
-  const int figure = clock % 12 == 0 ? 12 : clock % 12;
-  return std::to_string(figure) + (clock < 12 ? " AM" : " PM");
-}
+int axisClockHour(int h) { return ((h + 12) % 24 + 24) % 24; }
 
 int ChartGeometry::columnAt(double x, double y) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
@@ -172,8 +169,8 @@ NightRow nightRow(const Night& n) {
   row.date = eveningDate(n);
   row.kind = n.kind;
   if (n.kind != NightKind::Placeholder) {
-    row.bedtime = timeText(n.bedtime);
-    row.waketime = timeText(n.waketime);
+    row.bedtime = timeOfDay(n.bedtime);
+    row.waketime = timeOfDay(n.waketime);
   }
   if (n.kind == NightKind::Counted) row.minutesSlept = wholeMinutes(n.hoursSlept);
   row.debtMinutes = wholeMinutes(n.runningDebt);

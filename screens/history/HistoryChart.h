@@ -17,6 +17,7 @@
 
 #include "record/History.h"
 #include "time/Date.h"
+#include "time/TimeOfDay.h"
 
 namespace bedwise::history {
 
@@ -33,7 +34,7 @@ struct PointF {
 
 struct AxisTick {
   double pos = 0;  // y in pixels
-  long value = 0;  // the bed and wake times panel: hours after noon (axisHourLabel); the others: hours
+  long value = 0;  // the bed and wake times panel: hours after noon (axisClockHour); the others: hours
 };
 
 // Hours after the local noon before the instant (0 <= h < 24): 20:00 is 8, 02:30 is 14.5.
@@ -93,8 +94,9 @@ inline constexpr double kMinChartHeight = 360;
 
 ChartGeometry layoutChart(const std::vector<record::Night>& nights, float wantedHours, double width, double height);
 
-// "8 PM", "12 AM", "2 AM" for an hour after noon (any whole number; 24 is midnight the night after).
-std::string axisHourLabel(int hoursAfterNoon);
+// The hour of the day (0..23) an axis tick stands for, from hours after noon (any whole number; 24
+// is midnight the night after): 8 is 20, 12 is 0, 22 is 10. The screen words it on the person's clock.
+int axisClockHour(int hoursAfterNoon);
 
 // The local evening a night began (a bedtime after midnight belongs to the day before).
 struct EveningDate {
@@ -109,12 +111,12 @@ std::optional<EveningDate> eveningDate(const record::Night& night);
 long wholeMinutes(double hours);
 
 // The figures of one night as the table and the focused night tell them: bedtime and wake time
-// ("11:00 PM", empty for a placeholder), the minutes slept (counted nights only) and the running
+// (local times of day, none for a placeholder), the minutes slept (counted nights only) and the running
 // debt in minutes (negative: in hand).
 struct NightRow {
   std::optional<EveningDate> date;
   record::NightKind kind = record::NightKind::Placeholder;
-  std::string bedtime, waketime;
+  std::optional<timeofday::HourMinute> bedtime, waketime;
   std::optional<long> minutesSlept;
   long debtMinutes = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ClockText.h"
 #include "platform/TimeTexts.h"
 
 namespace bedwise::history {
@@ -45,6 +46,10 @@ constexpr const char* kMonths[] = {QT_TRANSLATE_NOOP("bedwise::history::HistoryT
 
 int toInt(long n) { return static_cast<int>(std::clamp<long>(n, -2000000000L, 2000000000L)); }
 
+QString clockText(const std::optional<timeofday::HourMinute>& t) {
+  return t ? platform::clocktext::timeOfDay(QTime(t->hour, t->minute)) : QString();
+}
+
 }  // namespace
 
 QString HistoryTexts::panelTitle(PanelKind panel) {
@@ -57,7 +62,7 @@ QString HistoryTexts::panelTitle(PanelKind panel) {
 }
 
 QString HistoryTexts::tickLabel(PanelKind panel, const AxisTick& tick) {
-  if (panel == PanelKind::Times) return QString::fromStdString(axisHourLabel(toInt(tick.value)));
+  if (panel == PanelKind::Times) return platform::clocktext::hourMark(axisClockHour(toInt(tick.value)));
   //: An axis label in hours: "8 h"
   return tr("%1 h").arg(tick.value);
 }
@@ -129,8 +134,8 @@ QString HistoryTexts::debt(const record::HistoryView& view) {
 QStringList HistoryTexts::row(const record::Night& night) {
   const NightRow r = nightRow(night);
   return {r.date ? date(*r.date) : QString(),
-          QString::fromStdString(r.bedtime),
-          QString::fromStdString(r.waketime),
+          clockText(r.bedtime),
+          clockText(r.waketime),
           r.minutesSlept ? duration(*r.minutesSlept) : QString(),
           counted(r.kind),
           duration(r.debtMinutes),
@@ -141,8 +146,8 @@ QString HistoryTexts::summary(const record::Night& night) {
   const NightRow r = nightRow(night);
   //: A night without a date, by its place among the fourteen
   const QString when = r.date ? date(*r.date) : tr("Night %1").arg(night.index + 1);
-  const QString bed = QString::fromStdString(r.bedtime);
-  const QString wake = QString::fromStdString(r.waketime);
+  const QString bed = clockText(r.bedtime);
+  const QString wake = clockText(r.waketime);
   switch (night.status) {
     case record::NightStatus::Planned:
       //: A night chosen but not over yet: "Mon 14 Dec: planned 11:00 PM to 7:00 AM, not slept yet"

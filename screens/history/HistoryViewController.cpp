@@ -10,13 +10,17 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <thread>
 
+#include "platform/Alert.h"
 #include "platform/Clock.h"
+#include "platform/ClockText.h"
 #include "record/BackupFiles.h"
 #include "screens/AccessibleText.h"
 #include "screens/MessageText.h"
@@ -50,6 +54,9 @@ Date fromQt(const QDateTime& t) { return dateFromMillis(t.toMSecsSinceEpoch()); 
 HistoryViewController::HistoryViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::HistoryViewController>()) {
   ui_->setupUi(this);
+  // The correction's times on the person's clock, after the day.
+  for (QDateTimeEdit* edit : {ui_->bedEdit, ui_->wakeEdit})
+    edit->setDisplayFormat(QStringLiteral("ddd d MMM ") + platform::clocktext::timeFormat(edit->locale()));
   QTableWidget* table = ui_->historyTable;
   table->setColumnCount(static_cast<int>(std::size(kTableColumns)));
   QStringList headers;
@@ -257,7 +264,7 @@ void HistoryViewController::importButtonPushed() {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->button(QMessageBox::Yes)->setText(tr("Import"));
   connect(box, &QMessageBox::accepted, this, [this, path] { importBackup(path); });
-  box->open();
+  platform::openFitted(box);
 }
 
 void HistoryViewController::exportRecord(const QString& path) {
@@ -286,6 +293,17 @@ void HistoryViewController::importBackup(const QString& path) {
                    true);
 }
 
+void HistoryViewController::bringIntoSight(QWidget* widget) {
+  // The screen scrolls in the window: the outcome of a backup or an import is scrolled to, not left
+  // below the tab bar.
+  for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* area = qobject_cast<QScrollArea*>(p)) {
+      area->ensureWidgetVisible(widget, 0, 16);
+      return;
+    }
+  }
+}
+
 void HistoryViewController::runFileOperation(std::function<record::FileOutcome()> work, bool replacesRecord) {
   if (busy_ || !context_.store) return;
   busy_ = true;
@@ -311,6 +329,8 @@ void HistoryViewController::runFileOperation(std::function<record::FileOutcome()
           const QString message = screens::messageText(outcome->said);
           showValue(self->ui_->statusLabel, message);
           if (replacesRecord && outcome->record) self->displayHistory(outcome->record);
+          // Once the new text is laid out.
+          QTimer::singleShot(0, self, [self] { self->bringIntoSight(self->ui_->statusLabel); });
           if (replacesRecord && outcome->ok && self->context_.recordReplaced) self->context_.recordReplaced();
           emit self->fileOperationFinished(outcome->ok, message);
         },

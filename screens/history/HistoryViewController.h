@@ -55,6 +55,8 @@ class HistoryViewController : public QWidget, public Screen {
   void fileOperationFinished(bool ok, const QString& message);
 
  private:
+  // Scrolls the window's screen so that widget is in sight.
+  void bringIntoSight(QWidget* widget);
   void displayHistory(std::shared_ptr<store::StoredObject> record);
   void refresh();
   void fillTable();

@@ -9,6 +9,8 @@ QString homeStyleSheet() {
 #setUpView, #homeView, #sleepView { background-color: #0b1530; }
 #sleepView { background-color: #060c1f; }
 
+/* The white logo on a plate that is dark in every design, so it stands out on the light one too. */
+#setUpLogo { background-color: #141d40; border-radius: 24px; padding: 10px; }
 #setUpTitleLabel { font-size: 20pt; font-weight: 700; color: #e6ecff; }
 #setUpIntroLabel { font-size: 11pt; color: #9aa8cf; }
 #wantCard, #getCard, #timeCard {
@@ -74,9 +76,13 @@ QString homeStyleSheet() {
 #sleepTime, #wakeTime { font-size: 16pt; font-weight: 600; color: #e6ecff; }
 #sleepAmountLabel { font-size: 11pt; color: #9aa8cf; }
 
-#sleepTimeDisplay { font-size: 40pt; font-weight: 300; color: #e6ecff; }
-#countdownToWake { font-size: 15pt; font-weight: 600; color: #f5d67b; }
-#countdownCaptionLabel { font-size: 10pt; color: #9aa8cf; }
+/* Sleep mode is dim in every design: dark ground, soft texts, no white or bright fill. */
+#sleepTimeDisplay { font-size: 40pt; font-weight: 300; color: #8d97bd; }
+#countdownToWake { font-size: 15pt; font-weight: 600; color: #a38c50; }
+#countdownCaptionLabel { font-size: 10pt; color: #6f7ba3; }
+#sleepView #wakeUpButton { background-color: #141d40; border: 1px solid #2b3766; color: #8d97bd; }
+#sleepView #wakeUpButton:pressed { background-color: #060c1f; }
+#sleepView #wakeUpButton:focus { border: 2px solid #8d97bd; }
 )");
 }
 

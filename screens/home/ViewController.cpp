@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTimeZone>
 
+#include <QGraphicsOpacityEffect>
+
 #include "platform/AnimatedImageView.h"
+#include "platform/ClockText.h"
 #include "platform/Images.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/Stepper.h"
@@ -40,6 +43,7 @@ constexpr double kAutoSleepLatestSeconds = 30 * 60.0;
 constexpr platform::Millis kLongestWatch{60'000};
 // Drawn at the height it is shown.
 constexpr const char* kSetUpLogo = "setup-logo.png";
+constexpr double kSleepImageOpacity = 0.55;
 
 QString graphicName(std::int32_t percentage) { return QString::asprintf("graphic%d.png", percentage / 2); }
 
@@ -58,6 +62,10 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setAccessibleDescription(tr("The Bedwise logo, moving while you sleep"));
+  // The white moon dimmed with the rest of sleep mode: still clear on its dark ground (at least 3:1).
+  auto* dim = new QGraphicsOpacityEffect(ui_->sleepBedImageView);
+  dim->setOpacity(kSleepImageOpacity);
+  ui_->sleepBedImageView->setGraphicsEffect(dim);
   ui_->timeChooser->timeButton()->setAccessibleName(tr("Tonight's time"));
   // The steppers start at the layout's values; their labels say so from the start.
   wantStepperPushed();
@@ -236,6 +244,7 @@ void ViewController::calculatePushed() {
   }
   initializeDebtArrays(usual);
   displayHomeView();
+  focusAfterSwitch(ui_->timeChooser->timeButton());
 }
 
 void ViewController::initializeDebtArrays(float usualHours) {
@@ -525,8 +534,10 @@ void ViewController::titleTimeButton(const QString& title) { ui_->timeChooser->t
 void ViewController::displaySleepAndWakeTimes() {
   const auto bed = model.bedtime();
   const auto wake = model.wakeTime();
-  showValue(ui_->sleepTime, bed ? getStringFromTime(*bed) : QString("00:00 PM"));
-  showValue(ui_->wakeTime, wake ? getStringFromTime(*wake) : QString("00:00 AM"));
+  //: In place of tonight's bedtime or wake time before the person chose it
+  const QString notSet = tr("Not set yet");
+  showValue(ui_->sleepTime, bed ? getStringFromTime(*bed) : notSet);
+  showValue(ui_->wakeTime, wake ? getStringFromTime(*wake) : notSet);
 }
 
 void ViewController::displaySleepAmount() {
@@ -545,6 +556,12 @@ void ViewController::timeSettingNextAction() {
 // ---------------------------------------------------------------------------------------------
 // Sleep mode
 
+void ViewController::focusAfterSwitch(QWidget* control) {
+  // The pressed button is gone with its view: the focus goes to the control the next step is on,
+  // not to whatever Qt found next (a tab, or nothing).
+  control->setFocus(Qt::OtherFocusReason);
+}
+
 void ViewController::sleepNowButtonPushed() {
   if (closeNightIfOver()) displayHomeView();
   const record::SleepModel::Sleep sleep = model.goToSleep(context_.clock->now());
@@ -558,6 +575,7 @@ void ViewController::sleepNowButtonPushed() {
       saveRecord();
     }
     displaySleepView();
+    focusAfterSwitch(ui_->wakeUpButton);
     updateAlarms();
     return;
   }
@@ -637,6 +655,7 @@ void ViewController::wakeUp(record::NightEnd end) {
   // The night is lived: displayHomeView brings the alarms in line (its wake alarm, if still ahead,
   // goes with it).
   displayHomeView();
+  focusAfterSwitch(ui_->timeChooser->timeButton());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -658,8 +677,6 @@ std::int32_t ViewController::getSecondsFromTotalSeconds(std::int32_t total) {
   return timeofday::getSecondsFromTotalSeconds(total);
 }
 
-QString ViewController::getStringFromTime(Date date) {
-  return QString::fromStdString(timeofday::getDisplayStringFromTime(date));
-}
+QString ViewController::getStringFromTime(Date date) { return platform::clocktext::timeOfDay(date); }
 
 }  // namespace bedwise::screens

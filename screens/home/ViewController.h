@@ -118,6 +118,8 @@ class ViewController : public QWidget, public Screen {
   std::string getUnique() const { return context_.getUnique(); }
 
  private:
+  // After a press that switched views: the focus on `control`, the next step's.
+  void focusAfterSwitch(QWidget* control);
   std::shared_ptr<store::StoredObject> user;
   // The wanted sleep, the debt, the histories and tonight's times live in the model.
   record::SleepModel model;

@@ -28,21 +28,77 @@ LearnMoreViewController::LearnMoreViewController(ScreenContext& context, QWidget
 LearnMoreViewController::~LearnMoreViewController() = default;
 
 void LearnMoreViewController::viewDidLoad() {
-  // The layout starts the slider at 50; its picture is the one for 50, like its texts.
+  // The layout starts the slider at 50; its picture and texts are the ones for 50.
   ui_->bedImage->setImageName(QStringLiteral("graphic25.png"));
   ui_->bedImage->setAccessibleDescription(tr("Picture for %1 percent").arg(50));
+  const int index = static_cast<int>(50 * ((kEntries - 1) / 100.0));
+  showValue(ui_->symptomLabel, makeSymptomArray()[index]);
+  showValue(ui_->symptomExplanation, makeExplanationArray()[index]);
+  const QUrl article(context_.articleAddress);
+  //: Under the article button: where it leads and the setting that changes it
+  showValue(ui_->articleNote, tr("Opens %1 in your browser. Another page can be set as article-url in "
+                                 "bedwise.conf or with --article-url.")
+                                  .arg(article.host().isEmpty() ? context_.articleAddress : article.host()));
 }
 
-QStringList LearnMoreViewController::makeSymptomArray() {
+namespace {
+
+// The article, band by band of the functioning percentage (100: no sleep owed). Each band says what
+// that much sleep loss does to attention, mood and health, in plain words and no further.
+struct Band {
+  int lastEntry;  // the last of the seventeen entries (the slider's index) the band covers
+  const char* symptom;
+  const char* explanation;
+};
+constexpr Band kBands[] = {
+    {2, QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController", "Running on very little sleep"),
+     QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController",
+                       "Attention slips often: you may miss what is in front of you and nod off without meaning "
+                       "to, so driving is not safe. Mood is low or short-tempered. Several full nights of sleep "
+                       "are what bring this back.")},
+    {5, QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController", "A lot of sleep owed"),
+     QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController",
+                       "Concentration and memory are clearly weaker, reactions slower and mistakes more common. "
+                       "Small things annoy you more. Kept up for weeks, short sleep also leaves the body less "
+                       "able to fight off colds.")},
+    {8, QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController", "Tired"),
+     QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController",
+                       "You get through the day, but focusing takes more effort and your attention drifts, "
+                       "most of all in the afternoon. Your mood is less steady and you may feel hungrier.")},
+    {11, QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController", "A little short"),
+     QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController",
+                       "Most things go as usual, but long or dull tasks feel harder and you may reach for "
+                       "more coffee. A night or two of full sleep makes up the difference.")},
+    {14, QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController", "Nearly rested"),
+     QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController",
+                       "Attention, mood and energy are close to their best. A steady bedtime keeps them there.")},
+    {16, QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController", "Rested"),
+     QT_TRANSLATE_NOOP("bedwise::screens::LearnMoreViewController",
+                       "With the sleep you need, attention is sharp, your mood is even and your body gets the "
+                       "rest it recovers in. Keep to your schedule.")},
+};
+
+template <typename Text>
+QStringList byEntry(Text text) {
   QStringList list;
-  for (int i = 0; i < kEntries; ++i) list << tr("Symptom %1").arg(i);
+  for (int i = 0; i < kEntries; ++i) {
+    for (const Band& b : kBands) {
+      if (i > b.lastEntry) continue;
+      list << text(b);
+      break;
+    }
+  }
   return list;
+}
+
+}  // namespace
+
+QStringList LearnMoreViewController::makeSymptomArray() {
+  return byEntry([](const Band& b) { return tr(b.symptom); });
 }
 
 QStringList LearnMoreViewController::makeExplanationArray() {
-  QStringList list;
-  for (int i = 0; i < kEntries; ++i) list << tr("Explanation %1").arg(i);
-  return list;
+  return byEntry([](const Band& b) { return tr(b.explanation); });
 }
 
 void LearnMoreViewController::percentSliderPushed() { showPercentage(static_cast<float>(ui_->percentSlider->value())); }

@@ -77,10 +77,12 @@ AlarmSoundPanel::AlarmSoundPanel(AlarmSituation* situation, QWidget* parent) : Q
     status_->hide();
     showFile();
   });
+  connect(choice_, &QComboBox::activated, this, [this] { emit edited(); });
   connect(chooseFile_, &QPushButton::clicked, this, &AlarmSoundPanel::askForFile);
   connect(riseStepper_, &platform::Stepper::valuePushed, this, [this] {
     rise_ = static_cast<std::int32_t>(riseStepper_->value());
     showRise();
+    emit edited();
   });
   connect(test_, &QPushButton::clicked, this, [this] {
     if (!situation_) return;
@@ -139,6 +141,7 @@ void AlarmSoundPanel::chooseFile(const QString& path) {
   }
   status_->hide();
   showFile();
+  emit edited();
 }
 
 }  // namespace bedwise::screens

@@ -38,6 +38,10 @@ class AlarmSoundPanel : public QFrame {
   QPushButton* testButton() const { return test_; }
   QLabel* statusLabel() const { return status_; }
 
+ signals:
+  // The person changed the sound, its file or its rise (not display()).
+  void edited();
+
  public slots:
   // A file picked in the file dialog (or by a test): kept when the alarm can play it.
   void chooseFile(const QString& path);

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/Accessibility.h"
+#include "platform/Alert.h"
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Stepper.h"
@@ -32,7 +34,12 @@ SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* 
   connect(ui_->bedtimeAlertsButton, &QAbstractButton::clicked, this, &SettingsViewController::bedtimeAlerts);
   connect(ui_->snoozeStepper, &platform::Stepper::valuePushed, this, &SettingsViewController::snoozeStepperPressed);
   connect(ui_->wantedStepper, &platform::Stepper::valuePushed, this, &SettingsViewController::wantedStepperPressed);
-  connect(ui_->saveButton, &QAbstractButton::clicked, this, &SettingsViewController::saveSettings);
+  connect(ui_->undoButton, &QAbstractButton::clicked, this, &SettingsViewController::undoButtonPushed);
+  // Switches, read out with their state as on or off.
+  for (QPushButton* b : {ui_->autoSleepButton, ui_->bedtimeAlertsButton}) {
+    b->setCheckable(true);
+    platform::setAccessibleRole(b, QAccessible::CheckBox);
+  }
   connect(ui_->shareButton, &QAbstractButton::clicked, this, &SettingsViewController::shareButtonPushed);
   connect(ui_->copyButton, &QAbstractButton::clicked, this, &SettingsViewController::copyButtonPushed);
   connect(ui_->linkButton, &QAbstractButton::clicked, this, &SettingsViewController::linkButtonPushed);
@@ -40,12 +47,13 @@ SettingsViewController::SettingsViewController(ScreenContext& context, QWidget* 
   connect(ui_->codeEdit, &QLineEdit::returnPressed, this, &SettingsViewController::checkButtonPushed);
   ui_->sharePanel->hide();
   ui_->linkPanel->hide();
-  // This computer's part of the alarm, below the person's settings and their Save.
+  // This computer's part of the alarm, below the person's settings and their Undo.
   thisComputer_ = new ThisComputerPanel(context_.alarmSituation, ui_->contents);
-  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->saveButton) + 1, thisComputer_);
-  // The alarm's sound and rise: the person's, saved with the rest.
+  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->undoRow) + 1, thisComputer_);
+  // The alarm's sound and rise: the person's, saved as they are changed like the rest.
   alarmSound_ = new AlarmSoundPanel(context_.alarmSituation, ui_->contents);
-  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->saveButton), alarmSound_);
+  ui_->rootLayout->insertWidget(ui_->rootLayout->indexOf(ui_->undoRow), alarmSound_);
+  connect(alarmSound_, &AlarmSoundPanel::edited, this, &SettingsViewController::changed);
 }
 
 SettingsViewController::~SettingsViewController() = default;
@@ -60,21 +68,49 @@ void SettingsViewController::viewDidLoad() {
 void SettingsViewController::recordDidLoad(const store::StoredObject* r) {
   const record::SettingsFigures stored = record::readSettingsFigures(r);
   autoSleepInt = stored.autoSleep;
-  showFlag(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
   bedtimeAlertsInt = stored.bedtimeAlerts;
-  showFlag(bedtimeAlertsInt, ui_->bedtimeAlertsButton, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
-
   snoozeInt = stored.snooze;
-  ui_->snoozeStepper->setValue(static_cast<double>(snoozeInt));
-  displaySnooze();
-
   wantedHrs = stored.wantHrs;
   wantedMins = stored.wantMins;
+  openedWith_[0] = autoSleepInt;
+  openedWith_[1] = bedtimeAlertsInt;
+  openedWith_[2] = snoozeInt;
+  openedWith_[3] = wantedHrs;
+  openedWith_[4] = wantedMins;
+  openedSound_ = record::readAlarmSettings(r);
+  alarmSound_->display(openedSound_);
+  ui_->undoButton->setEnabled(false);
+  showAll();
+  displayDevices();
+}
+
+void SettingsViewController::showAll() {
+  showFlag(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
+  showFlag(bedtimeAlertsInt, ui_->bedtimeAlertsButton, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
+  ui_->snoozeStepper->setValue(static_cast<double>(snoozeInt));
+  displaySnooze();
   displayWanted();
   // The stepper holds single-precision hours: 7 h 20 min sits at 7.3333335.
   ui_->wantedStepper->setValue(static_cast<double>(static_cast<float>(wantedHrs + wantedMins / 60.0)));
-  alarmSound_->display(record::readAlarmSettings(r));
-  displayDevices();
+}
+
+void SettingsViewController::changed() {
+  saveSettings();
+  ui_->undoButton->setEnabled(true);
+}
+
+void SettingsViewController::undoButtonPushed() {
+  autoSleepInt = openedWith_[0];
+  bedtimeAlertsInt = openedWith_[1];
+  snoozeInt = openedWith_[2];
+  wantedHrs = openedWith_[3];
+  wantedMins = openedWith_[4];
+  alarmSound_->display(openedSound_);
+  showAll();
+  saveSettings();
+  ui_->undoButton->setEnabled(false);
+  // The focus stays on a control that is still there to press.
+  ui_->autoSleepButton->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsViewController::displayDevices() {
@@ -148,7 +184,7 @@ void SettingsViewController::checkButtonPushed() {
               if (self) self->useDevice(identifier);
             });
             self->confirmation_ = box;
-            box->open();
+            platform::openFitted(box);
           }
           emit self->deviceCheckFinished();
         },
@@ -187,6 +223,7 @@ void SettingsViewController::useDevice(const QString& identifier) {
 void SettingsViewController::showFlag(std::int32_t flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel) {
   onLabel->setVisible(flag != 0);
   offLabel->setVisible(flag == 0);
+  button->setChecked(flag != 0);
   // The button that switches the setting also says where it stands, so a screen reader on the
   // button hears "Auto sleep, ON" without looking for the label beside it.
   button->setAccessibleDescription(flag != 0 ? onLabel->text() : offLabel->text());
@@ -199,15 +236,18 @@ void SettingsViewController::toggle(std::int32_t& flag, QAbstractButton* button,
 
 void SettingsViewController::autoSleep() {
   toggle(autoSleepInt, ui_->autoSleepButton, ui_->autoSleepOnLabel, ui_->autoSleepOffLabel);
+  changed();
 }
 
 void SettingsViewController::bedtimeAlerts() {
   toggle(bedtimeAlertsInt, ui_->bedtimeAlertsButton, ui_->bedtimeAlertspOnLabel, ui_->bedtimeAlertsOffLabel);
+  changed();
 }
 
 void SettingsViewController::snoozeStepperPressed() {
   snoozeInt = static_cast<std::int32_t>(ui_->snoozeStepper->value());
   displaySnooze();
+  changed();
 }
 
 void SettingsViewController::wantedStepperPressed() {
@@ -216,6 +256,7 @@ void SettingsViewController::wantedStepperPressed() {
   // Truncated, never rounded: 7.999 h is 7 hrs 59 mins.
   wantedMins = static_cast<std::int32_t>((v - wantedHrs) * 60.0);
   displayWanted();
+  changed();
 }
 
 void SettingsViewController::displaySnooze() { showValue(ui_->snoozeTimeLabel, platform::minutesText(snoozeInt)); }

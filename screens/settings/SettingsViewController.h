@@ -1,6 +1,7 @@
 #pragma once
-// The settings screen: auto sleep, bedtime alerts, snooze length and wanted sleep. Changes stay in
-// the screen's fields until the person saves; a save reads the record again and writes all five.
+// The settings screen: auto sleep, bedtime alerts, snooze length and wanted sleep. Each change is
+// saved as it is made (a save reads the record again and writes all five), so leaving the screen,
+// the window or Bedwise never drops one; Undo puts back the settings as the screen opened with them.
 // With a remote record server it also links devices: it shows this device's code, and takes another
 // device's code to use that device's record from then on.
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "record/AlarmSettings.h"
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"
 #include "store/StoredObject.h"
@@ -51,6 +53,8 @@ class SettingsViewController : public QWidget, public Screen {
   void snoozeStepperPressed();
   void wantedStepperPressed();
   void saveSettings();
+  // The settings as the screen opened with them, saved again.
+  void undoButtonPushed();
 
   // Other devices (only with a remote record server).
   void shareButtonPushed();
@@ -72,6 +76,9 @@ class SettingsViewController : public QWidget, public Screen {
   static void showFlag(std::int32_t flag, QAbstractButton* button, QLabel* onLabel, QLabel* offLabel);
   void displaySnooze();
   void displayWanted();
+  // After each change: saved at once, and Undo offered.
+  void changed();
+  void showAll();
 
   ScreenContext& context_;
   std::unique_ptr<Ui::SettingsViewController> ui_;
@@ -80,7 +87,9 @@ class SettingsViewController : public QWidget, public Screen {
   std::int32_t bedtimeAlertsInt = 0;  // same
   std::int32_t snoozeInt = 0;         // minutes
   std::int32_t wantedHrs = 0;
-  std::int32_t wantedMins = 0;  // beyond the whole hours
+  std::int32_t wantedMins = 0;         // beyond the whole hours
+  std::int32_t openedWith_[5] = {};    // the five as loaded, for Undo
+  record::AlarmSettings openedSound_;  // the alarm's sound and rise as loaded, for Undo
   // The copy the last save went out on, kept so that save can finish with the screen open.
   std::shared_ptr<store::StoredObject> saved_;
   QPointer<QMessageBox> confirmation_;

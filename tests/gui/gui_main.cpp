@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include <unistd.h>
 
@@ -14,6 +15,11 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+#ifdef BEDWISE_TEST_SCREEN_CONFIG
+  // A full-HD screen where the window's first size is its whole design size.
+  if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" BEDWISE_TEST_SCREEN_CONFIG);
+#endif
 #ifdef BEDWISE_TEST_MODULE_DIR
   if (qgetenv("BEDWISE_MODULE_DIR").isEmpty()) qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
 #endif
@@ -34,6 +40,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the application did not take the comma-decimal locale\n");
     return 1;
   }
+  // Times are worded on the clock of the person's locale; the tests read them as in en_US unless a
+  // test names another locale (QLocale's default, not the C library's, so the comma test still holds).
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Qt Multimedia 6.4's sample cache can deadlock in its static destructor while a sound is still

@@ -373,12 +373,12 @@ TEST_F(AlarmCareTest, SettingsChoosesTheSoundAndItsRiseTheTestPlaysItAndTheAlarm
   EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->riseLabel())->text(QAccessible::Name),
             QStringLiteral("Alarm rise time"));
 
-  // Bells rising over 40 seconds, saved with the record.
+  // Bells rising over 40 seconds, chosen as a person does: each change saved at once.
   panel->soundChoice()->setCurrentIndex(2);
-  panel->riseStepper()->stepUp();
-  panel->riseStepper()->stepUp();
+  emit panel->soundChoice()->activated(2);
+  panel->riseStepper()->incrementButton()->click();
+  panel->riseStepper()->incrementButton()->click();
   EXPECT_EQ(panel->riseLabel()->text(), QStringLiteral("40 s"));
-  QTest::mouseClick(settings->ui().saveButton, Qt::LeftButton);
   settings->waitForSaves();
   const auto stored = fixture.store->fetchFirstRecord(fixture.className());
   ASSERT_NE(stored, nullptr);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
@@ -22,7 +23,12 @@
 #include "LocalTime.h"
 #include "ScreenFixture.h"
 #include "app/MainWindow.h"
+#include "app/ServiceBanner.h"
+#include "platform/Alert.h"
+#include "platform/Clock.h"
+#include "platform/ClockText.h"
 #include "platform/Theme.h"
+#include "platform/Translations.h"
 
 namespace bedwise::app {
 namespace {
@@ -131,6 +137,86 @@ class FitTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// As the window opens, before anyone resizes it: on the screen, its tab bar in sight.
+TEST_F(FitTest, FirstSizeFitsTheScreen) {
+  fixture.createRecord({{record::key::isSetUp, store::Value(1)}});
+  window = std::make_unique<MainWindow>(fixture.context);
+  window->loadHomeScreen();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QCoreApplication::processEvents();
+  const QRect desktop = window->screen()->availableGeometry();
+  EXPECT_LE(window->width(), desktop.width());
+  EXPECT_LE(window->height() + kDesktopAllowance / 2, desktop.height());
+  const auto* tabBar = window->findChild<QWidget*>(QStringLiteral("tabBar"));
+  ASSERT_TRUE(tabBar);
+  EXPECT_LE(tabBar->mapTo(window.get(), QPoint(0, tabBar->height())).y(), window->height());
+}
+
+// Every dialog and banner shows its whole text in the language and scale of the run, also at a
+// large desktop font: the message boxes size themselves to their text after the theme reaches them.
+TEST_F(FitTest, DialogsAndBannersShowTheirWholeText) {
+  open({{record::key::isSetUp, store::Value(1)}});
+  // A large desktop font, put back for the tests after this one.
+  struct FontBack {
+    QFont font = QApplication::font();
+    ~FontBack() { QApplication::setFont(font); }
+  } back;
+  QFont large = back.font;
+  large.setPointSizeF(16);
+  QApplication::setFont(large);
+  themes.apply(theme());
+  auto tr = [](const char* context, const char* text) { return QCoreApplication::translate(context, text); };
+  const QString seven = platform::clocktext::timeOfDay(QTime(7, 0));
+  struct Dialog {
+    QString title, message, cancel, answer;
+  };
+  const Dialog dialogs[] = {
+      {tr("bedwise::app::Shell", "Quit Bedwise?"),
+       tr("bedwise::app::Shell", "The alarm at %1 will not ring while Bedwise is not running.").arg(seven),
+       tr("bedwise::app::Shell", "Keep Running"), tr("bedwise::app::Shell", "Quit")},
+      {tr("bedwise::app::Shell", "Quit Bedwise?"),
+       tr("bedwise::app::Shell", "The reminder at %1 will not ring while Bedwise is not running.").arg(seven),
+       tr("bedwise::app::Shell", "Keep Running"), tr("bedwise::app::Shell", "Quit")},
+      {tr("bedwise::screens::HistoryViewController", "Import backup"),
+       tr("bedwise::screens::HistoryViewController",
+          "Replace the whole record with this backup?\n\n%1\n\nThe record as it is now is kept in a backup file "
+          "first, so this can be undone.")
+           .arg(QStringLiteral("/home/person/Documents/bedwise-backup-2026-12-14.json")),
+       tr("QPlatformTheme", "Cancel"), tr("bedwise::screens::HistoryViewController", "Import")},
+      {tr("bedwise::screens::SettingsViewController", "Use another device's schedule"),
+       tr("bedwise::screens::SettingsViewController",
+          "From now on this device shows and changes the schedule of the device with the code\n\n%1\n\nThis "
+          "device's own schedule stays on the server, and its code is kept in a file, so you can come back to it.")
+           .arg(QStringLiteral("0123 4567 89AB CDEF 0123 4567 89AB CDEF")),
+       tr("QPlatformTheme", "Cancel"), tr("bedwise::screens::SettingsViewController", "Use this schedule")},
+      {tr("bedwise::app::NotificationPresenter", "Alert"), tr("bedwise::app::NotificationPresenter", "Wake Up Time!"),
+       tr("bedwise::app::NotificationPresenter", "Stop"),
+       QCoreApplication::translate("bedwise::app::NotificationPresenter", "Snooze %n mins", nullptr, 10)},
+  };
+  const QRect desktop = window->screen()->availableGeometry();
+  for (const Dialog& d : dialogs) {
+    QPointer<QMessageBox> box = platform::showAlert(window.get(), d.title, d.message, d.cancel, d.answer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (const std::string& cut : cutTexts(box)) ADD_FAILURE() << d.title.toStdString() << ": " << cut;
+    EXPECT_LE(box->width(), desktop.width()) << d.title.toStdString();
+    EXPECT_LE(box->height(), desktop.height()) << d.title.toStdString();
+    delete box;
+  }
+
+  // The banners, at the window's smallest.
+  static platform::SystemClock clock;  // outlives the window that keeps the banner
+  auto* banner = new ServiceBanner(serviceDisplayName(QStringLiteral("https://records.example.org:8443")), clock);
+  window->setServiceBanner(banner);
+  banner->notice({store::ServiceNotice::Kind::SaveFailed, "the service refused the save: field too long"});
+  window->addMissedNotification(tr("bedwise::app::NotificationPresenter", "%1 (late: was due %2)")
+                                    .arg(tr("bedwise::app::NotificationPresenter", "Wake Up Time!"), seven));
+  settle();
+  for (QWidget* shown : {static_cast<QWidget*>(banner), window->missedBanner()})
+    for (const std::string& cut : cutTexts(shown)) ADD_FAILURE() << "banners: " << cut;
+}
+
 TEST_F(FitTest, SetUpView) {
   open({});
   check("setup");
@@ -161,8 +247,13 @@ TEST_F(FitTest, EveryTab) {
 }  // namespace
 }  // namespace bedwise::app
 
-// "--scale N": the scale factor, set before Qt starts; the screen is a full-HD one. "--theme NAME":
-// the theme the pictures are taken in.
+QString& language() {
+  static QString name = QStringLiteral("en_US");
+  return name;
+}
+
+// "--lang de_DE": the language and locale (en_US by default). "--scale N": the scale factor, set before Qt starts; the
+// screen is a full-HD one. "--theme NAME": the theme the pictures are taken in.
 int main(int argc, char** argv) {
   QByteArray scale = "1";
   std::vector<char*> args;
@@ -171,6 +262,8 @@ int main(int argc, char** argv) {
       scale = argv[++i];
     else if (std::strcmp(argv[i], "--theme") == 0 && i + 1 < argc)
       bedwise::app::themeName() = QString::fromLatin1(argv[++i]);
+    else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc)
+      language() = QString::fromLatin1(argv[++i]);
     else
       args.push_back(argv[i]);
   }
@@ -181,6 +274,10 @@ int main(int argc, char** argv) {
   qputenv("BEDWISE_MODULE_DIR", BEDWISE_TEST_MODULE_DIR);
 #endif
   QApplication app(count, args.data());
+  // The language of the run ("--lang de"), its clock too.
+  const QLocale locale(language());
+  QLocale::setDefault(locale);
+  bedwise::platform::installTranslations(app, locale);
   ::testing::InitGoogleTest(&count, args.data());
   const int result = RUN_ALL_TESTS();
   std::fflush(nullptr);

@@ -275,7 +275,8 @@ struct ProgramRun {
 ProgramRun runProgram(const QString& dataDir, const QString& runtimeDir) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // A screen the window's first size fits on whole, so every start shows the kept frame.
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=" BEDWISE_TEST_SCREEN_CONFIG));
   env.insert(QStringLiteral("BEDWISE_EXIT_AT_FIRST_PAINT"), QStringLiteral("1"));
   env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
   env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

@@ -285,6 +285,14 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
     for (int i = 0; i < 40 && focusName() != name; ++i) key(Qt::Key_Tab);
     return focusName() == name;
   };
+  // After every action the keyboard is on a control a screen reader names, in sight.
+  auto expectFocusNamed = [&](const char* after) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_NE(f, nullptr) << after;
+    EXPECT_TRUE(f->isVisible()) << after << ": " << f->objectName().toStdString();
+    EXPECT_FALSE(focusName().isEmpty()) << after << ": " << f->metaObject()->className() << " "
+                                        << f->objectName().toStdString();
+  };
   auto home = qobject_cast<screens::ViewController*>(window->homeScreen());
   ASSERT_NE(home, nullptr);
   auto stored = [&](const char* k) {
@@ -305,6 +313,8 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   ASSERT_TRUE(tabTo("CALCULATE"));
   key(Qt::Key_Space);
   EXPECT_EQ(stored(record::key::isSetUp), store::Value(1));
+  expectFocusNamed("CALCULATE");
+  EXPECT_EQ(focusName(), "Tonight's time") << "the next step: choosing tonight's times";
   QAccessibleInterface* debt = testing::findAccessible(home, "Sleep debt");
   ASSERT_NE(debt, nullptr);
   EXPECT_TRUE(debt->text(QAccessible::Description).startsWith("Sleep Debt = "))
@@ -343,6 +353,8 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   ASSERT_TRUE(tabTo("SLEEP NOW"));
   key(Qt::Key_Space);
   EXPECT_EQ(stored(record::key::isSleeping), store::Value(1));
+  expectFocusNamed("SLEEP NOW");
+  EXPECT_EQ(focusName(), "I'M AWAKE");
   QAccessibleInterface* now = testing::findAccessible(home, "Current time");
   ASSERT_NE(now, nullptr);
   EXPECT_FALSE(now->text(QAccessible::Description).isEmpty());
@@ -350,6 +362,25 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   key(Qt::Key_Space);
   EXPECT_EQ(stored(record::key::isSleeping), store::Value(0));
   EXPECT_NE(testing::findAccessible(home, "Sleep debt"), nullptr) << "the home view is back";
+  expectFocusNamed("I'M AWAKE");
+  EXPECT_EQ(focusName(), "Tonight's time");
+}
+
+// Tab walks every screen through named controls in sight only: no silent stop on a filler.
+TEST_F(MainWindowKeys, EveryTabStopIsANamedControlInSight) {
+  for (MainWindow::Tab tab : {MainWindow::Home, MainWindow::Week, MainWindow::Goals, MainWindow::Learn,
+                              MainWindow::Settings, MainWindow::History}) {
+    window->showTab(tab);
+    window->currentScreen()->setFocus();
+    for (int i = 0; i < 40; ++i) {
+      key(Qt::Key_Tab);
+      QWidget* f = QApplication::focusWidget();
+      ASSERT_NE(f, nullptr) << tab;
+      EXPECT_TRUE(f->isVisible()) << tab << ": " << f->objectName().toStdString();
+      EXPECT_FALSE(testing::spokenName(f).isEmpty())
+          << tab << ": " << f->metaObject()->className() << " " << f->objectName().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(PlanAlarmTest, TonightsTimesOverrideThePlansNightAndTheNextEveningShowsNo
   screen = home(shell);
   EXPECT_FALSE(screen->sleepModel().waketimeSet());
   EXPECT_FALSE(screen->ui().countDownLabel->isVisible());
-  EXPECT_EQ(screen->ui().wakeTime->text(), "00:00 AM");
+  EXPECT_EQ(screen->ui().wakeTime->text(), "Not set yet");
   EXPECT_EQ(wakeAlarms(shell), (std::vector<Date>{at(23, 7, 30)}));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   const bool ownConfig = ::mkdtemp(configHome) != nullptr;
   if (ownConfig) qputenv("XDG_CONFIG_HOME", configHome);
   QApplication app(argc, argv);
+  // Times read as in en_US, as in the other window tests.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   bus.stop();

@@ -75,7 +75,7 @@ TEST(OddHistories, ShortOnesAreFilledWithNightsTheDebtLeavesOut) {
   EXPECT_EQ(home.ui().percentLabel->text(), "Functioning at 97%");
   // The last stored night's bedtime lies a day back with no wake time: that night is over, kept in
   // the history, and tonight is not chosen yet.
-  EXPECT_EQ(home.ui().sleepTime->text(), "00:00 PM");
+  EXPECT_EQ(home.ui().sleepTime->text(), "Not set yet");
   EXPECT_FALSE(home.screen->sleepModel().bedtimeSet());
   EXPECT_EQ(record::readInt(home.saved().get(), key::bedtimeSet), 0);
 
@@ -103,7 +103,7 @@ TEST(OddHistories, MissingArraysAndLostDatesCountAsNoNight) {
   ASSERT_EQ(bare.shownView(), "home");
   EXPECT_FLOAT_EQ(bare.screen->sleepDebtHours(), 0.0f);
   EXPECT_EQ(bare.ui().percentLabel->text(), "Functioning at 100%");
-  EXPECT_EQ(bare.ui().sleepTime->text(), "00:00 PM");
+  EXPECT_EQ(bare.ui().sleepTime->text(), "Not set yet");
   EXPECT_EQ(bare.ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   bare.ui().sleepNowButton->click();  // the wake flag without its date does not start sleep mode
   EXPECT_EQ(bare.shownView(), "home");

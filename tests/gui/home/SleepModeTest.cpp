@@ -58,8 +58,8 @@ TEST(SleepNow, GoesToSleepCountsToTheAlarmAndWakesUp) {
 
   EXPECT_EQ(home.shownView(), "home");
   EXPECT_FALSE(home.screen->countdownTicking());
-  EXPECT_EQ(home.ui().sleepTime->text(), "00:00 PM");
-  EXPECT_EQ(home.ui().wakeTime->text(), "00:00 AM");
+  EXPECT_EQ(home.ui().sleepTime->text(), "Not set yet");
+  EXPECT_EQ(home.ui().wakeTime->text(), "Not set yet");
   EXPECT_EQ(home.ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_TRUE(home.ui().countDownLabel->isHidden());
   EXPECT_TRUE(home.ui().sleepAmountLabel->isHidden());

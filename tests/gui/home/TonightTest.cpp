@@ -56,8 +56,8 @@ TEST(NothingChosen, PromptsForTheWakeTime) {
   home.storeSetUpRecord(7.0);
   home.open();
   auto& ui = home.ui();
-  EXPECT_EQ(ui.sleepTime->text(), "00:00 PM");
-  EXPECT_EQ(ui.wakeTime->text(), "00:00 AM");
+  EXPECT_EQ(ui.sleepTime->text(), "Not set yet");
+  EXPECT_EQ(ui.wakeTime->text(), "Not set yet");
   EXPECT_TRUE(ui.sleepAmountLabel->isHidden());
   EXPECT_TRUE(ui.countDownLabel->isHidden());
   EXPECT_EQ(ui.timeChooser->sleepWakeController()->selectedSegmentIndex(), 1);
@@ -116,7 +116,7 @@ TEST_P(ConfirmBedtimeTest, StartsTheNightAndSchedulesItsReminders) {
 
   auto& ui = home.ui();
   EXPECT_EQ(ui.sleepTime->text(), "11:00 PM");
-  EXPECT_EQ(ui.wakeTime->text(), "00:00 AM");
+  EXPECT_EQ(ui.wakeTime->text(), "Not set yet");
   EXPECT_EQ(ui.timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_EQ(ui.timeChooser->sleepWakeController()->selectedSegmentIndex(), 1);
   EXPECT_TRUE(ui.sleepAmountLabel->isHidden());
@@ -361,7 +361,7 @@ TEST(Resume, ANightWhoseWakeTimePassedWhileAsleepIsClosed) {
   EXPECT_EQ(home.shownView(), "home");
   EXPECT_FALSE(home.screen->sleepModel().bedtimeSet());
   EXPECT_TRUE(home.ui().countDownLabel->isHidden());
-  EXPECT_EQ(home.ui().sleepTime->text(), "00:00 PM");
+  EXPECT_EQ(home.ui().sleepTime->text(), "Not set yet");
   EXPECT_EQ(record::readInt(home.saved().get(), key::waketimeSet), 0);
   // The night is kept, as the newest entry until the next night starts.
   EXPECT_EQ(record::dateAt(record::readArray(home.saved().get(), key::waketimes), 13), onTuesday(7, 0));

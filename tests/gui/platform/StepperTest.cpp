@@ -128,3 +128,30 @@ TEST(Stepper, AssistiveTechnologyReadsNameValueAndActions) {
 
 }  // namespace
 }  // namespace bedwise::platform
+
+namespace bedwise::platform {
+namespace {
+
+// Its buttons take no focus, so the stepper itself shows that it has it.
+TEST(Stepper, ShowsAFocusRingWhenFocused) {
+  QWidget window;
+  auto* stepper = new Stepper(&window);
+  auto* other = new QToolButton(&window);
+  other->move(0, 60);
+  stepper->resize(120, 40);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  other->setFocus();
+  const QImage unfocused = stepper->grab().toImage();
+  stepper->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(stepper->hasFocus());
+  const QImage focused = stepper->grab().toImage();
+  EXPECT_NE(unfocused, focused) << "no focus ring";
+  // The ring runs round the edge: its corner row differs, the middle of a button does not.
+  EXPECT_NE(unfocused.pixelColor(20, 1), focused.pixelColor(20, 1));
+}
+
+}  // namespace
+}  // namespace bedwise::platform

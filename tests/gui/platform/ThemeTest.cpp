@@ -88,12 +88,31 @@ double contrast(const QColor& a, const QColor& b) {
 TEST(ThemeColours, TextStaysReadableOnWhatItIsShownOnInEveryTheme) {
   // Text colour on background, as the style sheets pair them.
   const std::pair<const char*, const char*> pairs[] = {
-      {"#e6ecff", "#0b1530"}, {"#e6ecff", "#13214a"}, {"#e6ecff", "#1b2d5e"}, {"#e6ecff", "#22397a"},
-      {"#e6ecff", "#060c1f"}, {"#9aa8cf", "#0b1530"}, {"#9aa8cf", "#13214a"}, {"#9aa8cf", "#060c1f"},
-      {"#f5d67b", "#0b1530"}, {"#f5d67b", "#13214a"}, {"#f5d67b", "#060c1f"}, {"#f5d67b", "#3a2f12"},
-      {"#ffc9d0", "#3d1c22"}, {"#7fb2ff", "#0b1530"}, {"#7fb2ff", "#13214a"}, {"#7fb2ff", "#0f1b3d"},
-      {"#0b1530", "#5b8def"}, {"#0b1530", "#f5d67b"}, {"#ffffff", "#3d6fe0"}, {"#8c9bc8", "#0f1b3d"},
-      {"#7fe0a8", "#13214a"}, {"#c5cfee", "#0b1530"}, {"#ffb25b", "#13214a"},
+      {"#e6ecff", "#0b1530"},
+      {"#e6ecff", "#13214a"},
+      {"#e6ecff", "#1b2d5e"},
+      {"#e6ecff", "#22397a"},
+      {"#9aa8cf", "#0b1530"},
+      {"#9aa8cf", "#13214a"},
+      {"#f5d67b", "#0b1530"},
+      {"#f5d67b", "#13214a"},
+      {"#f5d67b", "#3a2f12"},
+      {"#ffc9d0", "#3d1c22"},
+      {"#7fb2ff", "#0b1530"},
+      {"#7fb2ff", "#13214a"},
+      {"#7fb2ff", "#0f1b3d"},
+      {"#0b1530", "#5b8def"},
+      {"#0b1530", "#f5d67b"},
+      {"#ffffff", "#3d6fe0"},
+      {"#8c9bc8", "#0f1b3d"},
+      {"#7fe0a8", "#13214a"},
+      {"#c5cfee", "#0b1530"},
+      {"#ffb25b", "#13214a"},
+      // sleep mode
+      {"#8d97bd", "#060c1f"},
+      {"#a38c50", "#060c1f"},
+      {"#6f7ba3", "#060c1f"},
+      {"#8d97bd", "#141d40"},
   };
   for (ThemeKind kind : {ThemeKind::Night, ThemeKind::Day, ThemeKind::NightContrast, ThemeKind::DayContrast}) {
     const double needed = kind == ThemeKind::Night || kind == ThemeKind::Day ? 4.5 : 7.0;
@@ -103,6 +122,17 @@ TEST(ThemeColours, TextStaysReadableOnWhatItIsShownOnInEveryTheme) {
       EXPECT_GE(contrast(t, b), needed) << themeKindName(kind).toStdString() << ": " << text << " on " << back << " -> "
                                         << t.name().toStdString() << " on " << b.name().toStdString();
     }
+  }
+}
+
+// Sleep mode at bedtime: a dark screen in every design, its texts readable but far from white.
+TEST(ThemeColours, SleepModeIsDimInEveryDesign) {
+  for (ThemeKind kind : {ThemeKind::Night, ThemeKind::Day, ThemeKind::NightContrast, ThemeKind::DayContrast}) {
+    SCOPED_TRACE(themeKindName(kind).toStdString());
+    for (const char* ground : {"#060c1f", "#141d40"})
+      EXPECT_LT(luminance(themedColour(QColor(QLatin1String(ground)), kind)), 0.02) << ground;
+    for (const char* text : {"#8d97bd", "#a38c50", "#6f7ba3", "#2b3766"})
+      EXPECT_LT(luminance(themedColour(QColor(QLatin1String(text)), kind)), 0.5) << text << " is not white";
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "AccessibleTree.h"
 #include "ScreensHarness.h"
+#include "WaitFor.h"
 #include "screens/alarms/AlarmsTableViewController.h"
 #include "screens/goals/GoalsViewController.h"
 #include "screens/learn_more/LearnMoreViewController.h"
@@ -56,17 +57,18 @@ TEST_F(ScreensTest, WeekTableEveryNightReadAndEverySwitchAndEditOperated) {
   table.viewDidLoad();
   table.show();
   expectReadings(
-      &table, {
-                  {"Nights of the week", QAccessible::List, ""},
-                  {"Sunday to Monday", QAccessible::ListItem, "bedtime 09:30pm, wake time 06:15am, 8 hrs, alarm off"},
-                  {"Sunday to Monday bedtime", QAccessible::StaticText, "09:30pm"},
-                  {"Sunday to Monday wake time", QAccessible::StaticText, "06:15am"},
-                  {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
-                  {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30pm, wake time 07:30am, 8 hrs, alarm off"},
-                  {"Thursday to Friday hours of sleep", QAccessible::StaticText, "8"},
-                  {"Saturday to Sunday wake time", QAccessible::StaticText, "07:30am"},
-                  {"Edit Sunday to Monday", QAccessible::Button, ""},
-              });
+      &table,
+      {
+          {"Nights of the week", QAccessible::List, ""},
+          {"Sunday to Monday", QAccessible::ListItem, "bedtime 9:30 PM, wake time 6:15 AM, 8 hrs, alarm off"},
+          {"Sunday to Monday bedtime", QAccessible::StaticText, "9:30 PM"},
+          {"Sunday to Monday wake time", QAccessible::StaticText, "6:15 AM"},
+          {"Sunday to Monday hours of sleep", QAccessible::StaticText, "8"},
+          {"Thursday to Friday", QAccessible::ListItem, "bedtime 11:30 PM, wake time 7:30 AM, 8 hrs, alarm off"},
+          {"Thursday to Friday hours of sleep", QAccessible::StaticText, "8"},
+          {"Saturday to Sunday wake time", QAccessible::StaticText, "7:30 AM"},
+          {"Edit Sunday to Monday", QAccessible::Button, ""},
+      });
 
   const char* nights[] = {"Sunday to Monday",   "Monday to Tuesday",  "Tuesday to Wednesday", "Wednesday to Thursday",
                           "Thursday to Friday", "Friday to Saturday", "Saturday to Sunday"};
@@ -99,8 +101,8 @@ TEST_F(ScreensTest, WeekTableEveryNightReadAndEverySwitchAndEditOperated) {
 
   // Every night is on now but Friday to Saturday: Wednesday to Thursday wakes first.
   QAccessibleInterface* skip = reach(&table, "Skip the next alarm", QAccessible::Button);
-  EXPECT_EQ(spokenValue(skip), "The alarm of Thu 11 Jan, 07:30am");
-  const QString dontSkip = QStringLiteral("Don't skip the alarm of Thu 11 Jan, 07:30am");
+  EXPECT_EQ(spokenValue(skip), "The alarm of Thu 11 Jan, 7:30 AM");
+  const QString dontSkip = QStringLiteral("Don't skip the alarm of Thu 11 Jan, 7:30 AM");
   ASSERT_TRUE(doAccessibleAction(skip, kPress, [&] { return findAccessible(&table, dontSkip) != nullptr; }));
 
   QAccessibleInterface* until = reach(&table, "Pause until", QAccessible::SpinBox);
@@ -119,16 +121,20 @@ TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {
   settings.viewDidLoad();
   settings.show();
   expectReadings(&settings, {
-                                {"Auto sleep", QAccessible::Button, "ON"},
-                                {"Bedtime alerts", QAccessible::Button, "OFF"},
+                                // Switches, read with their state.
+                                {"Auto sleep", QAccessible::CheckBox, "ON"},
+                                {"Bedtime alerts", QAccessible::CheckBox, "OFF"},
                                 {"Snooze length", QAccessible::SpinBox, "5"},
                                 {"Snooze length in minutes", QAccessible::StaticText, "5 mins"},
                                 {"Wanted sleep", QAccessible::SpinBox, "8"},
                                 {"Wanted sleep per night", QAccessible::StaticText, "8 hrs 0 mins"},
-                                {"Save settings", QAccessible::Button, ""},
+                                {"Undo changes", QAccessible::Button,
+                                 "Puts back the settings as they were when you opened this screen"},
                             });
 
-  QAccessibleInterface* autoSleep = reach(&settings, "Auto sleep", QAccessible::Button);
+  QAccessibleInterface* autoSleep = reach(&settings, "Auto sleep", QAccessible::CheckBox);
+  EXPECT_TRUE(autoSleep->state().checkable);
+  EXPECT_TRUE(autoSleep->state().checked);
   ASSERT_TRUE(
       doAccessibleAction(autoSleep, kPress, [&] { return autoSleep->text(QAccessible::Description) == "OFF"; }));
   QAccessibleInterface* snooze = reach(&settings, "Snooze length", QAccessible::SpinBox);
@@ -142,9 +148,10 @@ TEST_F(ScreensTest, SettingsReadAndOperatedThroughAccessibleActionsAlone) {
                                 {"Snooze length in minutes", QAccessible::StaticText, "7 mins"},
                                 {"Wanted sleep per night", QAccessible::StaticText, "7 hrs 30 mins"},
                             });
-  ASSERT_TRUE(doAccessibleAction(reach(&settings, "Save settings"), kPress, [&] {
+  // Each change is kept as it is made.
+  ASSERT_TRUE(waitFor([&] {
     settings.waitForSaves();
-    return stored(record::key::snooze) == Value(7);
+    return stored(record::key::snooze) == Value(7) && stored(record::key::wantMins) == Value(30);
   }));
   EXPECT_EQ(stored(record::key::autoSleep), Value(0));
   EXPECT_EQ(stored(record::key::wantHrs), Value(7));
@@ -156,9 +163,9 @@ TEST_F(ScreensTest, GoalsFiguresReadAsTextWithTheirValues) {
   goals.viewDidLoad();
   goals.show();
   expectReadings(&goals, {
-                             {"Average sleep", QAccessible::StaticText, "8 hrs"},
-                             {"Streak in nights", QAccessible::StaticText, "7"},
-                             {"Sleep debt difference", QAccessible::StaticText, "10%"},
+                             {"Average sleep", QAccessible::StaticText, "Not enough nights yet"},
+                             {"Streak in nights", QAccessible::StaticText, "Not enough nights yet"},
+                             {"Sleep debt difference", QAccessible::StaticText, "Not enough nights yet"},
                          });
   // Figures only: nothing on them to press.
   QList<QAccessibleInterface*> figures;
@@ -174,8 +181,7 @@ TEST_F(ScreensTest, LearnMoreSliderTextsPictureAndArticleThroughAccessibility) {
                              {"Percentage", QAccessible::StaticText, "50%"},
                              {"Percentage slider", QAccessible::Slider, "50"},
                              {"Picture for the percentage", QAccessible::Graphic, "Picture for 50 percent"},
-                             {"Symptom", QAccessible::StaticText, "Symptom 8"},
-                             {"Explanation", QAccessible::StaticText, "Explanation 8"},
+                             {"Symptom", QAccessible::StaticText, "Tired"},
                          });
   QAccessibleInterface* slider = reach(&learn, "Percentage slider", QAccessible::Slider);
   ASSERT_NE(slider->valueInterface(), nullptr);
@@ -183,7 +189,7 @@ TEST_F(ScreensTest, LearnMoreSliderTextsPictureAndArticleThroughAccessibility) {
   expectReadings(&learn, {
                              {"Percentage", QAccessible::StaticText, "13%"},
                              {"Picture for the percentage", QAccessible::Graphic, "Picture for 13 percent"},
-                             {"Explanation", QAccessible::StaticText, "Explanation 2"},
+                             {"Symptom", QAccessible::StaticText, "Running on very little sleep"},
                          });
   QAccessibleInterface* article = reach(&learn, "Open the article on why sleep matters", QAccessible::Button);
   ASSERT_TRUE(doAccessibleAction(article, kPress, [&] { return fx.openedUrls.size() == 1; }));

@@ -46,8 +46,8 @@ class EditorTest : public ScreensTest {
 TEST_F(EditorTest, OpensOnTheStoredTimesWithTheWakePrompt) {
   storeRecord({{record::key::alarms, alarmsOf({"0930 0615 0"})}});
   open();
-  EXPECT_EQ(ui().sleepTime->text(), "09:30pm");
-  EXPECT_EQ(ui().wakeTime->text(), "06:15am");
+  EXPECT_EQ(ui().sleepTime->text(), "9:30 PM");
+  EXPECT_EQ(ui().wakeTime->text(), "6:15 AM");
   EXPECT_EQ(ui().timeChooser->sleepWakeController()->selectedSegmentIndex(), kWake);
   EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_FALSE(ui().sleepAmountLabel->isVisible());
@@ -64,27 +64,27 @@ TEST_F(EditorTest, WakeThenBedtimeRewritesEntryZeroAndShowsTheAmountOnceBothAreS
   open();
   confirm(kWake, 6, 15);
   EXPECT_EQ(storedAlarm(0), "113000615 0");
-  EXPECT_EQ(ui().wakeTime->text(), "06:15am");
+  EXPECT_EQ(ui().wakeTime->text(), "6:15 AM");
   EXPECT_EQ(ui().timeChooser->sleepWakeController()->selectedSegmentIndex(), kBed);
   EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET BED TIME");
   EXPECT_FALSE(ui().sleepAmountLabel->isVisible()) << "a wake time alone gives no amount";
 
   confirm(kBed, 22, 45);
   EXPECT_EQ(storedAlarm(0), "1045 0615 0");
-  EXPECT_EQ(ui().sleepTime->text(), "10:45pm");
+  EXPECT_EQ(ui().sleepTime->text(), "10:45 PM");
   EXPECT_TRUE(ui().sleepAmountLabel->isVisible());
   EXPECT_EQ(ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
-  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "1045 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "10:45 PM");
   EXPECT_EQ(storedAlarm(1), "0900 0600 0") << "only entry 0 changes";
   EXPECT_EQ(storedAlarm(2), "1130007300");
 
   // Back on a confirmed segment the button shows that time's label; a new visit starts over.
   tap(ui().wakeIcon);
-  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "06:15am");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "6:15 AM");
   tap(ui().bedIcon);
-  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "10:45pm");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "10:45 PM");
   open();
-  EXPECT_EQ(ui().sleepTime->text(), "10:45pm");
+  EXPECT_EQ(ui().sleepTime->text(), "10:45 PM");
   EXPECT_EQ(ui().timeChooser->timeButton()->text(), "SET WAKE TIME");
   EXPECT_FALSE(ui().sleepAmountLabel->isVisible());
 }
@@ -122,22 +122,24 @@ TEST_P(EditorConfirm, WritesElevenCharactersAndShowsTheFixedHalves) {
 INSTANTIATE_TEST_SUITE_P(
     Times, EditorConfirm,
     ::testing::Values(
-        ConfirmCase{"BedtimeHalfPastNine", "1130007300", kBed, 21, 30, "0930 073000", "09:30pm", "07:30am"},
-        ConfirmCase{"BedtimeOneInTheMorningShowsPm", "1130007300", kBed, 1, 0, "0100 073000", "01:00pm", "07:30am"},
-        ConfirmCase{"BedtimeMidnight", "1130007300", kBed, 0, 0, "1200 073000", "12:00pm", "07:30am"},
-        ConfirmCase{"WakeAtNoonShowsAm", "1130007300", kWake, 12, 5, "113001205 0", "11:30pm", "12:05am"},
-        ConfirmCase{"WakeOverAnEditedEntry", "1045 0615 0", kWake, 7, 0, "1045 0700 0", "10:45pm", "07:00am"},
-        ConfirmCase{"ShortEntryKeepsItsBedtime", "1130", kWake, 7, 0, "1130 0700 0", "11:30pm", "07:00am"},
-        ConfirmCase{"EmptyEntryLeavesTheWakeTimeUnread", "", kBed, 22, 0, "1000      0", "10:00pm", "--:--"},
-        ConfirmCase{"NineCharacters", "113000730", kBed, 23, 0, "1100 0730 0", "11:00pm", "07:30am"}),
+        ConfirmCase{"BedtimeHalfPastNine", "1130007300", kBed, 21, 30, "0930 073000", "9:30 PM", "7:30 AM"},
+        ConfirmCase{"BedtimeOneInTheMorningShowsAsTheNightAfter", "1130007300", kBed, 1, 0, "0100 073000", "1:00 AM",
+                    "7:30 AM"},
+        ConfirmCase{"BedtimeMidnight", "1130007300", kBed, 0, 0, "1200 073000", "12:00 AM", "7:30 AM"},
+        ConfirmCase{"WakeAtNoonShowsAm", "1130007300", kWake, 12, 5, "113001205 0", "11:30 PM", "12:05 AM"},
+        ConfirmCase{"WakeOverAnEditedEntry", "1045 0615 0", kWake, 7, 0, "1045 0700 0", "10:45 PM", "7:00 AM"},
+        ConfirmCase{"ShortEntryKeepsItsBedtime", "1130", kWake, 7, 0, "1130 0700 0", "11:30 PM", "7:00 AM"},
+        ConfirmCase{"EmptyEntryLeavesTheWakeTimeUnread", "", kBed, 22, 0, "1000      0", "10:00 PM", "--:--"},
+        ConfirmCase{"NineCharacters", "113000730", kBed, 23, 0, "1100 0730 0", "11:00 PM", "7:30 AM"}),
     [](const ::testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EditorTest, ConfirmedTitleIsTheCompactTimeWithoutTheAddedZero) {
+// The stored half is the compact form with its added zero; the title is that time on the clock.
+TEST_F(EditorTest, ConfirmedTitleIsTheTimeAsTheNightKeepsIt) {
   storeRecord({});
   open();
   confirm(kWake, 7, 0);
   confirm(kBed, 21, 5);
-  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "905 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "9:05 PM");
   EXPECT_EQ(storedAlarm(0), "0905 0700 0");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "9 hrs and 55 mins");
   // Confirming again over the same times keeps the entry and the amount.
@@ -168,10 +170,10 @@ TEST_P(EditorOddAlarms, ConfirmingGivesTheRecordAWeekAgain) {
   EXPECT_EQ(ui().timeChooser->sleepTimePicker()->time(), QTime(23, 30));
   EXPECT_EQ(ui().timeChooser->wakeTimePicker()->time(), QTime(7, 30));
   confirm(kBed, 22, 45);
-  EXPECT_EQ(ui().sleepTime->text(), "10:45pm");
+  EXPECT_EQ(ui().sleepTime->text(), "10:45 PM");
   EXPECT_EQ(ui().wakeTime->text(), "--:--");
   confirm(kWake, 6, 15);
-  EXPECT_EQ(ui().wakeTime->text(), "06:15am");
+  EXPECT_EQ(ui().wakeTime->text(), "6:15 AM");
   const store::ArrayRef week = stored(record::key::alarms).asArray();
   ASSERT_TRUE(week);
   ASSERT_EQ(week->size(), 7u);
@@ -195,7 +197,7 @@ TEST_P(EditorAlarmsOfAnotherType, AreLeftAsTheyAreAndTheScreenGoesOn) {
   EXPECT_EQ(ui().sleepTime->text(), "--:--");
   EXPECT_EQ(ui().wakeTime->text(), "--:--");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
-  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "1045 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "10:45 PM");
   EXPECT_EQ(stored(record::key::alarms), GetParam());
 }
 
@@ -216,7 +218,7 @@ TEST_F(EditorTest, WithoutARecordNothingIsWrittenAndTheScreenStillWorks) {
   EXPECT_EQ(ui().wakeTime->text(), "");
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
-  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "1045 ");
+  EXPECT_EQ(ui().timeChooser->timeButton()->text(), "10:45 PM");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "7 hrs and 30 mins");
   EXPECT_EQ(ui().sleepTime->text(), "");
   EXPECT_EQ(fx.store->countRecords(fx.className()), 0);
@@ -250,8 +252,8 @@ TEST_F(EditorTest, AmountAcrossAClockChangeFollowsTheTimesShown) {
   open();
   confirm(kWake, 2, 30);
   confirm(kBed, 22, 0);
-  EXPECT_EQ(ui().wakeTime->text(), "02:30am");
-  EXPECT_EQ(ui().sleepTime->text(), "10:00pm");
+  EXPECT_EQ(ui().wakeTime->text(), "2:30 AM");
+  EXPECT_EQ(ui().sleepTime->text(), "10:00 PM");
   EXPECT_EQ(ui().sleepAmountLabel->text(), "4 hrs and 30 mins");
 }
 
@@ -281,10 +283,10 @@ TEST_F(EditorTest, ControlsAndValueLabelsHaveAccessibleNames) {
   confirm(kWake, 6, 15);
   confirm(kBed, 22, 45);
   EXPECT_EQ(accessibleNameOf(ui().timeChooser->timeButton()), "Chosen time") << "the name stays";
-  EXPECT_TRUE(ui().timeChooser->timeButton()->accessibleDescription().contains("1045"))
+  EXPECT_TRUE(ui().timeChooser->timeButton()->accessibleDescription().contains("10:45 PM"))
       << "the chosen time is read out";
-  expectReadOut(ui().sleepTime, "10:45pm");
-  expectReadOut(ui().wakeTime, "06:15am");
+  expectReadOut(ui().sleepTime, "10:45 PM");
+  expectReadOut(ui().wakeTime, "6:15 AM");
   expectReadOut(ui().sleepAmountLabel, "7 hrs and 30 mins");
 }
 

@@ -48,15 +48,15 @@ TEST_P(AlarmsTableRowZero, ShowsTheStoredEntryInTheOppositelyNamedLabels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AlarmsTableRowZero,
-    ::testing::Values(TableCase{"FirstLaunch", alarmsOf({"1130007300"}), "11:30pm", "07:30am", "8"},
-                      TableCase{"WrittenByTheEditor", alarmsOf({"0930 073000"}), "09:30pm", "07:30am", "10"},
-                      TableCase{"BedtimeAtOneInTheMorning", alarmsOf({"0100 073000"}), "01:00pm", "07:30am", "6"},
-                      TableCase{"EditedWakeTime", alarmsOf({"113000615 0"}), "11:30pm", "06:15am", "6"},
-                      TableCase{"NineCharactersAreEnough", alarmsOf({"113000730"}), "11:30pm", "07:30am", "8"},
-                      TableCase{"EightCharactersLoseTheWakeTime", alarmsOf({"11300073"}), "11:30pm", "--:--", ""},
+    ::testing::Values(TableCase{"FirstLaunch", alarmsOf({"1130007300"}), "11:30 PM", "7:30 AM", "8"},
+                      TableCase{"WrittenByTheEditor", alarmsOf({"0930 073000"}), "9:30 PM", "7:30 AM", "10"},
+                      TableCase{"BedtimeAtOneInTheMorning", alarmsOf({"0100 073000"}), "1:00 AM", "7:30 AM", "6"},
+                      TableCase{"EditedWakeTime", alarmsOf({"113000615 0"}), "11:30 PM", "6:15 AM", "6"},
+                      TableCase{"NineCharactersAreEnough", alarmsOf({"113000730"}), "11:30 PM", "7:30 AM", "8"},
+                      TableCase{"EightCharactersLoseTheWakeTime", alarmsOf({"11300073"}), "11:30 PM", "--:--", ""},
                       TableCase{"ThreeCharactersLoseBoth", alarmsOf({"113"}), "--:--", "--:--", ""},
                       TableCase{"EmptyEntry", alarmsOf({""}), "--:--", "--:--", ""},
-                      TableCase{"LettersWhereDigitsBelong", alarmsOf({"ab:c007300"}), "--:--", "07:30am", ""},
+                      TableCase{"LettersWhereDigitsBelong", alarmsOf({"ab:c007300"}), "--:--", "7:30 AM", ""},
                       TableCase{"EntryNotText", alarmsOf({Value(1130)}), "--:--", "--:--", ""},
                       TableCase{"EmptyArray", alarmsOf({}), "--:--", "--:--", ""},
                       TableCase{"AlarmsNotAnArray", Value("1130007300"), "--:--", "--:--", ""},
@@ -95,9 +95,9 @@ TEST_F(ScreensTest, EveryRowShowsItsOwnNightsTimesAndHours) {
   const QLabel* hours[] = {ui.sundayMondayHours,      ui.mondayTuesdayHours,  ui.tuesdayWednesdayHours,
                            ui.wednesdayThursdayHours, ui.thursdayFridayHours, ui.fridaySaturdayHours,
                            ui.saturdaySundayHours};
-  const char* expected[][3] = {{"11:30pm", "07:30am", "8"}, {"10:45pm", "06:15am", "7"}, {"09:30pm", "07:30am", "10"},
-                               {"12:00pm", "07:00am", "7"}, {"--:--", "--:--", ""},      {"01:00pm", "09:00am", "8"},
-                               {"06:00pm", "11:00am", "5"}};
+  const char* expected[][3] = {{"11:30 PM", "7:30 AM", "8"}, {"10:45 PM", "6:15 AM", "7"}, {"9:30 PM", "7:30 AM", "10"},
+                               {"12:00 AM", "7:00 AM", "7"}, {"--:--", "--:--", ""},       {"1:00 AM", "9:00 AM", "8"},
+                               {"6:00 PM", "11:00 PM", "5"}};
   for (int row = 0; row < 7; ++row) {
     EXPECT_EQ(beds[row]->text().toStdString(), expected[row][0]) << row;
     EXPECT_EQ(wakes[row]->text().toStdString(), expected[row][1]) << row;
@@ -153,7 +153,7 @@ TEST_F(ScreensTest, SwitchesAreStoredAtOnceAndSurviveLeavingTheTabAndARestart) {
     EXPECT_EQ(table.ui().wednesdayThursdayOnOff->property(AlarmsTableViewController::kImageNameProperty).toString(),
               "alarm_clock-256-BLUE.png");
     EXPECT_FALSE(table.ui().wednesdayThursdayOnOff->icon().isNull()) << "the blue alarm clock is bundled";
-    EXPECT_EQ(table.ui().sundayMondayWake->text(), "09:30pm") << "switching an alarm changes no time";
+    EXPECT_EQ(table.ui().sundayMondayWake->text(), "9:30 PM") << "switching an alarm changes no time";
     table.waitForSaves();
     EXPECT_EQ(planChanges, 4);
   }
@@ -243,9 +243,9 @@ TEST_F(ScreensTest, EditingWednesdayToThursdayChangesOnlyItsEntry) {
 
   AlarmsTableViewController fresh(fx.context);
   fresh.viewDidLoad();
-  EXPECT_EQ(fresh.ui().wednesdayThursdayBed->text(), "06:15am");
+  EXPECT_EQ(fresh.ui().wednesdayThursdayBed->text(), "6:15 AM");
   EXPECT_EQ(fresh.ui().wednesdayThursdayHours->text(), "6");
-  EXPECT_EQ(fresh.ui().sundayMondayBed->text(), "07:30am");
+  EXPECT_EQ(fresh.ui().sundayMondayBed->text(), "7:30 AM");
 }
 
 // The table was loaded before the editor saved a new entry 0; its edit action must not put the
@@ -255,7 +255,7 @@ TEST_F(ScreensTest, EditActionKeepsTheEntryTheEditorSavedAfterTheTableLoaded) {
   AlarmsTableViewController table(fx.context);
   table.viewDidLoad();
   table.show();
-  EXPECT_EQ(table.ui().sundayMondayBed->text(), "07:30am");
+  EXPECT_EQ(table.ui().sundayMondayBed->text(), "7:30 AM");
 
   screens::AlarmsEditViewController editor(fx.context);
   editor.viewDidLoad();
@@ -274,7 +274,7 @@ TEST_F(ScreensTest, EditActionKeepsTheEntryTheEditorSavedAfterTheTableLoaded) {
   // The table made afresh, as the shell makes it on each visit, shows the editor's time.
   AlarmsTableViewController fresh(fx.context);
   fresh.viewDidLoad();
-  EXPECT_EQ(fresh.ui().sundayMondayBed->text(), "06:15am");
+  EXPECT_EQ(fresh.ui().sundayMondayBed->text(), "6:15 AM");
 }
 
 TEST_F(ScreensTest, TableControlsAndValueLabelsHaveAccessibleNames) {
@@ -295,10 +295,10 @@ TEST_F(ScreensTest, TableControlsAndValueLabelsHaveAccessibleNames) {
   EXPECT_EQ(table.ui().sundayMondayWake->accessibleName(), "Sunday to Monday bedtime");
   EXPECT_EQ(table.ui().sundayMondayBed->accessibleName(), "Sunday to Monday wake time");
   EXPECT_TRUE(table.ui().sundayMondayOnOff->isCheckable());
-  expectReadOut(table.ui().sundayMondayWake, "11:30pm");
-  expectReadOut(table.ui().sundayMondayBed, "07:30am");
+  expectReadOut(table.ui().sundayMondayWake, "11:30 PM");
+  expectReadOut(table.ui().sundayMondayBed, "7:30 AM");
   expectReadOut(table.ui().sundayMondayHours, "8");
-  expectReadOut(table.ui().fridaySaturdayBed, "07:30am");
+  expectReadOut(table.ui().fridaySaturdayBed, "7:30 AM");
 }
 
 TEST_F(ScreensTest, SkipStoresTheNextWakeTimeOfANightThatIsOnAndDontSkipClearsIt) {
@@ -315,18 +315,18 @@ TEST_F(ScreensTest, SkipStoresTheNextWakeTimeOfANightThatIsOnAndDontSkipClearsIt
     table.show();
     QPushButton* skip = table.ui().skipButton;
     EXPECT_EQ(accessibleNameOf(skip), "Skip the next alarm");
-    EXPECT_EQ(skip->accessibleDescription(), "The alarm of Thu 11 Jan, 06:15am");
+    EXPECT_EQ(skip->accessibleDescription(), "The alarm of Thu 11 Jan, 6:15 AM");
     tap(skip);
     table.waitForSaves();
     EXPECT_EQ(storedSkip(), localDate(2024, 1, 11, 6, 15));
-    EXPECT_EQ(skip->text(), "Don't skip the alarm of Thu 11 Jan, 06:15am");
+    EXPECT_EQ(skip->text(), "Don't skip the alarm of Thu 11 Jan, 6:15 AM");
     EXPECT_EQ(accessibleNameOf(skip), skip->text());
   }
   // Still skipped when the tab is entered again; taken back there.
   AlarmsTableViewController again(fx.context);
   again.viewDidLoad();
   again.show();
-  EXPECT_EQ(again.ui().skipButton->text(), "Don't skip the alarm of Thu 11 Jan, 06:15am");
+  EXPECT_EQ(again.ui().skipButton->text(), "Don't skip the alarm of Thu 11 Jan, 6:15 AM");
   tap(again.ui().skipButton);
   again.waitForSaves();
   EXPECT_FALSE(storedSkip());
@@ -339,7 +339,7 @@ TEST_F(ScreensTest, SkipStoresTheNextWakeTimeOfANightThatIsOnAndDontSkipClearsIt
   AlarmsTableViewController later(fx.context);
   later.viewDidLoad();
   EXPECT_EQ(later.ui().skipButton->text(), "Skip the next alarm");
-  EXPECT_EQ(later.ui().skipButton->accessibleDescription(), "The alarm of Mon 15 Jan, 07:30am");
+  EXPECT_EQ(later.ui().skipButton->accessibleDescription(), "The alarm of Mon 15 Jan, 7:30 AM");
 }
 
 TEST_F(ScreensTest, SkipIsUnavailableWhenNoNightIsOn) {

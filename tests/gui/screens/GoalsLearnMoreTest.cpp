@@ -1,13 +1,16 @@
-// The goals and learn-more screens: fixed figures over bundled rings, the empty log, and the
-// percentage slider with its picture, texts and log line.
+// The goals and learn-more screens: the person's figures from their logged nights over bundled
+// rings, "not enough nights yet" before them, the log; and the percentage slider with its picture,
+// the article's texts and the log line.
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTableWidget>
 
 #include "ScreensHarness.h"
 #include "platform/AnimatedImageView.h"
 #include "platform/Images.h"
+#include "record/SleepLog.h"
 #include "screens/goals/GoalsViewController.h"
 #include "screens/goals/RingButton.h"
 #include "screens/learn_more/LearnMoreViewController.h"
@@ -20,27 +23,62 @@ namespace {
 using screens::GoalsViewController;
 using screens::LearnMoreViewController;
 
-void expectFixedFigures(const GoalsViewController& goals) {
-  const auto& ui = goals.ui();
-  EXPECT_EQ(ui.sleepDisplay->text(), "8 hrs");
-  EXPECT_EQ(ui.streakDisplay->text(), "7");
-  EXPECT_EQ(ui.debtDifferenceDisplay->text(), "10%");
-  EXPECT_EQ(ui.sleepDisplay->backgroundImageName(), "ring4");
-  EXPECT_EQ(ui.streakDisplay->backgroundImageName(), "ring5.png");
-  EXPECT_EQ(ui.debtDifferenceDisplay->backgroundImageName(), "ring5");
-  EXPECT_EQ(ui.tableViewLog->rowCount(), 0);
+// Nights slept on the evenings before the screens' day (Wednesday 10 January 2024), newest last:
+// each from 23:00 for that many hours.
+void logNights(store::StoredObject& r, std::initializer_list<int> hours) {
+  int back = static_cast<int>(hours.size());
+  for (int h : hours) {
+    record::LoggedNight n;
+    const Date bed = addSeconds(localDate(2024, 1, 10, 23, 0), -86400.0 * back);
+    n.plannedBedtime = n.actualBedtime = bed;
+    n.plannedWakeTime = n.actualWakeTime = addSeconds(bed, h * 3600.0);
+    record::logNight(r, n);
+    --back;
+  }
 }
 
-TEST_F(ScreensTest, GoalsShowFixedFiguresWhateverTheRecordHolds) {
+TEST_F(ScreensTest, GoalsSayNotEnoughNightsBeforeThePersonHasAny) {
   storeRecord({{record::key::sleepDebt, store::Value(-12.5)}, {record::key::wantHrs, store::Value(6)}});
   GoalsViewController goals(fx.context);
   goals.viewDidLoad();
-  expectFixedFigures(goals);
+  goals.show();
+  const auto& ui = goals.ui();
+  for (const auto* figure : {ui.sleepDisplay, ui.streakDisplay, ui.debtDifferenceDisplay}) {
+    EXPECT_EQ(figure->text(), "–") << figure->objectName().toStdString();
+    EXPECT_EQ(figure->accessibleDescription(), "Not enough nights yet");
+  }
+  EXPECT_TRUE(ui.goalsNote->isVisible());
+  EXPECT_TRUE(ui.goalsNote->text().startsWith("Not enough nights yet")) << ui.goalsNote->text().toStdString();
+  EXPECT_EQ(ui.tableViewLog->rowCount(), 0);
+  EXPECT_FALSE(ui.tableViewLog->isVisible());
 
   screens::ScreenContext noStore;
   GoalsViewController offline(noStore);
   offline.viewDidLoad();
-  expectFixedFigures(offline);
+  EXPECT_EQ(offline.ui().sleepDisplay->text(), "–");
+}
+
+TEST_F(ScreensTest, GoalsShowThePersonsOwnFiguresAndLog) {
+  storeRecord({{record::key::wantHrs, store::Value(8)}});
+  {
+    auto r = fx.fetch();
+    // The week before: seven nights of 6 hours; this week: 7, 7, 7, 8, 8, 9, 8.
+    logNights(*r, {6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 8, 8, 9, 8});
+    r->queueSave();
+    r->waitForSaves();
+  }
+  GoalsViewController goals(fx.context);
+  goals.viewDidLoad();
+  goals.show();
+  const auto& ui = goals.ui();
+  EXPECT_EQ(ui.sleepDisplay->text(), "6 hrs\n51 mins");  // 96 hours over 14 nights
+  EXPECT_EQ(ui.streakDisplay->text(), "4");
+  EXPECT_EQ(ui.debtDifferenceDisplay->text(), "−12 hrs");  // 2 h owed against 14 h the week before
+  EXPECT_FALSE(ui.goalsNote->isVisible());
+  ASSERT_EQ(ui.tableViewLog->rowCount(), 14);
+  EXPECT_EQ(ui.tableViewLog->item(0, 1)->text(), "11:00 PM") << "newest first, on the person's clock";
+  EXPECT_EQ(ui.tableViewLog->item(0, 2)->text(), "7:00 AM");
+  expectReadOut(ui.streakDisplay, "4");
 }
 
 TEST_F(ScreensTest, GoalsStreakAndDebtShareOneRingAndSleepHasAnother) {
@@ -57,8 +95,6 @@ TEST_F(ScreensTest, GoalsStreakAndDebtShareOneRingAndSleepHasAnother) {
   for (QWidget* w : {static_cast<QWidget*>(ui.sleepDisplay), static_cast<QWidget*>(ui.streakDisplay),
                      static_cast<QWidget*>(ui.debtDifferenceDisplay), static_cast<QWidget*>(ui.tableViewLog)})
     EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
-  expectReadOut(ui.sleepDisplay, "8 hrs");
-  expectReadOut(ui.debtDifferenceDisplay, "10%");
 }
 
 TEST_F(ScreensTest, RingButtonWithAMissingImageStillShowsItsTitle) {
@@ -99,8 +135,10 @@ TEST_F(LearnMoreTest, OpensAtFiftyPercentAndLogsNothingOnLoad) {
   EXPECT_EQ(ui.percentSlider->value(), 50);
   EXPECT_EQ(ui.percentLabel->text(), "50%");
   EXPECT_EQ(ui.bedImage->imageName(), "graphic25.png");
-  EXPECT_EQ(ui.symptomLabel->text(), "Symptom 8");
-  EXPECT_EQ(ui.symptomExplanation->text(), "Explanation 8");
+  EXPECT_EQ(ui.symptomLabel->text(), "Tired");
+  EXPECT_TRUE(ui.symptomExplanation->text().contains("attention")) << ui.symptomExplanation->text().toStdString();
+  EXPECT_TRUE(ui.articleNote->text().contains("example.org")) << "says where the article button leads";
+  EXPECT_TRUE(ui.articleNote->text().contains("article-url")) << "and the setting that changes it";
 }
 
 struct SlideCase {
@@ -119,8 +157,23 @@ TEST_P(LearnMoreSlide, ShowsPercentPictureAndTextsAndLogsCountSixteen) {
   EXPECT_EQ(ui.bedImage->imageName(), QString("graphic%1.png").arg(c.percent / 2));
   EXPECT_EQ(ui.bedImage->shownImageName(), QString("graphic%1.png").arg(c.percent / 2));
   EXPECT_TRUE(platform::hasImageNamed(ui.bedImage->imageName()));
-  EXPECT_EQ(ui.symptomLabel->text(), QString("Symptom %1").arg(c.index));
-  EXPECT_EQ(ui.symptomExplanation->text(), QString("Explanation %1").arg(c.index));
+  EXPECT_EQ(ui.symptomLabel->text(), LearnMoreViewController::makeSymptomArray()[c.index]);
+  EXPECT_EQ(ui.symptomExplanation->text(), LearnMoreViewController::makeExplanationArray()[c.index]);
+}
+
+// The article: seventeen entries from six bands, worst first, each band its own words.
+TEST_F(LearnMoreTest, TheArticleHasAWordedBandForEveryEntry) {
+  const QStringList symptoms = LearnMoreViewController::makeSymptomArray();
+  const QStringList explanations = LearnMoreViewController::makeExplanationArray();
+  ASSERT_EQ(symptoms.size(), 17);
+  ASSERT_EQ(explanations.size(), 17);
+  EXPECT_EQ(symptoms[0], "Running on very little sleep");
+  EXPECT_EQ(symptoms[16], "Rested");
+  EXPECT_EQ(QSet<QString>(symptoms.begin(), symptoms.end()).size(), 6);
+  for (const QString& text : explanations) {
+    EXPECT_GE(text.size(), 60) << text.toStdString();
+    EXPECT_FALSE(text.contains("Explanation")) << "no placeholder";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Percentages, LearnMoreSlide,
@@ -147,7 +200,7 @@ TEST_F(LearnMoreTest, SlidingByKeyboardWalksEveryValueWithinTheLists) {
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(slider->value(), 100);
   EXPECT_NE(log.find("count = 16, percent = 100, index = 16\n"), std::string::npos);
-  EXPECT_EQ(screen.ui().symptomLabel->text(), "Symptom 16");
+  EXPECT_EQ(screen.ui().symptomLabel->text(), "Rested");
   EXPECT_EQ(screen.ui().bedImage->imageName(), "graphic50.png");
 }
 
@@ -171,10 +224,10 @@ TEST_F(LearnMoreTest, ControlsAndValueLabelsHaveAccessibleNames) {
                      static_cast<QWidget*>(ui.symptomExplanation), static_cast<QWidget*>(ui.articleButton)})
     EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();
   expectReadOut(ui.percentLabel, "50%");
-  expectReadOut(ui.symptomLabel, "Symptom 8");
+  expectReadOut(ui.symptomLabel, "Tired");
   slideTo(13);
   expectReadOut(ui.percentLabel, "13%");
-  expectReadOut(ui.symptomExplanation, "Explanation 2");
+  expectReadOut(ui.symptomExplanation, LearnMoreViewController::makeExplanationArray()[0]);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class ScreensTest : public ::testing::Test {
 
   // The stored record with the first-launch values, some replaced and some keys left out.
   void storeRecord(std::initializer_list<std::pair<const char*, store::Value>> overrides,
-                   std::set<std::string> without = {}) {
+                   const std::set<std::string>& without = {}) {
     auto r = fx.store->makeRecord(fx.className());
     for (auto& [k, v] : record::firstLaunchValues())
       if (!without.count(k)) r->writeKey(k, v);

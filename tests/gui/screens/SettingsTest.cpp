@@ -1,4 +1,5 @@
-// The settings screen on a real store: load, toggles, steppers and the save that writes all five.
+// The settings screen on a real store: load, toggles, steppers, each change saved at once (all five
+// written) and Undo back to the settings the screen opened with.
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -22,10 +23,8 @@ class SettingsTest : public ScreensTest {
     screen->show();
   }
   const Ui::SettingsViewController& ui() { return screen->ui(); }
-  void save() {
-    tap(ui().saveButton);
-    screen->waitForSaves();
-  }
+  // Changes are saved as they are made: what they sent has reached the store.
+  void save() { screen->waitForSaves(); }
   bool autoSleepShowsOn() {
     EXPECT_NE(ui().autoSleepOnLabel->isVisible(), ui().autoSleepOffLabel->isVisible()) << "exactly one indicator";
     return ui().autoSleepOnLabel->isVisible();
@@ -117,28 +116,51 @@ TEST_F(SettingsTest, AbsentKeysAndNoRecordShowZeroAndOff) {
   EXPECT_TRUE(none.ui().bedtimeAlertsOffLabel->isVisible());
   EXPECT_EQ(none.ui().snoozeTimeLabel->text(), "0 mins");
   EXPECT_EQ(none.ui().wantedLabel->text(), "0 hrs 0 mins");
-  none.ui().saveButton->click();
+  none.ui().autoSleepButton->click();
   none.waitForSaves();
   EXPECT_EQ(empty.store->countRecords(empty.className()), 0) << "a save without a record makes none";
 }
 
-TEST_F(SettingsTest, TogglesFlipOnlyTheScreenUntilSaveWritesOneOrZero) {
+TEST_F(SettingsTest, EachChangeIsKeptAtOnceAndUndoPutsBackTheOpenedSettings) {
   storeRecord({{record::key::autoSleep, Value(2)}});
   open();
+  EXPECT_FALSE(ui().undoButton->isEnabled()) << "nothing to undo yet";
+  EXPECT_TRUE(ui().autoSleepButton->isCheckable() && ui().autoSleepButton->isChecked()) << "a switch, on";
   tap(ui().autoSleepButton);
   EXPECT_FALSE(autoSleepShowsOn());
-  EXPECT_EQ(stored(record::key::autoSleep), Value(2)) << "nothing is stored before a save";
+  EXPECT_FALSE(ui().autoSleepButton->isChecked());
+  save();
+  EXPECT_EQ(stored(record::key::autoSleep), Value(0)) << "kept without a Save";
+  EXPECT_FALSE(fx.context.alarmSettings.autoSleep) << "and in force for the running alarm";
   tap(ui().autoSleepButton);
   EXPECT_TRUE(autoSleepShowsOn());
   tap(ui().bedtimeAlertsButton);
   EXPECT_FALSE(alertsShowOn());
   EXPECT_TRUE(autoSleepShowsOn()) << "each toggle has its own flag";
+  ui().snoozeStepper->incrementButton()->click();
   save();
   EXPECT_EQ(stored(record::key::autoSleep), Value(1));
   EXPECT_EQ(stored(record::key::bedtimeAlerts), Value(0));
-  // Saved settings take effect at once for the running alarm, not only at the home screen's next load.
+  EXPECT_EQ(stored(record::key::snooze), Value(6));
   EXPECT_TRUE(fx.context.alarmSettings.autoSleep);
   EXPECT_FALSE(fx.context.alarmSettings.bedtimeAlerts);
+
+  // Leaving the screen loses nothing: a new one shows what was kept.
+  screen.reset();
+  open();
+  EXPECT_TRUE(autoSleepShowsOn());
+  EXPECT_FALSE(alertsShowOn());
+  tap(ui().bedtimeAlertsButton);
+  ui().wantedStepper->incrementButton()->click();
+  ASSERT_TRUE(ui().undoButton->isEnabled());
+  tap(ui().undoButton);
+  save();
+  EXPECT_FALSE(alertsShowOn()) << "back to how this screen opened";
+  EXPECT_EQ(ui().wantedLabel->text(), "8 hrs 0 mins");
+  EXPECT_EQ(stored(record::key::bedtimeAlerts), Value(0));
+  EXPECT_EQ(stored(record::key::wantMins), Value(0));
+  EXPECT_FALSE(ui().undoButton->isEnabled());
+  EXPECT_TRUE(ui().autoSleepButton->hasFocus() || !screen->isActiveWindow()) << "the focus is not lost";
 }
 
 struct WantedCase {
@@ -190,7 +212,7 @@ TEST_F(SettingsTest, SteppersStepInQuarterHoursAndMinutesWithinTheirRanges) {
 
 // The fields come from the record, not from the single-precision stepper: 7 h 20 min is saved back
 // as 7 and 20, and a real 45.0 goes back as the integer 45.
-TEST_F(SettingsTest, SavingUntouchedWritesTheLoadedValuesBackAsIntegers) {
+TEST_F(SettingsTest, SavingWritesTheLoadedValuesBackAsIntegers) {
   storeRecord({{record::key::wantHrs, Value(7)},
                {record::key::wantMins, Value(20.0)},
                {record::key::snooze, Value(9.0)},
@@ -198,6 +220,9 @@ TEST_F(SettingsTest, SavingUntouchedWritesTheLoadedValuesBackAsIntegers) {
   open();
   EXPECT_EQ(ui().wantedStepper->value(), static_cast<double>(7.3333335f));
   EXPECT_EQ(ui().wantedLabel->text(), "7 hrs 20 mins");
+  // A toggle there and back: the save writes all five, the untouched four as loaded.
+  tap(ui().bedtimeAlertsButton);
+  tap(ui().bedtimeAlertsButton);
   save();
   EXPECT_EQ(stored(record::key::wantHrs), Value(7));
   const Value mins = stored(record::key::wantMins);
@@ -245,9 +270,9 @@ TEST_F(SettingsTest, SaveSkipsKeysOfAnotherTypeAndStoresTheRest) {
 TEST_F(SettingsTest, QuickSecondSaveIsTheOneThatStays) {
   storeRecord({});
   open();
-  tap(ui().saveButton);
+  ui().snoozeStepper->decrementButton()->click();
   ui().snoozeStepper->incrementButton()->click();
-  tap(ui().saveButton);
+  ui().snoozeStepper->incrementButton()->click();
   screen->waitForSaves();
   EXPECT_EQ(stored(record::key::snooze), Value(6));
 }
@@ -256,7 +281,7 @@ TEST_F(SettingsTest, ControlsAndValueLabelsHaveAccessibleNames) {
   storeRecord({});
   open();
   QWidget* named[] = {ui().autoSleepButton,       ui().bedtimeAlertsButton,  ui().snoozeStepper,
-                      ui().wantedStepper,         ui().saveButton,           ui().snoozeTimeLabel,
+                      ui().wantedStepper,         ui().undoButton,           ui().snoozeTimeLabel,
                       ui().wantedLabel,           ui().autoSleepOnLabel,     ui().autoSleepOffLabel,
                       ui().bedtimeAlertspOnLabel, ui().bedtimeAlertsOffLabel};
   for (QWidget* w : named) EXPECT_FALSE(accessibleNameOf(w).isEmpty()) << w->objectName().toStdString();

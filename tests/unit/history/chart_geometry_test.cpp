@@ -52,11 +52,12 @@ TEST_F(ChartGeometry_, AxisRunsFromEveningToMorningAndWidensToTakeInEveryNight) 
     EXPECT_DOUBLE_EQ(axis.start, c.start) << c.name;
     EXPECT_DOUBLE_EQ(axis.end, c.end) << c.name;
   }
-  EXPECT_EQ(axisHourLabel(8), "8 PM");
-  EXPECT_EQ(axisHourLabel(12), "12 AM");
-  EXPECT_EQ(axisHourLabel(22), "10 AM");
-  EXPECT_EQ(axisHourLabel(24), "12 PM");
-  EXPECT_EQ(axisHourLabel(36), "12 AM");
+  EXPECT_EQ(axisClockHour(8), 20);
+  EXPECT_EQ(axisClockHour(12), 0);
+  EXPECT_EQ(axisClockHour(22), 10);
+  EXPECT_EQ(axisClockHour(24), 12);
+  EXPECT_EQ(axisClockHour(36), 0);
+  EXPECT_EQ(axisClockHour(-4), 8);
 }
 
 TEST(ChartFigures, WholeMinutesTruncateTowardZero) {
@@ -136,21 +137,23 @@ TEST_F(ChartGeometry_, FocusedNightTellsItsTimesAndHours) {
   EXPECT_EQ(row.date->day, 2);
   EXPECT_EQ(row.date->month, 11);
   EXPECT_EQ(row.kind, NightKind::Counted);
-  EXPECT_EQ(row.bedtime, "11:00 PM");
-  EXPECT_EQ(row.waketime, "6:45 AM");
+  ASSERT_TRUE(row.bedtime && row.waketime);
+  EXPECT_EQ(row.bedtime->hour * 60 + row.bedtime->minute, 23 * 60);
+  EXPECT_EQ(row.waketime->hour * 60 + row.waketime->minute, 6 * 60 + 45);
   EXPECT_EQ(row.minutesSlept, 7 * 60 + 45);
   EXPECT_EQ(row.debtMinutes, 22);  // 15 minutes short costs 15 * 24 / 16 minutes
 
   const NightRow leftOut = nightRow(ns[2]);  // Fri 4 Dec, 5:13 AM to 7:00 AM
   EXPECT_EQ(leftOut.kind, NightKind::LeftOut);
   EXPECT_EQ(leftOut.date->weekday, 5);
-  EXPECT_EQ(leftOut.bedtime, "5:13 AM");
+  ASSERT_TRUE(leftOut.bedtime);
+  EXPECT_EQ(leftOut.bedtime->hour * 60 + leftOut.bedtime->minute, 5 * 60 + 13);
   EXPECT_FALSE(leftOut.minutesSlept);
 
   const NightRow tonight = nightRow(ns[13]);  // Mon 14 Dec, no night recorded
   EXPECT_EQ(tonight.kind, NightKind::Placeholder);
   EXPECT_EQ(tonight.date->day, 14);
-  EXPECT_EQ(tonight.bedtime, "");
+  EXPECT_FALSE(tonight.bedtime);
   EXPECT_FALSE(tonight.minutesSlept);
 }
 
