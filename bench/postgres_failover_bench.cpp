@@ -184,9 +184,10 @@ int main() {
   const int rounds = envInt("ROUNDS", 3);
   const int promoteAfterMs = envInt("PROMOTE_AFTER_MS", 1000);
   const int stallS = envInt("STALL_S", 20);
-  std::printf("failover: kill -9 of the primary, promotion %d ms later (targets: servers <= 1 s, client <= 6 s "
-              "after the promotion; nothing lost or twice)\n",
-              promoteAfterMs);
+  std::printf(
+      "failover: kill -9 of the primary, promotion %d ms later (targets: servers <= 1 s, client <= 6 s "
+      "after the promotion; nothing lost or twice)\n",
+      promoteAfterMs);
   std::printf("%-6s %-16s %-16s %-20s %-6s %-6s %s\n", "round", "servers back (s)", "client back (s)",
               "client's longest (s)", "lost", "twice", "health during");
   for (int round = 1; round <= rounds; ++round) {
