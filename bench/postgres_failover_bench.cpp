@@ -200,8 +200,9 @@ int main() {
     pair.script("kill-primary");
     std::this_thread::sleep_for(milliseconds(promoteAfterMs));
     const std::string during = health(a.address());
-    const auto promoted = Clock::now();
+    // From the promotion done (pg_ctl promote -w returned): the standby takes writes from here.
     pair.script("promote");
+    const auto promoted = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     load.stop();
     double servers = -1, client = -1, longest = 0;

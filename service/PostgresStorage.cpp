@@ -33,8 +33,9 @@ constexpr auto kSlowWait = std::chrono::seconds(1);
 // Connecting again after a failure: first soon, then at most this far apart, so a promoted standby
 // is found within about this long.
 constexpr milliseconds kFirstRetry{50};
-constexpr milliseconds kLongestRetry{500};
-// The health probe runs while health is asked, at most this often, and gives up after the limit.
+constexpr milliseconds kLongestRetry{200};
+// The health probe runs while health is asked or something is wrong, at most this often, and
+// gives up after the limit.
 constexpr milliseconds kProbeEvery{1000};
 constexpr auto kProbeAskedWithin = std::chrono::seconds(30);
 constexpr auto kProbeLimit = std::chrono::seconds(30);
@@ -297,10 +298,14 @@ class Connection {
     if (PQstatus(pg_) != CONNECTION_OK) {
       const std::string message = allLines(PQerrorMessage(pg_));
       close();
-      // target_session_attrs=read-write found only standbys (or read-only servers).
+      // A host that took the connection and then said nothing (stalled) says more than the
+      // standbys that target_session_attrs=read-write turned down.
+      const bool silent = message.find("timeout expired") != std::string::npos;
       const bool readOnly =
           message.find("read-only") != std::string::npos || message.find("hot standby") != std::string::npos;
-      throw Unavailable(readOnly ? Problem::NotWritable : Problem::Unreachable,
+      throw Unavailable(silent     ? Problem::NoAnswer
+                        : readOnly ? Problem::NotWritable
+                                   : Problem::Unreachable,
                         "cannot connect to PostgreSQL (" + describePostgresConnection(s.connection) + "): " + message);
     }
     PQsetNoticeProcessor(pg_, &logNotice, nullptr);
@@ -582,7 +587,9 @@ struct PostgresStorage::Impl {
     }
   }
 
-  // While health is asked, a probe of the database's round trip and of a commit that waits for
+  // While health is asked or something is wrong (so that health is fresh when first asked during
+  // an outage, and a fault is seen gone without waiting for a request), a probe of the database's
+  // round trip and of a commit that waits for
   // synchronous replication (a transaction id assigned and committed), on a connection of its own,
   // so a full pool or a stuck batch does not hide what the database does. A probe that hangs is
   // waited for (up to kProbeLimit) while health reports how long it has hung; one at a time.
@@ -592,7 +599,8 @@ struct PostgresStorage::Impl {
     Clock::time_point last;
     while (!stopping) {
       const auto now = Clock::now();
-      if (!schemaReady || now - healthAsked > kProbeAskedWithin || now - last < kProbeEvery) {
+      const bool wanted = now - healthAsked <= kProbeAskedWithin || problem != Problem::None;
+      if (!schemaReady || !wanted || now - last < kProbeEvery) {
         probeWanted.wait_for(lock, kProbeEvery);
         continue;
       }

@@ -16,6 +16,7 @@
 
 #include "store/CurlTransport.h"
 #include "tests/unit/service/ServiceTestSupport.h"
+#include "wire/IsoDate.h"
 
 namespace bedwise::servicetest {
 namespace {
@@ -236,6 +237,30 @@ TEST(Failover, StandbyDownAndPrimaryStalledAreAnsweredWithinTheDeadline) {
   ASSERT_TRUE(writers.acknowledgeMore(20, milliseconds(20000)));
   store::CurlTransport http;
   std::string said;
+
+  // A create whose COMMIT waits for the standby past the deadline: 503, outcome unknown. Its
+  // retry with the same request id, once the standby is back, is answered from what was committed:
+  // the first attempt's object and time, one object.
+  ASSERT_EQ(pair.script("standby-down"), 0);
+  auto once = credentials();
+  once.emplace_back("X-Parse-Request-Id", "unconfirmed-commit");
+  const Timed first = timedCall(http, a.address(), "POST", "/1/classes/Unconfirmed", R"({"v":1})", once);
+  EXPECT_EQ(first.response.status, 503) << first.response.body;
+  EXPECT_LT(first.ms, kDeadlineMs + kSlackMs);
+  std::this_thread::sleep_for(milliseconds(1500));
+  const auto standbyBack = std::chrono::system_clock::now();
+  ASSERT_EQ(pair.script("standby-up"), 0);
+  wire::HttpResponse retried;
+  for (int i = 0; i < 100 && retried.status != 201; ++i) {
+    retried = call(http, a.address(), "POST", "/1/classes/Unconfirmed", R"({"v":1})", once);
+    if (retried.status != 201) std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_EQ(retried.status, 201) << retried.body;
+  const auto created = wire::parseIsoDate(jsonOf(retried)["createdAt"].get<std::string>());
+  ASSERT_TRUE(created);
+  EXPECT_LT(*created + milliseconds(1000), std::chrono::time_point_cast<milliseconds>(standbyBack))
+      << "the retry was written afresh: " << retried.body;
+  EXPECT_EQ(jsonOf(call(http, a.address(), "GET", "/1/classes/Unconfirmed?count=1&limit=0"))["count"], 1);
 
   struct Fault {
     const char* name;
