@@ -509,6 +509,10 @@ struct PostgresStorage::Impl {
 
   void note(Problem p) {
     std::lock_guard lock(mutex);
+    // While commits wait for replication, the statements behind them wait for their locks and pass
+    // their deadlines too: that says no more than the commits did. (A stalled server shows as such
+    // through the probe, whose first statement then hangs.)
+    if (p == Problem::NoAnswer && problem == Problem::Replication) return;
     problem = p;
   }
   // A success shows what it proves gone: a read that the database answers, a write (or a
@@ -590,7 +594,7 @@ struct PostgresStorage::Impl {
   // While health is asked or something is wrong (so that health is fresh when first asked during
   // an outage, and a fault is seen gone without waiting for a request), a probe of the database's
   // round trip and of a commit that waits for
-  // synchronous replication (a transaction id assigned and committed), on a connection of its own,
+  // synchronous replication (a message written to the WAL and committed), on a connection of its own,
   // so a full pool or a stuck batch does not hide what the database does. A probe that hangs is
   // waited for (up to kProbeLimit) while health reports how long it has hung; one at a time.
   void probeLoop() {
@@ -618,7 +622,10 @@ struct PostgresStorage::Impl {
           std::lock_guard stage(mutex);
           probeStage = Stage::Commit;
         }
-        c.simple(w, "SELECT txid_current()", Stage::Commit);
+        // A transactional message writes WAL in a transaction of its own, so its commit waits for
+        // the synchronous standby as a write's does (a transaction id alone would not: a commit
+        // that wrote nothing else does not wait), and touches no table.
+        c.simple(w, "SELECT pg_logical_emit_message(true, 'bedwise', 'health')", Stage::Commit);
       } catch (const Unavailable& e) {
         found = e.problem;
       } catch (const std::exception& e) {

@@ -233,8 +233,6 @@ TEST(Failover, StandbyDownAndPrimaryStalledAreAnsweredWithinTheDeadline) {
   Pair pair(dir.path());
   BEDWISE_REQUIRE_PAIR(pair);
   ServerProcess a(dir.path() + "/a", pair.serverArgs(), dir.path() + "/a.log");
-  Writers writers({a.address()}, 3);
-  ASSERT_TRUE(writers.acknowledgeMore(20, milliseconds(20000)));
   store::CurlTransport http;
   std::string said;
 
@@ -262,6 +260,9 @@ TEST(Failover, StandbyDownAndPrimaryStalledAreAnsweredWithinTheDeadline) {
       << "the retry was written afresh: " << retried.body;
   EXPECT_EQ(jsonOf(call(http, a.address(), "GET", "/1/classes/Unconfirmed?count=1&limit=0"))["count"], 1);
 
+  Writers writers({a.address()}, 3);
+  ASSERT_TRUE(writers.acknowledgeMore(20, milliseconds(20000)));
+
   struct Fault {
     const char* name;
     const char* start;
@@ -274,13 +275,15 @@ TEST(Failover, StandbyDownAndPrimaryStalledAreAnsweredWithinTheDeadline) {
     writers.resetSlowest();
     ASSERT_EQ(pair.script(f.start), 0);
     EXPECT_TRUE(healthBecomes(false, a.address(), milliseconds(5000), &said)) << said;
+    // What it says once the evidence is in: a deadline or two, the probe's.
+    std::this_thread::sleep_for(milliseconds(2 * kDeadlineMs));
+    said = call(http, a.address(), "GET", "/1/health", {}, {}).body;
     EXPECT_NE(said.find(f.health), std::string::npos) << said;
     // Reads, too, are answered within the deadline.
     const Timed read = timedCall(http, a.address(), "GET", "/1/classes/Failover?limit=5");
     EXPECT_LT(read.ms, kDeadlineMs + kSlackMs) << read.response.status;
     EXPECT_TRUE(read.response.status == 200 || read.response.status == 503) << read.response.status;
     EXPECT_EQ(jsonOf(call(http, a.address(), "GET", "/1/health?live", {}, {}))["status"], "ok");
-    std::this_thread::sleep_for(milliseconds(2 * kDeadlineMs));
     ASSERT_EQ(pair.script(f.end), 0);
     EXPECT_TRUE(writers.acknowledgeMore(10, milliseconds(10000))) << "writes did not come back";
     EXPECT_TRUE(healthBecomes(true, a.address(), milliseconds(10000), &said)) << said;
