@@ -88,6 +88,12 @@ class Wait {
   bool logged_ = false;
 };
 
+// The database's schema is newer than this server's: nothing will work until the server is updated.
+class SchemaTooNew : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Where a statement is in its exchange with the server, for what a deadline passed in says.
 enum class Stage { Statement, Commit };
 
@@ -562,9 +568,13 @@ struct PostgresStorage::Impl {
       } catch (const Unavailable& e) {
         error = e.what();
         kind = e.problem;
-      } catch (const std::exception& e) {
+      } catch (const SchemaTooNew& e) {
         error = e.what();
         fatal = true;
+      } catch (const std::exception& e) {
+        // Anything else (a permission taken away, say) may be put right without a restart.
+        error = e.what();
+        kind = Problem::NoAnswer;
       }
       lock.lock();
       if (made) {
@@ -593,10 +603,10 @@ struct PostgresStorage::Impl {
 
   // While health is asked or something is wrong (so that health is fresh when first asked during
   // an outage, and a fault is seen gone without waiting for a request), a probe of the database's
-  // round trip and of a commit that waits for
-  // synchronous replication (a message written to the WAL and committed), on a connection of its own,
-  // so a full pool or a stuck batch does not hide what the database does. A probe that hangs is
-  // waited for (up to kProbeLimit) while health reports how long it has hung; one at a time.
+  // round trip and of a commit that waits for synchronous replication (a message written to the
+  // WAL and committed), on a connection of its own, so a full pool or a stuck batch does not hide
+  // what the database does. A probe that hangs is waited for (up to kProbeLimit) while health
+  // reports that it hangs; one at a time.
   void probeLoop() {
     Connection c;
     std::unique_lock lock(mutex);
@@ -799,9 +809,9 @@ void PostgresStorage::Impl::migrate(Connection& c) {
       version = static_cast<int>(current.integer(0, 0));
     c.simple(w, "COMMIT");
     if (version > PostgresStorage::kSchemaVersion)
-      throw std::runtime_error("the database's schema (version " + std::to_string(version) +
-                               ") is newer than this server's (version " +
-                               std::to_string(PostgresStorage::kSchemaVersion) + "); update the server");
+      throw SchemaTooNew("the database's schema (version " + std::to_string(version) +
+                         ") is newer than this server's (version " + std::to_string(PostgresStorage::kSchemaVersion) +
+                         "); update the server");
     for (; version < PostgresStorage::kSchemaVersion; ++version) {
       c.simple(w, "BEGIN");
       c.simple(w, kMigrations[version]);
