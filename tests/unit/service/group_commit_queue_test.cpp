@@ -204,6 +204,7 @@ TEST(GroupCommitQueueTest, ManyWritersEachHearTheirOwnOutcomeAndNoneIsLeftWaitin
   };
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int th = 0; th < kThreads; ++th)
     threads.emplace_back([&, th] {
       for (int i = 0; i < kEach; ++i) {

@@ -44,6 +44,7 @@ TEST(TwoServers, UpdatingOneObjectLoseNoAcknowledgedKey) {
   std::vector<int> acknowledged(kWriters, -1);
   std::vector<std::string> failures(kWriters);
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w)
     writers.emplace_back([&, w] {
       store::CurlTransport http;
@@ -81,6 +82,7 @@ TEST(TwoServers, ARetrySentToTheOtherServerIsAnsweredOnce) {
   // The same create reaching both servers at once, then again later: one object, one answer.
   std::vector<wire::HttpResponse> answers(4);
   std::vector<std::thread> senders;
+  senders.reserve(4);
   for (int i = 0; i < 4; ++i)
     senders.emplace_back([&, i] {
       store::CurlTransport http;
@@ -116,6 +118,7 @@ TEST(TwoServers, AKeyGetsOneTypeWhenBothStoreItFirst) {
   std::map<int, int> statuses;
   std::set<std::string> storedTypes;
   std::vector<std::thread> writers;
+  writers.reserve(4);
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {
       store::CurlTransport http;
@@ -258,6 +261,7 @@ TEST(GroupCommit, ConcurrentUpdatesOfOneObjectLandInTheOrderAcknowledged) {
   constexpr int kWriters = 8, kRounds = 25;
   std::vector<std::string> failures(kWriters);
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int t = 0; t < kWriters; ++t)
     writers.emplace_back([&, t] {
       service::Storage& mine = t % 2 ? *two : *one;
@@ -296,6 +300,7 @@ TEST(Schema, IsMadeOnceWhenServersStartTogetherAndANewerOneIsRefused) {
   std::atomic<int> started{0};
   std::atomic<bool> done{false};
   std::vector<std::thread> starters;
+  starters.reserve(3);
   for (int i = 0; i < 3; ++i)
     starters.emplace_back([&, i] {
       try {
@@ -399,6 +404,7 @@ TEST(DatabaseRestart, UnderLoadLosesNothingAcknowledgedAndTheServersRecover) {
   std::map<int, int> statuses;
   std::vector<std::atomic<int>> acknowledgedSinceMark(4);
   std::vector<std::thread> writers;
+  writers.reserve(4);
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {
       store::CurlTransport http;
