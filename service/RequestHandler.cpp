@@ -62,6 +62,8 @@ struct Route {
 
 }  // namespace
 
+bool isHealthRequest(const wire::HttpRequest& r) { return r.method == "GET" && splitTarget(r.url).path == "/1/health"; }
+
 bool constantTimeEquals(std::string_view a, std::string_view b) {
   const std::size_t n = std::max(a.size(), b.size());
   volatile unsigned char diff = a.size() != b.size();
@@ -96,6 +98,9 @@ class Exchange {
     const auto segments = splitPath(std::string_view(path).substr(3));
     if (segments.size() == 1 && segments[0] == "health") {
       if (r_.method != "GET") return plainError(404, "Not found.");
+      // ?live: the process answers, whatever the storage does (for a liveness check that must not
+      // restart a server only because its database is away).
+      if (query == "live") return jsonAnswer(200, R"({"status":"ok"})");
       const std::string fault = db_.fault();
       if (!fault.empty()) return jsonAnswer(503, dump(Json{{"status", "error"}, {"error", fault}}));
       return jsonAnswer(200, R"({"status":"ok"})");

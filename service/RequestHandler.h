@@ -49,6 +49,10 @@ class RequestHandler {
   mutable RequestReplay replay_;
 };
 
+// True for GET /1/health (with or without ?live): answered from the storage's known state, never
+// waiting on it, so an HTTP event loop may answer it itself.
+bool isHealthRequest(const wire::HttpRequest& request);
+
 // True when both texts are equal; the time taken depends only on their lengths.
 bool constantTimeEquals(std::string_view a, std::string_view b);
 

@@ -64,6 +64,8 @@ std::string serverUsage() {
          "  --database URL       keep the records in PostgreSQL instead: postgresql://user@host/db;\n"
          "                       any number of servers may share one database\n"
          "  --database-connections N  connections to PostgreSQL kept by this server (default 8)\n"
+         "  --database-timeout MS  the longest a request waits on PostgreSQL, in milliseconds\n"
+         "                       (default 5000); past it the request is answered 503\n"
          "  --app-id ID          application identifier clients must send\n"
          "  --client-key KEY     client key clients must send\n"
          "  --tls-cert FILE      certificate (PEM) for HTTPS\n"
@@ -131,7 +133,8 @@ ServerConfigReading readServerConfig(const std::vector<std::string>& args,
                                              "--public-url",
                                              "--max-connections-per-ip",
                                              "--database",
-                                             "--database-connections"};
+                                             "--database-connections",
+                                             "--database-timeout"};
     bool known = false;
     for (const char* f : kWithValue) known = known || name == f;
     if (!known) {
@@ -178,6 +181,11 @@ ServerConfigReading readServerConfig(const std::vector<std::string>& args,
       if (ec != std::errc() || end != value.data() + value.size() || c.databaseConnections < 1 ||
           c.databaseConnections > 1000)
         return refuse("--database-connections wants a number from 1 to 1000");
+    } else if (name == "--database-timeout") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.databaseTimeoutMs);
+      if (ec != std::errc() || end != value.data() + value.size() || c.databaseTimeoutMs < 100 ||
+          c.databaseTimeoutMs > 600000)
+        return refuse("--database-timeout wants milliseconds from 100 to 600000");
     } else if (name == "--tls-cert")
       c.tlsCert = value;
     else if (name == "--tls-key")

@@ -14,6 +14,7 @@ struct ServerConfig {
   std::string dataDir;   // SQLite: where records.sqlite3 lives
   std::string database;  // PostgreSQL: a postgresql:// address; when set, dataDir is not used
   int databaseConnections = 8;
+  int databaseTimeoutMs = 5000;  // the longest a request waits on PostgreSQL
   std::string applicationId;
   std::string clientKey;
   std::string tlsCert;  // both set: HTTPS

@@ -12,6 +12,7 @@ std::unique_ptr<Storage> openServerStorage(const ServerConfig& config, std::stri
     PostgresSettings settings;
     settings.connection = config.database;
     settings.connections = config.databaseConnections;
+    settings.deadline = std::chrono::milliseconds(config.databaseTimeoutMs);
     return std::make_unique<PostgresStorage>(std::move(settings));
   }
   makeDirectories(config.dataDir);

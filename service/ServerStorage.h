@@ -10,8 +10,8 @@
 namespace bedwise::service {
 
 // Opens the engine, making its schema when needed. `description` gets what may be logged about
-// it (never a password). Throws std::runtime_error (StorageUnavailable when PostgreSQL cannot be
-// reached).
+// it (never a password). Throws std::runtime_error; PostgreSQL out of reach is no error, it is
+// tried again until it answers.
 std::unique_ptr<Storage> openServerStorage(const ServerConfig& config, std::string& description);
 
 }  // namespace bedwise::service

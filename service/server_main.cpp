@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
   http.workers = config.threads;
   http.maxBodyBytes = service::kMaxBodyBytes;
   http.maxConnectionsPerIp = static_cast<unsigned>(config.maxConnectionsPerIp);
-  http.answerInline = service::isShortRead;
+  // Only the health answers are made on the event loops: they never wait on the database (the
+  // storage keeps its state fresh by a probe of its own). Every read and write goes to a worker.
+  http.answerInline = service::isHealthRequest;
   if (tls) {
     if (!service::HttpServer::tlsAvailable()) {
       BEDWISE_LOG(Critical, Http) << "this build of libmicrohttpd has no TLS";

@@ -17,6 +17,10 @@ namespace bedwise::store {
 namespace {
 
 constexpr int kMaxAttempts = 5;
+// A Retry-After shorter than this is taken as this, so a server cannot make the client spin.
+constexpr double kShortestRetryAfter = 0.5;
+// However often a server asks to be tried again, one request stops after this many attempts.
+constexpr int kMostAttemptsAsked = 64;
 constexpr const char* kClientVersion = "i1.9.1";
 
 double defaultRandom01() {
@@ -83,6 +87,19 @@ BackendResult interpret(const wire::TransportResult& t) {
     }
   }
   return BackendError{kErrorUnexpectedResponse, excerpt(r.body, 4096), false, {}};
+}
+
+// The seconds of a Retry-After given as delta-seconds; none for a date or anything else.
+std::optional<double> retryAfterOf(const wire::TransportResult& t) {
+  if (!t.response) return std::nullopt;
+  const std::string* v = wire::findHeader(t.response->headers, "Retry-After");
+  if (!v || v->empty() || v->size() > 9) return std::nullopt;
+  double seconds = 0;
+  for (char c : *v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return std::max(seconds, kShortestRetryAfter);
 }
 
 }  // namespace
@@ -185,10 +202,16 @@ void BackendClient::configure(const std::string& applicationId, const std::strin
 
 BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
   const wire::HttpRequest http = d_->build(request, request.requestId.empty() ? randomUuid() : request.requestId);
+  // The schedule: attempts at 0, d, 3d, 7d and 15d (d drawn from 1-2 s). A Retry-After from the
+  // server brings the next attempt forward, never later than the schedule's next one, and attempts
+  // end where the schedule ends: a server back after 5 s is tried again after about 5 s, not 7d.
+  const double d = 1.0 + d_->settings.random01();
+  const auto scheduled = [d](int k) { return d * ((1 << k) - 1); };
   const int attempts = retry ? kMaxAttempts : 1;
-  std::chrono::duration<double> delay(1.0 + d_->settings.random01());
+  const double end = scheduled(attempts - 1);
+  double elapsed = 0;  // the waits so far, in seconds
   BackendError last;
-  for (int attempt = 1; attempt <= attempts; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     wire::TransportResult t;
     {
       ActivityCounter::Scope running(d_->activity);
@@ -207,15 +230,21 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
     d_->redactClientKey(last.message);
     if (last.temporary) notify({ServiceNotice::Kind::Unreachable, last.message});
     if (last.code == kErrorUntrustedPeer) notify({ServiceNotice::Kind::Untrusted, untrustedReason(last.message)});
-    if (!last.temporary || attempt == attempts) {
+    // The next point of the schedule after now (a small margin for the sums of waits).
+    int next = 1;
+    while (next < attempts && scheduled(next) <= elapsed + 1e-9) ++next;
+    if (!last.temporary || next >= attempts || attempt >= kMostAttemptsAsked) {
       BEDWISE_LOG(Warning, Store) << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
                                   << excerpt(last.message) << ")";
       break;
     }
+    double wait = scheduled(next) - elapsed;
+    if (const auto asked = retryAfterOf(t); asked && *asked < wait) wait = *asked;
+    wait = std::min(wait, end - elapsed);
     BEDWISE_LOG(Info, Store) << request.method << " /1/" << request.path << " failed (code " << last.code << ": "
-                             << excerpt(last.message) << "); trying again in " << delay.count() << " s";
-    d_->settings.sleep(delay);
-    delay *= 2;
+                             << excerpt(last.message) << "); trying again in " << wait << " s";
+    d_->settings.sleep(std::chrono::duration<double>(wait));
+    elapsed += wait;
   }
   return last;
 }

@@ -20,6 +20,7 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     const Reply reply = next(std::move(r));
     if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
     res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (reply.breakOff) {
       auto body = std::make_shared<std::string>(reply.body);
       res.set_content_provider(body->size() + 1000, reply.contentType,

@@ -34,6 +34,7 @@ struct Reply {
   std::chrono::milliseconds delay{0};
   // Sends the status line and headers, promises more body than it sends, then closes.
   bool breakOff = false;
+  std::vector<std::pair<std::string, std::string>> headers;  // sent besides Content-Type
 };
 
 class TestHttpServer {

@@ -46,8 +46,9 @@ inline std::string postgresSetting(const std::string& file, const std::string& n
 class TestCluster {
  public:
   static TestCluster& get() {
-    static TestCluster c;
-    return c;
+    // Never destroyed: the cluster is removed at exit through it.
+    static TestCluster* c = new TestCluster;
+    return *c;
   }
   const std::string& uri() const { return uri_; }
   const std::string& envFile() const { return envFile_; }

@@ -157,6 +157,31 @@ TEST(GroupCommitQueueTest, AFailingBatchFailsOnlyItsOwnWriters) {
   EXPECT_EQ(batchNumber, 5);
 }
 
+// A write still queued when its deadline passes leaves the queue unrun and fails with Expired while
+// the batch ahead of it is stuck; a write without a deadline behind it still runs once it is free.
+TEST(GroupCommitQueueTest, AWriteStillQueuedAtItsDeadlineLeavesUnrun) {
+  Queue q;
+  Recorder commit;
+  std::atomic<int> ran{0};
+  const Queue::Body body = [&](Tx&) {
+    ++ran;
+    return true;
+  };
+  std::thread holder([&] { EXPECT_TRUE(q.run(body, std::ref(commit))); });
+  commit.waitUntilHolding();
+  std::thread patient([&] { EXPECT_TRUE(q.run(body, std::ref(commit))); });
+  ASSERT_TRUE(waitForQueued(q, 1));
+  bool slowTold = false;
+  EXPECT_THROW(q.run(body, std::ref(commit), Queue::Clock::now() + 30ms, [&] { slowTold = true; }), Queue::Expired);
+  EXPECT_FALSE(slowTold);     // not waited a second
+  EXPECT_EQ(q.queued(), 1u);  // the patient one
+  commit.release();
+  holder.join();
+  patient.join();
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(q.queued(), 0u);
+}
+
 // Many writers at once, with commits that sometimes fail: every write is committed exactly once,
 // each writer hears its own write's outcome, and every writer returns (a lost wake-up would hang
 // here until the test's time limit).
@@ -179,6 +204,7 @@ TEST(GroupCommitQueueTest, ManyWritersEachHearTheirOwnOutcomeAndNoneIsLeftWaitin
   };
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int th = 0; th < kThreads; ++th)
     threads.emplace_back([&, th] {
       for (int i = 0; i < kEach; ++i) {

@@ -44,6 +44,7 @@ TEST(TwoServers, UpdatingOneObjectLoseNoAcknowledgedKey) {
   std::vector<int> acknowledged(kWriters, -1);
   std::vector<std::string> failures(kWriters);
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int w = 0; w < kWriters; ++w)
     writers.emplace_back([&, w] {
       store::CurlTransport http;
@@ -81,6 +82,7 @@ TEST(TwoServers, ARetrySentToTheOtherServerIsAnsweredOnce) {
   // The same create reaching both servers at once, then again later: one object, one answer.
   std::vector<wire::HttpResponse> answers(4);
   std::vector<std::thread> senders;
+  senders.reserve(4);
   for (int i = 0; i < 4; ++i)
     senders.emplace_back([&, i] {
       store::CurlTransport http;
@@ -116,6 +118,7 @@ TEST(TwoServers, AKeyGetsOneTypeWhenBothStoreItFirst) {
   std::map<int, int> statuses;
   std::set<std::string> storedTypes;
   std::vector<std::thread> writers;
+  writers.reserve(4);
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {
       store::CurlTransport http;
@@ -258,6 +261,7 @@ TEST(GroupCommit, ConcurrentUpdatesOfOneObjectLandInTheOrderAcknowledged) {
   constexpr int kWriters = 8, kRounds = 25;
   std::vector<std::string> failures(kWriters);
   std::vector<std::thread> writers;
+  writers.reserve(kWriters);
   for (int t = 0; t < kWriters; ++t)
     writers.emplace_back([&, t] {
       service::Storage& mine = t % 2 ? *two : *one;
@@ -296,6 +300,7 @@ TEST(Schema, IsMadeOnceWhenServersStartTogetherAndANewerOneIsRefused) {
   std::atomic<int> started{0};
   std::atomic<bool> done{false};
   std::vector<std::thread> starters;
+  starters.reserve(3);
   for (int i = 0; i < 3; ++i)
     starters.emplace_back([&, i] {
       try {
@@ -325,18 +330,6 @@ TEST(Schema, IsMadeOnceWhenServersStartTogetherAndANewerOneIsRefused) {
       << readWholeFile(dir.path() + "/newer.log");
 }
 
-TEST(Schema, AnUnreachableDatabaseStopsTheStartWithoutShowingThePassword) {
-  TempDir dir;
-  const std::string log = dir.path() + "/server.log";
-  EXPECT_THROW(ServerProcess(dir.path() + "/data",
-                             {"--database", "postgresql://bedwise:Pw-Secret-4471@127.0.0.1:1/records"}, log),
-               std::runtime_error);
-  const std::string text = readWholeFile(log);
-  EXPECT_NE(text.find("cannot connect"), std::string::npos) << text;
-  EXPECT_NE(text.find("dbname=records"), std::string::npos) << text;
-  EXPECT_EQ(text.find("Pw-Secret-4471"), std::string::npos) << text;
-}
-
 // A cluster of this test's own, since it is stopped and started under load.
 class OwnCluster {
  public:
@@ -356,12 +349,50 @@ class OwnCluster {
   bool ok_ = false;
 };
 
+// A server started while its database is down comes up, answers 503 (health says why, ?live says
+// the process is fine), logs why without the password, and serves once the database is back.
+TEST(DatabaseAway, AtStartIsWaitedForWithoutShowingThePassword) {
+  BEDWISE_REQUIRE_STORAGE();
+  TempDir dir;
+  OwnCluster cluster(dir.path());
+  ASSERT_TRUE(cluster.ok());
+  ASSERT_EQ(cluster.script("pause", "immediate"), 0);
+  ServerProcess server(dir.path() + "/data", {"--database", cluster.uri(), "--database-timeout", "1000"},
+                       dir.path() + "/server.log");
+  store::CurlTransport http;
+  const auto health = call(http, server.address(), "GET", "/1/health", {}, {});
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(jsonOf(health)["error"], "the database cannot be reached") << health.body;
+  EXPECT_EQ(call(http, server.address(), "GET", "/1/health?live", {}, {}).status, 200);
+  const auto start = std::chrono::steady_clock::now();
+  const auto refused = call(http, server.address(), "POST", "/1/classes/Away", R"({"v":1})");
+  EXPECT_EQ(refused.status, 503) << refused.body;
+  EXPECT_EQ(jsonOf(refused)["code"], service::kCodeServiceUnavailable);
+  EXPECT_NE(wire::findHeader(refused.headers, "Retry-After"), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+  ASSERT_EQ(cluster.script("resume"), 0);
+  int status = 0;
+  for (int i = 0; i < 100 && status != 201; ++i) {
+    status = call(http, server.address(), "POST", "/1/classes/Away", R"({"v":1})").status;
+    if (status != 201) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, 201);
+  EXPECT_EQ(call(http, server.address(), "GET", "/1/health", {}, {}).status, 200);
+  const std::string text = readWholeFile(server.logFile());
+  EXPECT_NE(text.find("cannot connect"), std::string::npos) << text;
+  EXPECT_NE(text.find("dbname=bedwise_test"), std::string::npos) << text;
+  EXPECT_EQ(text.find(postgresSetting(dir.path() + "/pg.env", "PG_PASSWORD")), std::string::npos) << text;
+}
+
 TEST(DatabaseRestart, UnderLoadLosesNothingAcknowledgedAndTheServersRecover) {
   BEDWISE_REQUIRE_STORAGE();
   TempDir dir;
   OwnCluster cluster(dir.path());
   ASSERT_TRUE(cluster.ok());
-  const std::vector<std::string> args = {"--database", cluster.uri(), "--database-connections", "3"};
+  // A deadline shorter than the outage, so that it is seen as 503s rather than as slow answers.
+  const std::vector<std::string> args = {"--database", cluster.uri(),        "--database-connections",
+                                         "3",          "--database-timeout", "300"};
   ServerProcess a(dir.path() + "/a", args, dir.path() + "/a.log"), b(dir.path() + "/b", args, dir.path() + "/b.log");
 
   // Writers create numbered objects, each retried with its request id until it is acknowledged,
@@ -373,6 +404,7 @@ TEST(DatabaseRestart, UnderLoadLosesNothingAcknowledgedAndTheServersRecover) {
   std::map<int, int> statuses;
   std::vector<std::atomic<int>> acknowledgedSinceMark(4);
   std::vector<std::thread> writers;
+  writers.reserve(4);
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {
       store::CurlTransport http;

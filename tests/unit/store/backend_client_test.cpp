@@ -185,6 +185,37 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A Retry-After shorter than the schedule's wait brings the next attempt forward; a longer one, a
+// date or nonsense leaves the schedule as it is; either way the attempts end where it ends.
+struct RetryAfterCase {
+  const char* name;
+  const char* retryAfter;
+  std::vector<double> waits;  // d = 1.5: the schedule's points are 1.5, 4.5, 10.5 and 22.5 s
+};
+
+class RetryAfter : public ::testing::TestWithParam<RetryAfterCase> {};
+
+TEST_P(RetryAfter, BringsTheNextAttemptForwardWithinTheSchedule) {
+  const RetryAfterCase& c = GetParam();
+  StoreEnv env;
+  Reply busy{503, R"({"code":2,"error":"Service unavailable, try again."})"};
+  busy.headers = {{"Retry-After", c.retryAfter}};
+  env.server.setDefaultReply(busy);
+  const auto result = env.client->send({"POST", "classes/a", R"({"v":1})"});
+  ASSERT_TRUE(std::holds_alternative<store::BackendError>(result));
+  EXPECT_EQ(env.recordedWaits(), c.waits);
+  EXPECT_EQ(env.server.requests().size(), c.waits.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RetryAfter,
+                         ::testing::Values(RetryAfterCase{"TwoSeconds", "2", {1.5, 2, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+                                           RetryAfterCase{"ZeroIsHalfASecond", "0", std::vector<double>(45, 0.5)},
+                                           RetryAfterCase{"LongerThanTheScheduleIsNotWaited", "3600", {1.5, 3, 6, 12}},
+                                           RetryAfterCase{
+                                               "ADateIsIgnored", "Wed, 21 Oct 2026 07:28:00 GMT", {1.5, 3, 6, 12}},
+                                           RetryAfterCase{"NonsenseIsIgnored", "-1", {1.5, 3, 6, 12}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RetriesWithoutServer, FiveAttemptsThenConnectionFailure) {
   StoreEnv env;
   env.settings.serverAddress = "http://127.0.0.1:1/";
