@@ -73,8 +73,4 @@ void removeLeftoverTemporaries(const std::string& path);
 // as is, with `mayBeLink` false, a symbolic link at its name. False with a message naming it.
 bool preparePrivateDirectory(const std::string& dir, std::string* error, bool mayBeLink = true);
 
-// `text` with every control character (and DEL) written as \n, \r, \t or \xHH, for a log line or a
-// message on a terminal: no byte of it can end a line, move the cursor or change the colours.
-std::string escapeControls(std::string_view text);
-
 }  // namespace bedwise::files

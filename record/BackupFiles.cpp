@@ -30,7 +30,7 @@ Message unreachable() {
 bool readSmallFile(const std::string& path, std::string& out, Message* error) {
   files::FileRead read = files::readPrivateFile(path, kMaxBackupBytes, /*mayBeLink=*/true);
   if (!read.ok()) {
-    *error = Message::of(files::escapeControls(read.error));
+    *error = Message::of(read.error);
     return false;
   }
   out = std::move(read.bytes);
@@ -61,7 +61,7 @@ std::string freeBackupPath(const std::string& directory, Date now) {
 bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, Message* error) {
   std::string why;
   if (files::writeFileAtomically(path, bytes, &why, mode)) return true;
-  *error = Message::of(files::escapeControls(why));
+  *error = Message::of(why);
   return false;
 }
 
@@ -116,7 +116,7 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
       return failed(Message(
           QT_TRANSLATE_NOOP("bedwise::record::Message",
                             "Import refused: the current record could not be kept first (%1). Nothing was changed."),
-          {Message::of(files::escapeControls(why))}));
+          {Message::of(why)}));
     kept = freeBackupPath(backupDirectory, now);
     if (!writeFileWhole(kept, backupJson(*record), 0600, &error))
       return failed(Message(

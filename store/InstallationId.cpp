@@ -14,7 +14,7 @@ namespace {
 
 std::optional<std::string> readSmallFile(const std::string& path) {
   files::FileRead read = files::readPrivateFile(path, files::kMostIdentifierBytes);
-  if (read.status == files::ReadStatus::Refused) BEDWISE_LOG(Warning, Store) << files::escapeControls(read.error);
+  if (read.status == files::ReadStatus::Refused) BEDWISE_LOG(Warning, Store) << read.error;
   if (!read.ok()) return std::nullopt;
   return std::move(read.bytes);
 }
@@ -22,14 +22,14 @@ std::optional<std::string> readSmallFile(const std::string& path) {
 bool writeFileAtomically(const std::string& path, const std::string& content) {
   std::string error;
   if (files::writeFileAtomically(path, content, &error)) return true;
-  BEDWISE_LOG(Warning, Store) << files::escapeControls(error);
+  BEDWISE_LOG(Warning, Store) << error;
   return false;
 }
 
 bool ensureDirectory(const std::string& dir) {
   std::string error;
   if (files::preparePrivateDirectory(dir, &error, /*mayBeLink=*/false)) return true;
-  BEDWISE_LOG(Warning, Store) << files::escapeControls(error);
+  BEDWISE_LOG(Warning, Store) << error;
   return false;
 }
 

@@ -108,6 +108,17 @@ TEST_F(RecordCommandsTest, ABackupWithAnythingOffIsRefusedWholeAndChangesNothing
   EXPECT_EQ(read(file("out.json")), setUpBackup());
 }
 
+// What a refusal quotes of a file (the reader's "last read" bytes, the file's name) reaches the
+// terminal without a control character: no escape sequence of a file is played on it.
+TEST_F(RecordCommandsTest, ARefusalNeverPlaysTheFilesControlCharactersOnTheTerminal) {
+  write(file("in\x1b[2J.json"), QByteArray("\x1b]0;owned\x07\x1b[31m\r\nbedwise: Imported"));
+  const Outcome refused = bedwise({QStringLiteral("--import"), file("in\x1b[2J.json")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.err.startsWith(QStringLiteral("bedwise: Import refused"))) << refused.err.toStdString();
+  EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
+  for (const QChar c : refused.err.trimmed()) EXPECT_GE(c.unicode(), 0x20) << refused.err.toStdString();
+}
+
 TEST(RecordCommandOptions, OneCommandAtATimeWithAFile) {
   QProcessEnvironment env;
   env.insert(QStringLiteral("HOME"), QStringLiteral("/home/someone"));
