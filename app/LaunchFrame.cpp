@@ -63,6 +63,7 @@ void prefault(uchar* data, qsizetype size) {
   const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
   const quintptr start = reinterpret_cast<quintptr>(data) / page * page;
   const quintptr end = reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the page-aligned start of the buffer
   (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: older kernels refuse it
 #else
   (void)data;

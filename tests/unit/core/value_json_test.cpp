@@ -11,7 +11,7 @@ namespace {
 
 TEST(Value, ContainersAreSharedBetweenHolders) {
   Value a = Value::array({Value("x"), Value(1)});
-  Value b = a;  // a second holder of the same array
+  Value b = a;  // NOLINT(performance-unnecessary-copy-initialization): a second holder of the same array
   (*a.asArray())[0] = Value("changed");
   EXPECT_EQ(*(*b.asArray())[0].asText(), "changed");
   EXPECT_EQ(a.asArray().get(), b.asArray().get());

@@ -277,6 +277,7 @@ TEST(EmbeddedServiceTest, ServesManyThreadsAtOnce) {
   service::EmbeddedService svc(openStorage(dir.path() + "/data/nested"), kAppId, kClientKey);
   auto t = svc.transport();
   std::vector<std::thread> writers;
+  writers.reserve(4);
   std::vector<std::set<std::string>> idsPerThread(4);
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {

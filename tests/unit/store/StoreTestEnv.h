@@ -22,7 +22,7 @@ inline constexpr const char* kClientKey = "KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK
 inline constexpr const char* kClass = "z0A1B2C3D4E5F60718293A4B5C6D7E8F9";
 
 struct StoreEnv {
-  explicit StoreEnv(std::string serverPath = "/", std::string dataDir = {}) {
+  explicit StoreEnv(const std::string& serverPath = "/", const std::string& dataDir = {}) {
     settings.serverAddress = server.address() + serverPath;
     settings.dataDirectory = dataDir.empty() ? dir.path() + "/client" : dataDir;
     settings.osVersion = "6.1.0 (#1 SMP test)";
