@@ -8,6 +8,7 @@
 
 #include "config/Loopback.h"
 #include "config/SettingsFile.h"
+#include "files/PrivateFiles.h"
 #include "platform/CreateOnce.h"
 
 #include <sys/stat.h>
@@ -203,9 +204,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 bool ensureCredential(const QString& path, QString& value, QString* error) {
   std::optional<QByteArray> held;
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-    held = platform::readWholeFile(path, error);
+    held = platform::readSmallOwnFile(path, error);
     if (!held) return false;
-    // Tighten a file someone loosened; the content is a secret.
+    // Tighten a file someone loosened; the content is a secret. (It is a regular file, read
+    // without following a link, so this changes nothing outside the data directory.)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   } else {
     std::string made;
@@ -342,14 +344,16 @@ SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QPr
   return result;
 }
 
+bool prepareDataDirectory(const QString& dataDirectory, QString* error) {
+  std::string why;
+  if (files::preparePrivateDirectory(QFile::encodeName(dataDirectory).toStdString(), &why)) return true;
+  *error = QString::fromStdString(why);
+  return false;
+}
+
 bool ensureEmbeddedCredentials(DeploymentSettings& settings, QString* error) {
   if (!settings.applicationId.isEmpty() && !settings.clientKey.isEmpty()) return true;
-  const QByteArray dir = QFile::encodeName(settings.dataDirectory);
-  if (!QDir().mkpath(settings.dataDirectory)) {
-    *error = QStringLiteral("cannot create the data directory %1").arg(settings.dataDirectory);
-    return false;
-  }
-  ::chmod(dir.constData(), 0700);
+  if (!prepareDataDirectory(settings.dataDirectory, error)) return false;
   const QDir d(settings.dataDirectory);
   return ensureCredential(d.filePath(QStringLiteral("application-id")), settings.applicationId, error) &&
          ensureCredential(d.filePath(QStringLiteral("client-key")), settings.clientKey, error);

@@ -55,6 +55,10 @@ struct SettingsResult {
 // win over everything and read no file. Reads the config file but writes nothing.
 SettingsResult resolveDeploymentSettings(const QStringList& arguments, const QProcessEnvironment& environment);
 
+// Makes the data directory if it is missing and makes sure it is the person's own (mode 0700): one
+// owned by another user, writable by everyone or not a folder is refused with a message naming it.
+bool prepareDataDirectory(const QString& dataDirectory, QString* error);
+
 // For the embedded service with no identifier and key given: reads them from the data directory,
 // or makes them (40 letters and digits each, from the system's cryptographic random source) and
 // stores them there with mode 0600. Returns false with a reason when that fails.

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFont>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +14,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "files/PrivateFiles.h"
+#include "platform/LogCategories.h"
 #include "platform/RawImage.h"
 #include "platform/Theme.h"
 
@@ -25,6 +26,26 @@ constexpr char kMagic[] = "BWLAUNCH1\n";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
 // Far longer than any look: a longer first line is not one of ours.
 constexpr qint64 kLongestLook = 4096;
+// The largest file of the form: the heading and the largest picture RawImage allows.
+constexpr std::size_t kMostFrameBytes = kMagicSize + kLongestLook + platform::raw::kHeaderSize +
+                                        std::size_t{platform::raw::kMostSide} * platform::raw::kMostSide * 4;
+
+// The kept file, opened only if it is a regular file of at most kMostFrameBytes (no link, no pipe
+// that would hold the start); closed with the QFile.
+bool openKept(const QString& path, QFile& file) {
+  std::uint64_t size = 0;
+  bool missing = false;
+  std::string error;
+  const int fd =
+      files::openPrivateFile(QFile::encodeName(path).toStdString(), kMostFrameBytes, &size, &missing, &error);
+  if (fd < 0) {
+    if (!missing) qCWarning(lcUi).noquote() << "No launch frame:" << QString::fromStdString(error);
+    return false;
+  }
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
+}
 
 // What comes before the rows of a frame of that look and size.
 QByteArray head(const QString& look, const QImage& pixels) {
@@ -42,6 +63,7 @@ void prefault(uchar* data, qsizetype size) {
   const auto page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
   const quintptr start = reinterpret_cast<quintptr>(data) / page * page;
   const quintptr end = reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the page-aligned start of the buffer
   (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: older kernels refuse it
 #else
   (void)data;
@@ -88,14 +110,16 @@ Kept readFrom(QIODevice& in) {
   return {QString::fromUtf8(line), std::move(frame)};
 }
 
-// The one writer: row by row from the picture, with no second copy of it.
-bool writeTo(QIODevice& out, const QString& look, const QImage& frame) {
+// The one writer: row by row from the picture, with no second copy of it. `put(data, size)` takes
+// each piece and says whether it was written.
+template <typename Put>
+bool writeTo(Put&& put, const QString& look, const QImage& frame) {
   const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   const QByteArray heading = head(look, pixels);
-  bool written = out.write(heading) == heading.size();
+  bool written = put(heading.constData(), heading.size());
   const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
   for (int y = 0; written && y < pixels.height(); ++y)
-    written = out.write(reinterpret_cast<const char*>(pixels.constScanLine(y)), row) == row;
+    written = put(reinterpret_cast<const char*>(pixels.constScanLine(y)), row);
   return written;
 }
 
@@ -105,7 +129,7 @@ QByteArray encode(const QString& look, const QImage& frame) {
   QByteArray out;
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
-  writeTo(buffer, look, frame);
+  writeTo([&buffer](const char* data, qsizetype size) { return buffer.write(data, size) == size; }, look, frame);
   return out;
 }
 
@@ -118,8 +142,8 @@ QImage decode(QByteArrayView data, const QString& look) {
 }
 
 Kept readKept(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? readFrom(file) : Kept{};
+  QFile file;
+  return openKept(path, file) ? readFrom(file) : Kept{};
 }
 
 QImage read(const QString& path, const QString& look, qreal ratio) {
@@ -131,21 +155,21 @@ QImage read(const QString& path, const QString& look, qreal ratio) {
 
 bool write(const QString& path, const QString& look, const QImage& frame) {
   if (frame.isNull()) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // as the rest of the data directory
-  if (!writeTo(file, look, frame)) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  // Mode 0600, as the rest of the data directory; a link at the name is replaced, never followed.
+  files::AtomicWriter file(QFile::encodeName(path).toStdString());
+  const auto put = [&file](const char* data, qsizetype size) {
+    return file.append(data, static_cast<std::size_t>(size));
+  };
+  if (writeTo(put, look, frame) && file.commit()) return true;
+  qCWarning(lcUi).noquote() << "The launch frame was not kept:" << QString::fromStdString(file.error());
+  return false;
 }
 
 bool keep(const QString& path, const QString& look, const QImage& frame) {
   // Compared a row at a time, so that no second picture is held.
   const QImage pixels = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
+  QFile file;
+  if (openKept(path, file)) {
     const QByteArray heading = head(look, pixels);
     const qsizetype row = static_cast<qsizetype>(pixels.width()) * 4;
     bool same = file.size() == heading.size() + row * pixels.height() && file.read(heading.size()) == heading;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/RecordConnection.h"
+#include "logging/Log.h"
 #include "record/BackupFiles.h"
 #include "record/SleepRecord.h"
 #include "store/RecordStore.h"
@@ -36,7 +37,9 @@ int runRecordCommand(const DeploymentSettings& settings, RecordCommand command, 
     case RecordCommand::None: return 0;
   }
   connection.store->waitForAllSaves();
-  std::fprintf(outcome.ok ? stdout : stderr, "%s%s\n", outcome.ok ? "" : "bedwise: ", outcome.message.c_str());
+  // A message may quote a file's bytes or its name: no control character of them reaches the terminal.
+  std::fprintf(outcome.ok ? stdout : stderr, "%s%s\n",
+               outcome.ok ? "" : "bedwise: ", logging::escapeControls(outcome.message).c_str());
   return outcome.ok ? 0 : 1;
 }
 

@@ -69,6 +69,13 @@ int main(int argc, char** argv) {
     case SettingsResult::Action::Run: break;
   }
   bedwise::app::DeploymentSettings settings = resolved.settings;
+  {
+    QString error;
+    if (!bedwise::app::prepareDataDirectory(settings.dataDirectory, &error)) {
+      std::fprintf(stderr, "bedwise: %s\n", qPrintable(error));
+      return 1;
+    }
+  }
 
   // One Bedwise per data directory: a later start hands its request to the running one and ends.
   // Record commands are no start of Bedwise (they never touch the notification schedule) and run

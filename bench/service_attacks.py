@@ -7,7 +7,8 @@ A measurement, not a pass/fail check: it prints one table.
     bench/service_attacks.py SERVER_BINARY [--quick] [--only NAME[,NAME...]]
 
 Each attack runs against a fresh server on a fresh data directory. --quick shortens the long ones;
---only runs the named attacks (header_memory framing slow fairness sigterm finds removed).
+--only runs the named attacks (header_memory framing slow fairness sigterm finds removed wide
+nulpath logsecret refusedstop coding).
 Every loop is bounded in count and time and only talks to 127.0.0.0/8."""
 import json
 import os
@@ -320,6 +321,82 @@ def data_dir_removed(srv, data):
         f"{present} of {len(acked)}")
 
 
+def wide_writes(srv):
+    """Two clients sending creates of 100,000 keys (about 800 KB each) while an honest client saves
+    a small record: how long the honest saves take, and what the wide creates are answered."""
+    def name(i):
+        digits = ""
+        while True:
+            i, d = divmod(i, 36)
+            digits = "0123456789abcdefghijklmnopqrstuvwxyz"[d] + digits
+            if i == 0:
+                return "k" + digits
+    wide = "{" + ",".join('"%s":1' % name(i) for i in range(100000)) + "}"  # about 900 KB
+    seconds = 3 if QUICK else 8
+    stop = time.monotonic() + seconds
+    answers = []
+    def hog():
+        while time.monotonic() < stop:
+            try:
+                a = request(srv.port, "POST", "/1/classes/Wide", wide, timeout=30)
+                answers.append(a[0] if a else "closed")
+            except (OSError, socket.timeout):
+                answers.append("failed")
+    hogs = [threading.Thread(target=hog) for _ in range(2)]
+    for t in hogs:
+        t.start()
+    saves = []
+    oid = json.loads(request(srv.port, "POST", "/1/classes/Honest", '{"n":0}')[2])["objectId"]
+    i = 0
+    while time.monotonic() < stop:
+        i += 1
+        t = time.monotonic()
+        a = request(srv.port, "PUT", "/1/classes/Honest/" + oid, '{"n":%d}' % i, timeout=30)
+        if a and a[0] == 200:
+            saves.append((time.monotonic() - t) * 1000)
+    for t in hogs:
+        t.join()
+    row("2 clients creating 100,000-key objects", "wide creates answered", " ".join(sorted(set(map(str, answers)))))
+    row("2 clients creating 100,000-key objects", "honest save median / max, ms",
+        f"{statistics.median(saves):.1f} / {max(saves):.1f}" if saves else "none")
+    a = request(srv.port, "POST", "/1/classes/Long", json.dumps({"k" * 100000: 1}))
+    row("a key name of 100,000 letters", "answer", a[0] if a else "closed")
+
+
+def nul_path(srv):
+    oid = json.loads(request(srv.port, "POST", "/1/classes/Nul", '{"a":1}')[2])["objectId"]
+    a = request(srv.port, "DELETE", f"/1/classes/Nul/{oid}%00junk")
+    still = request(srv.port, "GET", f"/1/classes/Nul/{oid}")
+    row("DELETE /1/classes/C/<id>%00junk", "answer; object still there",
+        f"{a[0] if a else 'closed'}; {'yes' if still and still[0] == 200 else 'no'}")
+
+
+def log_secret(srv):
+    request(srv.port, "POST", "/1/classes/zSecretClassName42", '{"a":1}')
+    srv.stop(signal.SIGTERM)
+    with open(srv.data + ".log", "rb") as f:
+        log = f.read()
+    row("class name in the request log", "named", "yes" if b"zSecretClassName42" in log else "no")
+
+
+def refused_then_stop(srv):
+    bad = ("POST /1/classes/F HTTP/1.1\r\nHost: x\r\n" + CRED +
+           "Content-Length: 2\r\nContent-Length: 9\r\n\r\n{}").encode()
+    for _ in range(3):
+        status_of(srv.port, bad, 3)
+    request(srv.port, "POST", "/1/classes/K", '{"a":1}')
+    started = time.monotonic()
+    code = srv.stop(signal.SIGTERM, wait=15)
+    row("SIGTERM after 3 refused requests", "seconds to exit",
+        f"{time.monotonic() - started:.2f}" if code is not None else "> 15 (killed)")
+
+
+def transfer_coding(srv):
+    st, took = status_of(srv.port, ("POST /1/classes/F HTTP/1.1\r\nHost: x\r\n" + CRED +
+                                    "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n").encode(), 10)
+    row("Transfer-Encoding: gzip, chunked", "answer, seconds", f"{st}, {took:.2f}")
+
+
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
@@ -328,7 +405,8 @@ def main():
     try:
         for name, fn in [("header_memory", header_memory), ("framing", framing), ("slow", slow_connections),
                          ("fairness", keepalive_fairness), ("sigterm", sigterm_trickle), ("finds", big_finds),
-                         ("removed", None)]:
+                         ("removed", None), ("wide", wide_writes), ("nulpath", nul_path), ("logsecret", log_secret),
+                         ("refusedstop", refused_then_stop), ("coding", transfer_coding)]:
             if ONLY and name not in ONLY:
                 continue
             data = os.path.join(work, name)

@@ -1,5 +1,6 @@
 #include "logging/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -88,8 +89,18 @@ void refresh() {
   setThresholdsLocked(installedSink().get());
 }
 
-void write(Category c, Level l, std::string_view message) {
+void write(Category c, Level l, std::string_view original) {
   if (c >= Category::Count || l >= Level::Off || !enabled(c, l)) return;
+  std::string escaped;
+  std::string_view message = original;
+  const bool plain = std::all_of(original.begin(), original.end(), [](char ch) {
+    const auto u = static_cast<unsigned char>(ch);
+    return u >= 0x20 && u < 0x7F;
+  });
+  if (!plain) {
+    escaped = escapeControls(original);
+    message = escaped;
+  }
   std::shared_ptr<Sink> sink;
   {
     std::lock_guard lock(sinkMutex());
@@ -99,6 +110,58 @@ void write(Category c, Level l, std::string_view message) {
     sink->write(c, l, message);
   else
     writeToStderr(c, l, message);
+}
+
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&out](unsigned char c) {
+    char buf[5];
+    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    out += buf;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      if (c == '\n')
+        out += "\\n";
+      else if (c == '\r')
+        out += "\\r";
+      else if (c == '\t')
+        out += "\\t";
+      else
+        hex(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // UTF-8: a whole, shortest-form sequence is kept; a stray byte, and the C1 controls
+    // (U+0080..U+009F, which some terminals obey), are written as bytes.
+    const std::size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    bool whole = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (whole && length == 3) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      whole = !(c == 0xE0 && second < 0xA0) && !(c == 0xED && second >= 0xA0);
+    }
+    if (whole && length == 4) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      whole = !(c == 0xF0 && second < 0x90) && !(c == 0xF4 && second >= 0x90);
+    }
+    if (whole && length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) whole = false;
+    if (!whole) {
+      hex(c);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace bedwise::logging

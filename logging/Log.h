@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 namespace bedwise::logging {
@@ -53,7 +54,12 @@ inline bool enabled(Category c, Level l) noexcept {
          detail::thresholds[static_cast<std::size_t>(c)].load(std::memory_order_relaxed);
 }
 
-// Hands `message` to the sink when its category is on at that level.
+// `text` with every control character (and DEL) written as \n, \r, \t or \xHH, for a log line or a
+// message on a terminal: no byte of it can end a line, move the cursor or change the colours.
+std::string escapeControls(std::string_view text);
+
+// Hands `message` to the sink when its category is on at that level, its control characters
+// escaped (escapeControls): text from outside in a message cannot split or forge a log line.
 void write(Category c, Level l, std::string_view message);
 
 // One message, built with << and written when the line ends. Made only by BEDWISE_LOG, that is,

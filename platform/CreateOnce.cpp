@@ -1,5 +1,8 @@
 #include "platform/CreateOnce.h"
 
+#include "files/PrivateFiles.h"
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -31,23 +34,14 @@ bool writeAll(int fd, const QByteArray& content) {
 
 }  // namespace
 
-std::optional<QByteArray> readWholeFile(const QString& path, QString* error) {
-  if (QFileInfo(path).isDir()) {
-    *error = QStringLiteral("%1 is a directory, not a file").arg(path);
-    return std::nullopt;
-  }
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-    return std::nullopt;
-  }
-  return f.readAll();
+std::optional<QByteArray> readSmallOwnFile(const QString& path, QString* error) {
+  return readOwnFile(path, files::kMostIdentifierBytes, error);
 }
 
 std::optional<QByteArray> createOrRead(const QString& path, const QByteArray& content, QString* error) {
   const QByteArray target = QFile::encodeName(path);
   struct stat st {};
-  if (::lstat(target.constData(), &st) == 0) return readWholeFile(path, error);
+  if (::lstat(target.constData(), &st) == 0) return readSmallOwnFile(path, error);
 
   QByteArray temporary = target + ".new-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
@@ -67,11 +61,11 @@ std::optional<QByteArray> createOrRead(const QString& path, const QByteArray& co
   const int linkError = errno;
   ::unlink(temporary.constData());
   if (linked == 0) return content;
-  if (linkError == EEXIST) return readWholeFile(path, error);
+  if (linkError == EEXIST) return readSmallOwnFile(path, error);
   if (linkError == EPERM || linkError == EOPNOTSUPP) {
     // A file system without hard links: create the name exclusively and write into it.
-    const int direct = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (direct < 0 && errno == EEXIST) return readWholeFile(path, error);
+    const int direct = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (direct < 0 && errno == EEXIST) return readSmallOwnFile(path, error);
     if (direct >= 0) {
       const bool ok = writeAll(direct, content);
       ::close(direct);

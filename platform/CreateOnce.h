@@ -15,7 +15,8 @@ namespace bedwise::platform {
 // `error`, when the file can be neither made nor read.
 std::optional<QByteArray> createOrRead(const QString& path, const QByteArray& content, QString* error);
 
-// The whole file; nothing with a reason when it cannot be read (no permission, a directory).
-std::optional<QByteArray> readWholeFile(const QString& path, QString* error);
+// The whole of such a file (at most a few KiB, see files::kMostIdentifierBytes); nothing with a
+// reason naming it when it cannot be read or is not a small regular file (a link, a pipe, a folder).
+std::optional<QByteArray> readSmallOwnFile(const QString& path, QString* error);
 
 }  // namespace bedwise::platform

@@ -1,5 +1,6 @@
 #include "platform/DeviceIdentity.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/CreateOnce.h"
 #include "platform/LogCategories.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -45,7 +45,7 @@ QString vendorIdentifier(const QString& dataDir, QString* problem) {
   QString error;
   std::optional<QByteArray> held;
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-    held = readWholeFile(path, &error);
+    held = readSmallOwnFile(path, &error);
     if (!held) return unusable(error);
   } else {
     if (!QDir().mkpath(dataDir)) return {};
@@ -63,10 +63,10 @@ QString vendorIdentifier(const QString& dataDir, QString* problem) {
 
 namespace {
 bool writePrivateFile(const QString& path, const QByteArray& bytes) {
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  return out.write(bytes) == bytes.size() && out.commit();
+  QString error;
+  if (writeFileAtomically(path, bytes, &error)) return true;
+  qCWarning(lcDevice).noquote() << error;
+  return false;
 }
 }  // namespace
 

@@ -23,6 +23,9 @@ constexpr int kFormat = 1;
 // The longest single wait. A QTimer counts monotonic time, which stands still while the machine
 // sleeps; a resume the clock does not report is still noticed within this.
 constexpr Millis kLongestWait{60'000};
+// Far more than the schedule ever holds (a few dozen entries of a few hundred bytes): a larger
+// file is not one this program wrote, and is not read into memory.
+constexpr std::size_t kMostScheduleBytes = std::size_t{1} << 20;
 
 QString isoOf(Date d) { return QDateTime::fromMSecsSinceEpoch(millisOf(d), Qt::UTC).toString(Qt::ISODateWithMs); }
 
@@ -100,15 +103,17 @@ struct NotificationScheduler::Impl {
 
   void load() {
     removeLeftoverTemporaries(path());
-    QFile file(path());
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
-      qCWarning(lcNotify).noquote() << "Pending notifications: cannot read" << path() << file.errorString();
+    QString why;
+    bool missing = false;
+    const std::optional<QByteArray> text = readOwnFile(path(), kMostScheduleBytes, &why, &missing);
+    if (missing) return;
+    if (!text) {
+      // Not set aside: a link or a pipe there is not ours to move. The next save replaces the name.
+      qCWarning(lcNotify).noquote() << "Pending notifications:" << why << "- started empty";
       return;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(*text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return setAside("not a JSON object");
     const QJsonObject root = doc.object();
     if (root.value("format").toInt() != kFormat || !root.value("notifications").isArray())

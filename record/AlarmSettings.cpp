@@ -52,7 +52,10 @@ AlarmSettings readAlarmSettings(const store::StoredObject* record) {
   if (!record) return s;
   s.autoSleep = readInt(record, key::autoSleep) != 0;
   s.bedtimeAlerts = readInt(record, key::bedtimeAlerts) != 0;
-  s.snoozeMinutes = usableSnoozeMinutes(readInt(record, key::snooze));
+  // Read whole, then cut to the range: a number beyond 32 bits must not narrow into it.
+  const auto snooze = record->readKey(key::snooze).asInteger();
+  s.snoozeMinutes = usableSnoozeMinutes(
+      snooze ? static_cast<std::int32_t>(std::clamp<std::int64_t>(*snooze, 0, AlarmSettings::kLongestSnooze)) : 0);
   s.sound = usableAlarmSound(storedNumber(record, key::alarmSound));
   s.riseSeconds = usableRiseSeconds(storedNumber(record, key::alarmRise));
   return s;

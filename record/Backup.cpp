@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "record/AlarmSettings.h"
 #include "record/SleepLog.h"
 #include "record/SleepRecord.h"
 #include "record/WeekPlan.h"
@@ -39,12 +40,28 @@ bool isDate(const Json& j) {
          wire::parseIsoDate(iso->get_ref<const std::string&>()).has_value();
 }
 
-// Positions 0-1, 2-3, 5-6 and 7-8 are two digits each; 10 characters as made, 11 after an edit.
+// Positions 0-1, 2-3, 5-6 and 7-8 are two digits each, a twelve-hour hour (00 for 12) and a
+// minute; the fillers (4, 9 and 10) are "0" or a blank. 10 characters as made, 11 after an edit.
 bool hasAlarmLayout(const std::string& s) {
   if (s.size() != 10 && s.size() != 11) return false;
   for (std::size_t pos : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 8u})
     if (!std::isdigit(static_cast<unsigned char>(s[pos]))) return false;
-  return true;
+  for (std::size_t pos = 4; pos < s.size(); pos += pos == 4 ? 5 : 1)
+    if (s[pos] != '0' && s[pos] != ' ') return false;
+  return readPlanTimes(s).has_value();
+}
+
+// A key's own range, beyond its layout; empty when within it.
+Message checkRange(const RecordKey& k, const Json& v) {
+  const std::string name = k.name;
+  if (name == key::snooze &&
+      (v.get<std::int64_t>() < AlarmSettings::kShortestSnooze || v.get<std::int64_t>() > AlarmSettings::kLongestSnooze))
+    return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "snooze must lie from 1 to 60 minutes"));
+  if (name == key::sleepDebt && !(std::abs(v.get<double>()) <= kMostDebtHours))
+    return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "sleepDebt must lie within 336 hours either way"));
+  if (name == key::wantHrs && (v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 24))
+    return Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the wanted sleep must lie between 0 and 24 hours"));
+  return {};
 }
 
 // Empty when the value fits its key's layout; otherwise why not.
@@ -173,6 +190,7 @@ ParsedBackup parseBackup(std::string_view text) {
       return refuse(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "the record lacks the key %1"),
                             {Message::of(inQuotes(k.name))}));
     if (Message why = checkValue(k, *v); !why.empty()) return refuse(std::move(why));
+    if (Message why = checkRange(k, *v); !why.empty()) return refuse(std::move(why));
     out.values.emplace_back(k.name, wire::parseValue(v->dump()).value_or(Value()));
   }
   // The log's nights: each a text of the log's form.

@@ -1,15 +1,9 @@
 #include "record/BackupFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "files/PrivateFiles.h"
 #include "record/Backup.h"
 #include "record/History.h"
 #include "store/RecordStore.h"
@@ -31,27 +25,15 @@ Message unreachable() {
                         "The record could not be read from the record service; check the connection and try again."));
 }
 
-Message systemError() { return Message::of(std::strerror(errno)); }
-
+// The file the person named (a link to it is fine), if it is a regular file no larger than any
+// backup: a pipe or a device is refused rather than waited on.
 bool readSmallFile(const std::string& path, std::string& out, Message* error) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot read %1: %2"),
-                     {Message::of(path), Message::of(ec.message())});
+  files::FileRead read = files::readPrivateFile(path, kMaxBackupBytes, /*mayBeLink=*/true);
+  if (!read.ok()) {
+    *error = Message::of(read.error);
     return false;
   }
-  if (size > kMaxBackupBytes) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "%1 is too large to be a Bedwise backup"),
-                     {Message::of(path)});
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot read %1"), {Message::of(path)});
-    return false;
-  }
+  out = std::move(read.bytes);
   return true;
 }
 
@@ -70,47 +52,17 @@ std::string utcStamp(Date now) {
 std::string freeBackupPath(const std::string& directory, Date now) {
   const std::string base = (fs::path(directory) / ("record-" + utcStamp(now))).string();
   std::string path = base + ".json";
-  for (int n = 2; fs::exists(path); ++n) path = base + "-" + std::to_string(n) + ".json";
+  for (int n = 2; fs::exists(fs::symlink_status(path)); ++n) path = base + "-" + std::to_string(n) + ".json";
   return path;
 }
 
 }  // namespace
 
 bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, Message* error) {
-  const fs::path target(path);
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write in %1: %2"),
-                     {Message::of(dir.string()), systemError()});
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, static_cast<mode_t>(mode) & ~mask);
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const Message why = ok ? Message() : systemError();
-  ::close(fd);
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write %1: %2"),
-                     {Message::of(path), systemError()});
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (!ok) {
-    *error = Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "cannot write %1: %2"), {Message::of(path), why});
-    ::unlink(temp.c_str());
-  }
-  return ok;
+  std::string why;
+  if (files::writeFileAtomically(path, bytes, &why, mode)) return true;
+  *error = Message::of(why);
+  return false;
 }
 
 // Why a fetch gave nothing: a device without a record, or a service out of reach.
@@ -125,7 +77,7 @@ FileOutcome exportRecordFile(store::RecordStore& store, const std::string& class
   const auto record = store.fetchFirstRecord(className);
   if (!record) return noRecord(store, className);
   Message error;
-  if (!writeFileWhole(path, backupJson(*record), 0666, &error))
+  if (!writeFileWhole(path, backupJson(*record), 0600, &error))
     return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
   return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The record was exported to %1."),
                                {Message::of(path)}));
@@ -138,7 +90,7 @@ FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& c
   const Date at =
       now.value_or(std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()));
   Message error;
-  if (!writeFileWhole(path, historyCsv(allNights(record.get(), at)), 0666, &error))
+  if (!writeFileWhole(path, historyCsv(allNights(record.get(), at)), 0600, &error))
     return failed(Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "Nothing was exported: %1."), {error}));
   return outcome(true, Message(QT_TRANSLATE_NOOP("bedwise::record::Message", "The history was exported to %1."),
                                {Message::of(path)}));
@@ -159,8 +111,12 @@ FileOutcome importRecordFile(store::RecordStore& store, const std::string& class
   std::shared_ptr<store::StoredObject> record = store.fetchFirstRecord(className);
   std::string kept;
   if (record) {
-    std::error_code ec;
-    fs::create_directories(backupDirectory, ec);
+    std::string why;
+    if (!files::preparePrivateDirectory(backupDirectory, &why, /*mayBeLink=*/false))
+      return failed(Message(
+          QT_TRANSLATE_NOOP("bedwise::record::Message",
+                            "Import refused: the current record could not be kept first (%1). Nothing was changed."),
+          {Message::of(why)}));
     kept = freeBackupPath(backupDirectory, now);
     if (!writeFileWhole(kept, backupJson(*record), 0600, &error))
       return failed(Message(

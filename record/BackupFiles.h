@@ -30,14 +30,16 @@ FileOutcome exportHistoryCsvFile(store::RecordStore& store, const std::string& c
                                  std::optional<Date> now = std::nullopt);
 
 // Checks the backup first and refuses it whole when anything is off. Then keeps the current record
-// in backupDirectory as "record-YYYYMMDDTHHMMSSZ.json" (the time `now` in UTC; mode 0600), writes
+// in backupDirectory (made mode 0700; refused when it is a link or someone else's) as
+// "record-YYYYMMDDTHHMMSSZ.json" (the time `now` in UTC; mode 0600), writes
 // every key in one save and reads the record back to make sure the service took it. A device with
 // no record yet gets one made from the backup (there is nothing to keep then).
 FileOutcome importRecordFile(store::RecordStore& store, const std::string& className, const std::string& path,
                              const std::string& backupDirectory, Date now);
 
 // Writes the bytes to a new file beside `path` and renames it into place, so a reader never sees
-// half a file. `mode` applies to a file made anew (the umask still applies). False with a reason.
+// half a file and a link at `path` is replaced, never written through. The file gets `mode`
+// exactly (exports and kept records: 0600, they hold the person's nights). False with a reason.
 bool writeFileWhole(const std::string& path, const std::string& bytes, unsigned mode, Message* error);
 
 }  // namespace bedwise::record

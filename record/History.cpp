@@ -238,9 +238,7 @@ std::vector<Night> allNights(const store::StoredObject* record, Date now) {
   return longView(nights, log, want, *first, *last, true).nights;
 }
 
-float wantedHoursOf(const store::StoredObject* record) {
-  return wantedHoursForArithmetic(wantedHoursFromRecord(readInt(record, key::wantHrs), readInt(record, key::wantMins)));
-}
+float wantedHoursOf(const store::StoredObject* record) { return wantedHoursForArithmetic(readWantedHours(record)); }
 
 std::vector<Night> nightsFrom(const std::vector<std::optional<Date>>& bedtimes,
                               const std::vector<std::optional<Date>>& waketimes, float wantedHours) {

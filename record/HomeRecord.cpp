@@ -43,8 +43,8 @@ HomeState readHomeState(const store::StoredObject* record) {
   s.isSleeping = readInt(record, key::isSleeping) != 0;
   s.bedtimeSet = readInt(record, key::bedtimeSet) != 0;
   s.waketimeSet = readInt(record, key::waketimeSet) != 0;
-  s.wantedHours = wantedHoursFromRecord(readInt(record, key::wantHrs), readInt(record, key::wantMins));
-  s.debt = readFloat(record, key::sleepDebt);
+  s.wantedHours = readWantedHours(record);
+  s.debt = readSleepDebt(record);
   s.bedtimes = readHistory(record, key::bedtimes, s.kept.bedtimes);
   s.waketimes = readHistory(record, key::waketimes, s.kept.waketimes);
   return s;

@@ -48,6 +48,23 @@ float readFloat(const store::StoredObject* record, const char* key) {
   return static_cast<float>(std::clamp(*v, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
+float readWantedHours(const store::StoredObject* record) {
+  if (!record) return 0.0f;
+  const auto hours = record->readKey(key::wantHrs).asInteger();
+  const auto minutes = record->readKey(key::wantMins).asInteger();
+  if (!hours || !minutes || *hours < 0 || *hours > 24 || *minutes < 0 || *minutes >= 60 ||
+      *hours * 60 + *minutes > 24 * 60)
+    return kFallbackWantedHours;
+  return static_cast<float>(static_cast<double>(*hours) + static_cast<double>(*minutes) / 60.0);
+}
+
+float readSleepDebt(const store::StoredObject* record) {
+  if (!record) return 0.0f;
+  const auto debt = record->readKey(key::sleepDebt).asReal();
+  if (!debt || !(std::abs(*debt) <= kMostDebtHours)) return 0.0f;
+  return static_cast<float>(*debt);
+}
+
 store::ArrayRef readArray(const store::StoredObject* record, const char* key) {
   if (record) {
     if (auto a = record->readKey(key).asArray()) return a;

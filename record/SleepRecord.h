@@ -92,6 +92,16 @@ float readFloat(const store::StoredObject* record, const char* key);
 // The record's own array (shared, for in-place changes) or, when the key is absent or not an
 // array, a new empty array that belongs to nobody.
 store::ArrayRef readArray(const store::StoredObject* record, const char* key);
+// The wanted sleep in hours, wantHrs + wantMins / 60, when wantHrs is 0..24, wantMins 0 to under 60
+// and the sum at most 24; anything else (a value from another client or a damaged record) reads
+// as the first-launch 8 hours. Nothing is written back.
+inline constexpr float kFallbackWantedHours = 8.0f;
+float readWantedHours(const store::StoredObject* record);
+// The stored debt in hours when it lies within +-kMostDebtHours (fourteen whole days, more than
+// the histories can give); anything else reads as 0 (as a new record). Nothing is written back.
+inline constexpr double kMostDebtHours = 24.0 * 14;
+float readSleepDebt(const store::StoredObject* record);
+
 // Entry i of an array as a date; nothing when out of range or not a date.
 std::optional<Date> dateAt(const store::ArrayRef& array, std::size_t i);
 // Entry i of an array as text; nothing when out of range or not text.

@@ -36,7 +36,7 @@ fi
 if [ "$all" = --all ]; then
   mapfile -t units < <(git ls-files '*.cpp')
 else
-  core=$(git ls-files 'config/*.cpp' 'time/*.cpp' 'wire/*.cpp' 'store/*.cpp' 'service/*.cpp' 'record/*.cpp' 'logging/*.cpp')
+  core=$(git ls-files 'config/*.cpp' 'time/*.cpp' 'wire/*.cpp' 'store/*.cpp' 'service/*.cpp' 'record/*.cpp' 'logging/*.cpp' 'files/*.cpp')
   changed=""
   if base=$(git merge-base HEAD main 2>/dev/null) && [ "$base" != "$(git rev-parse HEAD)" ]; then
     changed=$(git diff --name-only --diff-filter=d "$base" -- '*.cpp')

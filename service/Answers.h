@@ -21,6 +21,9 @@ inline constexpr int kCodeInvalidKeyName = 105;
 inline constexpr int kCodeInvalidJson = 107;
 inline constexpr int kCodeIncorrectType = 111;
 inline constexpr int kCodeDuplicateRequest = 159;
+// A write past one of the server's limits (keys per write, key name length, keys per class, object
+// size); the message names the limit and its value.
+inline constexpr int kCodeLimitExceeded = 140;
 
 // A failed check: the write (if any) rolls back and the client gets errorAnswer(code, message).
 struct Refusal {

@@ -55,12 +55,30 @@ wire::HttpResponse plainAnswer(int status, const char* text) {
 
 bool equalsIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+bool isLoopbackAddress(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET) return (ntohl(reinterpret_cast<const sockaddr_in*>(&a)->sin_addr.s_addr) >> 24) == 127;
+  if (a.ss_family != AF_INET6) return false;
+  const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+std::string addressText(const sockaddr_storage& a) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (a.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, text, sizeof text);
+  else if (a.ss_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, text, sizeof text);
+  return text;
+}
+
 // What the head of a request says about its body.
 struct Framing {
   int contentLengths = 0;
   bool conflicting = false;
   std::string contentLength;
   bool transferEncoding = false;
+  bool onlyChunked = true;  // every Transfer-Encoding says exactly "chunked", the one coding read
 };
 
 MHD_Result collectFraming(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -70,6 +88,7 @@ MHD_Result collectFraming(void* cls, MHD_ValueKind, const char* key, const char*
     if (f->contentLengths++ > 0 && f->contentLength != value) f->conflicting = true;
     f->contentLength = value;
   } else if (equalsIgnoringCase(key, "Transfer-Encoding")) {
+    if (f->transferEncoding || !equalsIgnoringCase(value, "chunked")) f->onlyChunked = false;
     f->transferEncoding = true;
   }
   return MHD_YES;
@@ -169,6 +188,8 @@ struct HttpServer::Impl {
     if (f.conflicting) return refuse(c, x, 400, "conflicting Content-Length headers");
     if (f.contentLengths > 0 && f.transferEncoding)
       return refuse(c, x, 400, "both Content-Length and Transfer-Encoding");
+    // Another coding ("gzip, chunked") would leave the body's end unknown: say so and close.
+    if (f.transferEncoding && !f.onlyChunked) return refuse(c, x, 501, "unsupported transfer coding");
     if (f.contentLengths > 0) {
       std::size_t length = 0;
       if (!parseLength(f.contentLength, length)) return refuse(c, x, 400, "invalid Content-Length");
@@ -218,6 +239,11 @@ struct HttpServer::Impl {
     x->response = plainAnswer(status, text);
     x->closeAfter = true;  // whatever of a body follows must not be read as the next request
     x->stage = Exchange::Stage::Answered;
+    {
+      // Open until sent, like any answer: onCompleted counts every Answered exchange off again.
+      std::lock_guard lock(openMutex);
+      ++open;
+    }
     return queue(c, x);
   }
 
@@ -344,6 +370,14 @@ int HttpServer::start() {
   getsockname(d_->listenFd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
   const int boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                                           : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  // Plain HTTP carries the client key in clear: only on the address actually bound being loopback,
+  // whatever name was given for it (a name may resolve to 0.0.0.0).
+  if (s.tlsCertPem.empty() && !isLoopbackAddress(bound)) {
+    ::close(d_->listenFd);
+    d_->listenFd = -1;
+    throw std::runtime_error(s.host + " is bound to " + addressText(bound) +
+                             ", not a loopback address: plain HTTP is served on loopback only; give a TLS certificate");
+  }
 
   for (int i = 0; i < s.workers; ++i) d_->workers.emplace_back([this] { d_->work(); });
 

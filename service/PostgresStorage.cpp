@@ -134,6 +134,8 @@ enum Stmt {
   kFindInsertedDesc,
   kFindUpdated,
   kFindUpdatedDesc,
+  kKeyCount,
+  kObjectBytes,
   kStmtCount
 };
 
@@ -170,6 +172,8 @@ constexpr std::array<const char*, kStmtCount> kSql = {
     BEDWISE_FIND_SQL("seq DESC"),
     BEDWISE_FIND_SQL("updated_ms, seq"),
     BEDWISE_FIND_SQL("updated_ms DESC, seq DESC"),
+    "SELECT count(*) FROM bedwise_key_types WHERE class = $1::text",
+    "SELECT octet_length(data::text) FROM bedwise_objects WHERE class = $1::text AND object_id = $2::text",
 };
 
 // Schema versions, each a step from the one before; kSchemaVersion is their count. Every key of the
@@ -785,6 +789,14 @@ class Transaction final : public WriteTransaction {
   }
   bool deleteObject(const std::string& className, const std::string& objectId) override {
     return c_.run(w_, kDeleteObject, className, objectId).affected() == 1;
+  }
+  std::int64_t keyCount(const std::string& className) override {
+    const Result r = c_.run(kKeyCount, className);
+    return r.rows() ? r.integer(0, 0) : 0;
+  }
+  std::int64_t objectBytes(const std::string& className, const std::string& objectId) override {
+    const Result r = c_.run(kObjectBytes, className, objectId);
+    return r.rows() ? r.integer(0, 0) : 0;
   }
 
  private:

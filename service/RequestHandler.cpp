@@ -96,6 +96,14 @@ class Exchange {
     origin_ = std::move(origin);
     if (path.rfind("/1/", 0) != 0) return plainError(404, "Not found.");
     const auto segments = splitPath(std::string_view(path).substr(3));
+    // A control character (a NUL above all: an engine given C strings would read "<id>%00junk" as
+    // "<id>") names no class and no object.
+    for (const std::string& segment : segments)
+      if (std::any_of(segment.begin(), segment.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F;
+          }))
+        return plainError(400, "control character in the path");
     if (segments.size() == 1 && segments[0] == "health") {
       if (r_.method != "GET") return plainError(404, "Not found.");
       // ?live: the process answers, whatever the storage does (for a liveness check that must not
@@ -220,16 +228,44 @@ class Exchange {
     return jsonAnswer(200, "{}");
   }
 
+  // The limits a write's keys are checked against before the write is queued.
+  std::optional<Refusal> overLimits(const std::vector<Change>& changes) const {
+    if (changes.size() > s_.maxKeysPerWrite)
+      return Refusal{kCodeLimitExceeded, "too many keys in one write: at most " + std::to_string(s_.maxKeysPerWrite) +
+                                             " (max-keys-per-write)"};
+    for (const Change& c : changes)
+      if (c.key.size() > s_.maxKeyNameLength)
+        return Refusal{kCodeLimitExceeded, "a key name is longer than " + std::to_string(s_.maxKeyNameLength) +
+                                               " characters (max-key-length)"};
+    return std::nullopt;
+  }
+
+  // The limits that depend on what is stored, checked inside the write (a refusal rolls it back).
+  std::optional<Refusal> overStoredLimits(WriteTransaction& t, const std::string& objectId, bool newKeys) const {
+    if (newKeys && t.keyCount(route_.className) > s_.maxKeysPerClass)
+      return Refusal{kCodeLimitExceeded, "the class would have more than " + std::to_string(s_.maxKeysPerClass) +
+                                             " keys (max-keys-per-class)"};
+    if (t.objectBytes(route_.className, objectId) > s_.maxObjectBytes)
+      return Refusal{kCodeLimitExceeded, "the object would be larger than " + std::to_string(s_.maxObjectBytes) +
+                                             " bytes (max-object-bytes)"};
+    return std::nullopt;
+  }
+
   HttpResponse create(Json& body) {
     auto parsed = changesOf(body);
     if (auto* r = std::get_if<Refusal>(&parsed)) return errorAnswer(*r);
     auto& changes = std::get<std::vector<Change>>(parsed);
+    if (auto r = overLimits(changes)) return errorAnswer(*r);
     return replayable([&](WriteTransaction& t, std::int64_t now) -> WriteOutcome {
       if (auto r = checkTypes(t, route_.className, changes)) return *r;
       Json data = Json::object();
       for (const auto& c : changes)
         if (c.value) data[c.key] = *c.value;
       StoredRow row{randomObjectId(), now, now, dump(data)};
+      if (static_cast<std::int64_t>(row.data.size()) > s_.maxObjectBytes)
+        return Refusal{kCodeLimitExceeded, "the object would be larger than " + std::to_string(s_.maxObjectBytes) +
+                                               " bytes (max-object-bytes)"};
+      if (auto r = overStoredLimits(t, {}, !changes.empty())) return *r;
       while (!t.insertObject(route_.className, row)) row.objectId = randomObjectId();
       HttpResponse res = jsonAnswer(201, dump(Json{{"objectId", row.objectId}, {"createdAt", isoOf(now)}}));
       res.headers.emplace_back("Location", location(row.objectId));
@@ -241,6 +277,7 @@ class Exchange {
     auto parsed = changesOf(body);
     if (auto* r = std::get_if<Refusal>(&parsed)) return errorAnswer(*r);
     auto& changes = std::get<std::vector<Change>>(parsed);
+    if (auto r = overLimits(changes)) return errorAnswer(*r);
     Json set = Json::object();
     std::vector<std::string> removed;
     for (const auto& c : changes) {
@@ -254,6 +291,7 @@ class Exchange {
       if (!t.mergeObject(route_.className, *route_.objectId, now, set, removed))
         return Refusal{kCodeObjectNotFound, "Object not found."};
       if (auto r = checkTypes(t, route_.className, changes)) return *r;
+      if (auto r = overStoredLimits(t, *route_.objectId, !set.empty())) return *r;
       return jsonAnswer(200, dump(Json{{"updatedAt", isoOf(now)}}));
     });
   }

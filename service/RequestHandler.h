@@ -30,6 +30,13 @@ struct HandlerSettings {
   std::string publicUrl;
   // The most objects one find answers with, whatever limit it asks for (hosted Parse's maximum).
   std::int64_t maxFindLimit = 1000;
+  // Limits on what one client may make the single writer do, each refused with 400 and code 140
+  // naming it: keys in one create or update, letters in a key's name, keys a class may have types
+  // for, bytes of an object's stored data.
+  std::size_t maxKeysPerWrite = 64;
+  std::size_t maxKeyNameLength = 128;
+  std::int64_t maxKeysPerClass = 256;
+  std::int64_t maxObjectBytes = 1024 * 1024;
 };
 
 class RequestHandler {

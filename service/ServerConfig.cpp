@@ -75,6 +75,10 @@ std::string serverUsage() {
          "  --threads N          worker threads (default 32)\n"
          "  --max-connections-per-ip N\n"
          "                       open connections one address may hold (default 256)\n"
+         "  --max-keys-per-write N   keys one create or update may set (default 64)\n"
+         "  --max-key-length N   letters in a key's name (default 128)\n"
+         "  --max-keys-per-class N   keys a class may have (default 256)\n"
+         "  --max-object-bytes N bytes of one object's stored data (default 1048576)\n"
          "  --help               this text (also -h)\n"
          "  --version            the version (also -v)\n"
          "\n"
@@ -132,6 +136,10 @@ ServerConfigReading readServerConfig(const std::vector<std::string>& args,
                                              "--threads",
                                              "--public-url",
                                              "--max-connections-per-ip",
+                                             "--max-keys-per-write",
+                                             "--max-key-length",
+                                             "--max-keys-per-class",
+                                             "--max-object-bytes",
                                              "--database",
                                              "--database-connections",
                                              "--database-timeout"};
@@ -198,6 +206,15 @@ ServerConfigReading readServerConfig(const std::vector<std::string>& args,
       if (ec != std::errc() || end != value.data() + value.size() || c.maxConnectionsPerIp < 1 ||
           c.maxConnectionsPerIp > 100000)
         return refuse("--max-connections-per-ip wants a number from 1 to 100000");
+    } else if (name == "--max-keys-per-write" || name == "--max-key-length" || name == "--max-keys-per-class" ||
+               name == "--max-object-bytes") {
+      std::int64_t& limit = name == "--max-keys-per-write"   ? c.maxKeysPerWrite
+                            : name == "--max-key-length"     ? c.maxKeyLength
+                            : name == "--max-keys-per-class" ? c.maxKeysPerClass
+                                                             : c.maxObjectBytes;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+      if (ec != std::errc() || end != value.data() + value.size() || limit < 1 || limit > (std::int64_t{1} << 40))
+        return refuse(name + " wants a whole number from 1");
     } else if (name == "--threads") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), c.threads);
       if (ec != std::errc() || end != value.data() + value.size() || c.threads < 1 || c.threads > 1024)

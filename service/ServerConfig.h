@@ -2,6 +2,7 @@
 // bedwise-server's settings, in rising priority: the settings file
 // ($XDG_CONFIG_HOME/bedwise/bedwise.conf, read by config/SettingsFile.h the way the application
 // reads it), the environment, the command line.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct ServerConfig {
   std::string publicUrl;
   int threads = 32;  // workers running requests; connections are read and written by event loops
   int maxConnectionsPerIp = 256;
+  // What one write may ask of the single writer (see HandlerSettings).
+  std::int64_t maxKeysPerWrite = 64;
+  std::int64_t maxKeyLength = 128;
+  std::int64_t maxKeysPerClass = 256;
+  std::int64_t maxObjectBytes = 1024 * 1024;
   bool help = false;
   bool version = false;
 };

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <random>
+#include <string>
 
 namespace bedwise::service {
 
@@ -106,6 +110,74 @@ void ServerLogSink::write(logging::Category c, logging::Level l, std::string_vie
   // One write per line: the lines of several threads never interleave.
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fflush(out_);
+}
+
+namespace {
+
+std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+// SipHash-2-4 (Aumasson and Bernstein): a keyed hash for short inputs.
+std::uint64_t sipHash(std::string_view in, const LogTagKey& key) {
+  std::uint64_t v0 = 0x736f6d6570736575ULL ^ key[0], v1 = 0x646f72616e646f6dULL ^ key[1];
+  std::uint64_t v2 = 0x6c7967656e657261ULL ^ key[0], v3 = 0x7465646279746573ULL ^ key[1];
+  const auto round = [&] {
+    v0 += v1;
+    v1 = rotl(v1, 13) ^ v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16) ^ v2;
+    v0 += v3;
+    v3 = rotl(v3, 21) ^ v0;
+    v2 += v1;
+    v1 = rotl(v1, 17) ^ v2;
+    v2 = rotl(v2, 32);
+  };
+  const std::size_t whole = in.size() / 8 * 8;
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t m = 0;
+    for (int b = 0; b < 8; ++b) m |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i + b])) << (8 * b);
+    v3 ^= m;
+    round();
+    round();
+    v0 ^= m;
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(in.size() & 0xFF) << 56;
+  for (std::size_t i = whole; i < in.size(); ++i)
+    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * (i - whole));
+  v3 ^= last;
+  round();
+  round();
+  v0 ^= last;
+  v2 ^= 0xFF;
+  for (int i = 0; i < 4; ++i) round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+}  // namespace
+
+std::string loggablePath(std::string_view path, const LogTagKey& key) {
+  std::string shown(path);
+  constexpr std::string_view kClasses = "/1/classes/";
+  if (shown.rfind(kClasses, 0) == 0) {
+    const std::size_t start = kClasses.size();
+    const std::size_t end = std::min(shown.find('/', start), shown.size());
+    char tag[18];
+    std::snprintf(tag, sizeof tag, "~%016llx",
+                  static_cast<unsigned long long>(sipHash(std::string_view(shown).substr(start, end - start), key)));
+    shown.replace(start, end - start, tag);
+  }
+  std::string out;
+  for (const char c : std::string_view(shown).substr(0, 256))
+    out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  if (shown.size() > 256) out += "...";
+  return out;
+}
+
+LogTagKey randomLogTagKey() {
+  std::random_device rd;
+  LogTagKey key{};
+  for (auto& k : key) k = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+  return key;
 }
 
 }  // namespace bedwise::service

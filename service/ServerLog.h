@@ -32,6 +32,15 @@ std::string formatLogLine(logging::Category c, logging::Level l, std::string_vie
 // True when stderr is the journal's stream (JOURNAL_STREAM names stderr's device and inode).
 bool stderrIsJournal(const char* journalStream);
 
+// A request's path as the log shows it: control characters as '?', at most 256 bytes, and the
+// class name (the record's only secret when every device shares one client key) replaced by a keyed
+// hash of it, "~" and 16 hex digits (SipHash-2-4 under `key`): the same class gives the same tag
+// for as long as the server runs, so its lines can be followed, but the log names no class.
+using LogTagKey = std::array<std::uint64_t, 2>;
+std::string loggablePath(std::string_view path, const LogTagKey& key);
+// A fresh key from the system's random source.
+LogTagKey randomLogTagKey();
+
 class ServerLogSink : public logging::Sink {
  public:
   ServerLogSink(LogThresholds thresholds, bool journal, std::FILE* out = stderr)

@@ -43,6 +43,8 @@ enum Stmt {
   kFindInsertedDesc,
   kFindUpdated,
   kFindUpdatedDesc,
+  kKeyCount,
+  kObjectBytes,
   kStmtCount
 };
 
@@ -72,6 +74,8 @@ constexpr std::array<const char*, kStmtCount> kSql = {
     "LIMIT ?2 OFFSET ?3",
     "SELECT object_id, created_ms, updated_ms, data FROM objects WHERE class = ?1 ORDER BY updated_ms DESC, "
     "seq DESC LIMIT ?2 OFFSET ?3",
+    "SELECT count(*) FROM key_types WHERE class = ?1",
+    "SELECT length(CAST(data AS BLOB)) FROM objects WHERE class = ?1 AND object_id = ?2",
 };
 
 constexpr const char* kSchema = R"sql(
@@ -278,6 +282,16 @@ class Transaction final : public WriteTransaction {
     Query q(c_, kDeleteObject);
     q.bind(1, className).bind(2, objectId).run();
     return q.changes() == 1;
+  }
+  std::int64_t keyCount(const std::string& className) override {
+    Query q(c_, kKeyCount);
+    q.bind(1, className);
+    return q.step() ? q.integer(0) : 0;
+  }
+  std::int64_t objectBytes(const std::string& className, const std::string& objectId) override {
+    Query q(c_, kObjectBytes);
+    q.bind(1, className).bind(2, objectId);
+    return q.step() ? q.integer(0) : 0;
   }
 
  private:

@@ -87,6 +87,10 @@ class WriteTransaction {
                            const wire::Json& set, const std::vector<std::string>& remove) = 0;
   // False when there was no such object.
   virtual bool deleteObject(const std::string& className, const std::string& objectId) = 0;
+  // How many keys the class has a type on record for (what claimKeyTypes claimed so far included).
+  virtual std::int64_t keyCount(const std::string& className) = 0;
+  // The size of the object's stored data in bytes; 0 when there is no such object.
+  virtual std::int64_t objectBytes(const std::string& className, const std::string& objectId) = 0;
 };
 
 // Thread-safe. Every failure is an exception: StorageUnavailable when it is worth retrying,

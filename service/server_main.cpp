@@ -131,15 +131,16 @@ int main(int argc, char** argv) {
 
   // The handler is made once the port is known, since the default public address holds it.
   std::unique_ptr<service::RequestHandler> handler;
+  const service::LogTagKey tagKey = service::randomLogTagKey();
   service::HttpServer server(
       http, [&handler](const wire::HttpRequest& request) { return handler->respond(request); },
-      [](const service::ExchangeRecord& e) {
+      [&tagKey](const service::ExchangeRecord& e) {
         // Never the query, a header or a body: keys and records stay out of the log.
         if (!logging::enabled(logging::Category::Http, logging::Level::Info)) return;
         char timing[48];
         std::snprintf(timing, sizeof timing, " %d %.2f ms", e.status, e.milliseconds);
         logging::write(logging::Category::Http, logging::Level::Info,
-                       loggable(e.method) + " " + loggable(e.path) + timing);
+                       loggable(e.method) + " " + service::loggablePath(e.path, tagKey) + timing);
       });
   int port = 0;
   try {
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
   settings.applicationId = config.applicationId;
   settings.clientKey = config.clientKey;
   settings.publicUrl = config.publicUrl.empty() ? listenUrl : config.publicUrl;
+  settings.maxKeysPerWrite = static_cast<std::size_t>(config.maxKeysPerWrite);
+  settings.maxKeyNameLength = static_cast<std::size_t>(config.maxKeyLength);
+  settings.maxKeysPerClass = config.maxKeysPerClass;
+  settings.maxObjectBytes = config.maxObjectBytes;
   handler = std::make_unique<service::RequestHandler>(*db, std::move(settings));
 
   std::printf("listening on %s\n", listenUrl.c_str());

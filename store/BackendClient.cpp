@@ -126,7 +126,7 @@ struct BackendClient::Impl {
 
   wire::HttpRequest build(const BackendRequest& request, const std::string& requestId) {
     wire::HttpRequest out;
-    out.url = base + "/1/" + request.path;
+    out.url = base + "/1/" + wire::encodePathSegments(request.path);
     out.method = request.method;
     const bool tunnel = out.method == "GET" || out.method == "HEAD" || out.method == "DELETE";
     if (!request.parameters.empty() && tunnel) {

@@ -1,18 +1,11 @@
 #include "store/InstallationId.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "files/PrivateFiles.h"
 #include "logging/Log.h"
 
 namespace bedwise::store {
@@ -20,47 +13,24 @@ namespace bedwise::store {
 namespace {
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text(256, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::nullopt;
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text;
+  files::FileRead read = files::readPrivateFile(path, files::kMostIdentifierBytes);
+  if (read.status == files::ReadStatus::Refused) BEDWISE_LOG(Warning, Store) << read.error;
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
-// Write to a temporary file in the same directory, flush it to disk, then rename over the target,
-// so a crash leaves either the old content or the new, never a torn file.
 bool writeFileAtomically(const std::string& path, const std::string& content) {
-  std::string tmpl = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0;
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
+  std::string error;
+  if (files::writeFileAtomically(path, content, &error)) return true;
+  BEDWISE_LOG(Warning, Store) << error;
+  return false;
 }
 
 bool ensureDirectory(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return false;
-  ::chmod(dir.c_str(), 0700);
-  return true;
+  std::string error;
+  if (files::preparePrivateDirectory(dir, &error, /*mayBeLink=*/false)) return true;
+  BEDWISE_LOG(Warning, Store) << error;
+  return false;
 }
 
 }  // namespace

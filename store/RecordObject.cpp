@@ -23,11 +23,13 @@ std::optional<Date> readTimestamp(const Dictionary& object, const char* key) {
   return it->second.asDate();
 }
 
+// The service's id of an object, if it is one: it becomes a segment of the object's path and
+// appears in log lines, so anything but letters and digits, of a sane length, is not taken.
 const std::string* objectIdIn(const Dictionary& object) {
   auto it = object.find("objectId");
   if (it == object.end()) return nullptr;
   const std::string* id = it->second.asText();
-  return id && !id->empty() ? id : nullptr;
+  return id && wire::isObjectIdText(*id) ? id : nullptr;
 }
 
 bool isObjectField(const std::string& key) { return key == "objectId" || key == "createdAt" || key == "updatedAt"; }

@@ -10,6 +10,32 @@ const std::string* findHeader(const Headers& headers, std::string_view name) {
   return nullptr;
 }
 
+bool isObjectIdText(std::string_view id) {
+  if (id.empty() || id.size() > kMostObjectIdLength) return false;
+  for (const char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+std::string encodePathSegments(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool kept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                      c == '_' || c == '~' || c == '/';
+    if (kept) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    }
+  }
+  return out;
+}
+
 void collectBody(HttpResponse& response) {
   if (!response.stream) return;
   std::string& out = response.body;

@@ -70,4 +70,14 @@ class Transport {
 // Case-insensitive header lookup; nullptr when absent.
 const std::string* findHeader(const Headers& headers, std::string_view name);
 
+// Longest object id taken from a service (its own are 10 characters; others use longer ones).
+inline constexpr std::size_t kMostObjectIdLength = 64;
+// An object id as it may go into a path and a log line: letters and digits, 1 to
+// kMostObjectIdLength of them.
+bool isObjectIdText(std::string_view id);
+// `path` ("classes/C/id") with each segment between the slashes percent-encoded: every byte but
+// letters, digits and "-_~" is written as %XX (a dot too, so no segment is "." or ".."), so no
+// segment can add or remove a segment, or start a query or a fragment.
+std::string encodePathSegments(std::string_view path);
+
 }  // namespace bedwise::wire

@@ -32,6 +32,27 @@ bool nestingWithin(std::string_view text, int maxDepth) {
   return true;
 }
 
+// Counts what a document holds as it is read, and says when it holds more than one may.
+struct Budget {
+  std::size_t values = 0;
+  std::size_t textBytes = 0;
+  std::string exceeded;
+
+  bool value() {
+    if (++values <= kMaxJsonValues) return true;
+    exceeded = "JSON holds more than " + std::to_string(kMaxJsonValues) + " values";
+    return false;
+  }
+  bool text(std::size_t bytes) {
+    textBytes += bytes;
+    if (textBytes <= kMaxJsonTextBytes) return true;
+    exceeded = "JSON holds more than " + std::to_string(kMaxJsonTextBytes) + " bytes of text";
+    return false;
+  }
+};
+
+struct OverBudget {};
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text, int maxDepth, std::string* error) {
@@ -39,10 +60,24 @@ std::optional<Json> parseJson(std::string_view text, int maxDepth, std::string* 
     if (error) *error = "JSON nested deeper than " + std::to_string(maxDepth) + " levels";
     return std::nullopt;
   }
+  Budget budget;
+  const auto count = [&budget](int, Json::parse_event_t event, Json& parsed) {
+    bool within = true;
+    if (event == Json::parse_event_t::key)
+      within = budget.text(parsed.get_ref<const std::string&>().size());
+    else if (event == Json::parse_event_t::value || event == Json::parse_event_t::object_end ||
+             event == Json::parse_event_t::array_end)
+      within = budget.value() && (!parsed.is_string() || budget.text(parsed.get_ref<const std::string&>().size()));
+    if (!within) throw OverBudget{};  // ends the read: the library would otherwise go on
+    return true;
+  };
   try {
-    return Json::parse(text.begin(), text.end());
+    return Json::parse(text.begin(), text.end(), count);
   } catch (const Json::exception& e) {
     if (error) *error = e.what();
+    return std::nullopt;
+  } catch (const OverBudget&) {
+    if (error) *error = budget.exceeded;
     return std::nullopt;
   }
 }
@@ -162,7 +197,7 @@ class ValueBuilder {
                                                           : Value(static_cast<double>(u)));
   }
   bool number_float(Json::number_float_t d, const std::string&) { return put(Value(d)); }
-  bool string(std::string& s) { return put(Value(std::move(s))); }
+  bool string(std::string& s) { return budget_.text(s.size()) ? put(Value(std::move(s))) : refuse(budget_.exceeded); }
   bool binary(Json::binary_t&) { return refuse("binary values are not JSON text"); }
 
   bool start_object(std::size_t) {
@@ -171,6 +206,7 @@ class ValueBuilder {
     return open(Value(std::move(dict)), nullptr, raw);
   }
   bool key(std::string& k) {
+    if (!budget_.text(k.size())) return refuse(budget_.exceeded);
     stack_.back().key = std::move(k);
     return true;
   }
@@ -204,6 +240,7 @@ class ValueBuilder {
   }
 
   bool put(Value v) {
+    if (!budget_.value()) return refuse(budget_.exceeded);
     if (stack_.empty()) {
       result = std::move(v);
       return true;
@@ -240,6 +277,7 @@ class ValueBuilder {
   }
 
   int maxDepth_;
+  Budget budget_;
   std::vector<Open> stack_;
 };
 

@@ -1647,26 +1647,6 @@
         <translation>Die Aufzeichnung konnte nicht vom Aufzeichnungsdienst gelesen werden; prüfen Sie die Verbindung und versuchen Sie es erneut.</translation>
     </message>
     <message>
-        <source>cannot read %1: %2</source>
-        <translation>%1 kann nicht gelesen werden: %2</translation>
-    </message>
-    <message>
-        <source>%1 is too large to be a Bedwise backup</source>
-        <translation>%1 ist zu groß für eine Bedwise-Sicherung</translation>
-    </message>
-    <message>
-        <source>cannot read %1</source>
-        <translation>%1 kann nicht gelesen werden</translation>
-    </message>
-    <message>
-        <source>cannot write in %1: %2</source>
-        <translation>in %1 kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
-        <source>cannot write %1: %2</source>
-        <translation>%1 kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>This device has no record yet; nothing was exported.</source>
         <translation>Dieses Gerät hat noch keine Aufzeichnung; nichts wurde exportiert.</translation>
     </message>
@@ -1725,6 +1705,14 @@
     <message>
         <source>%1 must be a date</source>
         <translation>%1 muss ein Datum sein</translation>
+    </message>
+    <message>
+        <source>snooze must lie from 1 to 60 minutes</source>
+        <translation>snooze muss zwischen 1 und 60 Minuten liegen</translation>
+    </message>
+    <message>
+        <source>sleepDebt must lie within 336 hours either way</source>
+        <translation>sleepDebt muss innerhalb von 336 Stunden in beide Richtungen liegen</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "SetUpBackup.h"
 #include "app/DeploymentSettings.h"
 #include "wire/Json.h"
 
@@ -48,33 +49,6 @@ class RecordCommandsTest : public ::testing::Test {
 
   QTemporaryDir dir;
 };
-
-// A set-up record of fourteen 7.5-hour nights from 23:00 on 1 December 2026 (Berlin).
-QByteArray setUpBackup() {
-  wire::Json beds = wire::Json::array(), wakes = wire::Json::array();
-  for (int i = 0; i < 14; ++i) {
-    const long long bed = 1796162400000LL + i * 86400000LL;  // 2026-12-01T22:00:00Z
-    beds.push_back({{"__type", "Date"}, {"iso", wire::formatIsoDate(dateFromMillis(bed))}});
-    wakes.push_back({{"__type", "Date"}, {"iso", wire::formatIsoDate(dateFromMillis(bed + 27000000))}});
-  }
-  nlohmann::ordered_json record = {
-      {"autoSleep", 0},
-      {"bedtimeAlerts", 1},
-      {"snooze", 9},
-      {"sleepDebt", -7.5},
-      {"wantHrs", 8},
-      {"wantMins", 0},
-      {"isSetUp", 1},
-      {"isSleeping", 0},
-      {"bedtimeSet", 0},
-      {"waketimeSet", 0},
-      {"bedtimes", beds},
-      {"waketimes", wakes},
-      {"alarms", {"1130007300", "1130007300", "1045 0615 0", "1130007300", "1130007300", "1130007300", "1130007300"}},
-      {"alarmNo", 0}};
-  nlohmann::ordered_json root = {{"format", "bedwise-record"}, {"version", 1}, {"record", record}};
-  return QByteArray::fromStdString(root.dump(2) + "\n");
-}
 
 TEST_F(RecordCommandsTest, ImportMakesTheRecordAndExportGivesTheSameBytesBack) {
   const Outcome none = bedwise({QStringLiteral("--export"), file("none.json")});
@@ -132,6 +106,17 @@ TEST_F(RecordCommandsTest, ABackupWithAnythingOffIsRefusedWholeAndChangesNothing
   EXPECT_EQ(refused.err.trimmed(), "bedwise: Import refused: snooze must be a whole number. Nothing was changed.");
   ASSERT_EQ(bedwise({QStringLiteral("--export"), file("out.json")}).status, 0);
   EXPECT_EQ(read(file("out.json")), setUpBackup());
+}
+
+// What a refusal quotes of a file (the reader's "last read" bytes, the file's name) reaches the
+// terminal without a control character: no escape sequence of a file is played on it.
+TEST_F(RecordCommandsTest, ARefusalNeverPlaysTheFilesControlCharactersOnTheTerminal) {
+  write(file("in\x1b[2J.json"), QByteArray("\x1b]0;owned\x07\x1b[31m\r\nbedwise: Imported"));
+  const Outcome refused = bedwise({QStringLiteral("--import"), file("in\x1b[2J.json")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.err.startsWith(QStringLiteral("bedwise: Import refused"))) << refused.err.toStdString();
+  EXPECT_EQ(refused.err.count(QLatin1Char('\n')), 1) << refused.err.toStdString();
+  for (const QChar c : refused.err.trimmed()) EXPECT_GE(c.unicode(), 0x20) << refused.err.toStdString();
 }
 
 TEST(RecordCommandOptions, OneCommandAtATimeWithAFile) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Value, ContainersAreSharedBetweenHolders) {
   Value a = Value::array({Value("x"), Value(1)});
-  Value b = a;  // a second holder of the same array
+  Value b = a;  // NOLINT(performance-unnecessary-copy-initialization): a second holder of the same array
   (*a.asArray())[0] = Value("changed");
   EXPECT_EQ(*(*b.asArray())[0].asText(), "changed");
   EXPECT_EQ(a.asArray().get(), b.asArray().get());
@@ -102,6 +102,39 @@ TEST(ParseJson, GivesTheReadersErrorForNonJson) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(parseJson("", kMaxJsonDepth, &error));
   EXPECT_FALSE(parseJson("{\"a\":1", kMaxJsonDepth, &error));
+}
+
+// A document from outside may hold only so many values and so much text, whichever reader reads it:
+// 16 MiB of empty arrays would otherwise become millions of containers.
+TEST(ParseJson, RefusesMoreValuesOrTextThanADocumentMayHold) {
+  const auto arrays = [](std::size_t n) {
+    std::string t = "[";
+    for (std::size_t i = 0; i < n; ++i) t += i ? ",[]" : "[]";
+    return t + "]";
+  };
+  const std::string text(kMaxJsonTextBytes / 4, 'x');
+  const std::string key(kMaxJsonTextBytes / 4, 'k');
+  const struct {
+    const char* what;
+    std::string within, beyond, said;
+  } cases[] = {
+      {"values", arrays(kMaxJsonValues - 1), arrays(kMaxJsonValues), "values"},
+      {"text in strings", "[\"" + text + "\",\"" + text + "\"]",
+       "[\"" + text + "\",\"" + text + "\",\"" + text + "\",\"" + text + "\",\"x\"]", "bytes of text"},
+      {"text in keys", "{\"" + key + "\":1}",
+       "{\"" + key + "1\":1,\"" + key + "2\":1,\"" + key + "3\":1,\"" + key + "4\":1}", "bytes of text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(parseJson(c.within));
+    EXPECT_TRUE(parseValue(c.within));
+    std::string error;
+    EXPECT_FALSE(parseJson(c.beyond, kMaxJsonDepth, &error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(parseValue(c.beyond, kMaxJsonDepth, &error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+  }
 }
 
 }  // namespace

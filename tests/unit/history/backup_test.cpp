@@ -3,7 +3,10 @@
 
 #include <functional>
 
+#include "record/AlarmSettings.h"
 #include "record/Backup.h"
+#include "record/History.h"
+#include "record/HomeRecord.h"
 #include "record/SleepRecord.h"
 #include "record/WeekPlan.h"
 #include "tests/unit/history/FakeRecord.h"
@@ -143,6 +146,24 @@ TEST(Backup, AnythingOffRefusesTheWholeFileWithAClearMessage) {
       {"six alarms", [](Json& j) { j["record"]["alarms"].erase(6); }, "list of 7 alarm texts"},
       {"an alarm in another layout", [](Json& j) { j["record"]["alarms"][2] = "11:30pm 7:"; },
        "alarms entry 2 is not an alarm text"},
+      // Values of the right type but outside what the program can show or use.
+      {"an alarm of 99:99", [](Json& j) { j["record"]["alarms"][0] = "9999099990"; },
+       "alarms entry 0 is not an alarm text"},
+      {"a control character in an alarm's filler",
+       [](Json& j) {
+         j["record"]["alarms"][1] =
+             "1130\x1b"
+             "07300";
+       },
+       "alarms entry 1 is not an alarm text"},
+      {"a thirteen o'clock alarm", [](Json& j) { j["record"]["alarms"][3] = "1330 073000"; },
+       "alarms entry 3 is not an alarm text"},
+      {"a negative snooze", [](Json& j) { j["record"]["snooze"] = -2147483648LL; }, "snooze must lie from 1 to 60"},
+      {"a snooze past an hour", [](Json& j) { j["record"]["snooze"] = 61; }, "snooze must lie from 1 to 60"},
+      {"a debt beyond any fortnight", [](Json& j) { j["record"]["sleepDebt"] = 1e308; }, "sleepDebt must lie within"},
+      {"a credit beyond any fortnight", [](Json& j) { j["record"]["sleepDebt"] = -337; }, "sleepDebt must lie within"},
+      {"a wanted sleep of 25 hours less minutes", [](Json& j) { j["record"]["wantHrs"] = 25; },
+       "wanted sleep must lie between 0 and 24"},
   };
   for (const Refusal& c : cases) {
     Json j = sound;
@@ -169,6 +190,44 @@ TEST(Backup, TextThatIsNotABackupIsRefusedBeforeAnyKeyIsLookedAt) {
     const ParsedBackup p = parseBackup(c.text);
     EXPECT_NE(p.error.find(c.says), std::string::npos) << c.text.substr(0, 40) << ": " << p.error;
     EXPECT_EQ(p.error.find("[json.exception"), std::string::npos) << p.error;
+  }
+}
+
+// Values from the service outside their range read as the documented fallback, and reading them
+// writes nothing back.
+TEST(RecordFromTheService, OutOfRangeValuesReadAsTheirFallback) {
+  const struct {
+    const char* name;
+    std::int64_t wantHrs, wantMins;
+    double debt;
+    std::int64_t snooze;
+    float wanted, readDebt;
+    std::int32_t snoozeMinutes;
+  } cases[] = {
+      {"in range", 7, 30, -12.5, 9, 7.5f, -12.5f, 9},
+      {"a wanted sleep of 2^63-1 hours", INT64_MAX, 0, 0.0, 5, kFallbackWantedHours, 0.0f, 5},
+      {"negative wanted minutes", 8, -30, 0.0, 5, kFallbackWantedHours, 0.0f, 5},
+      {"24 hours and 30 minutes", 24, 30, 0.0, 5, kFallbackWantedHours, 0.0f, 5},
+      {"a debt of 1e308 hours", 8, 0, 1e308, 5, 8.0f, 0.0f, 5},
+      {"a credit past a fortnight", 8, 0, -400.0, 5, 8.0f, 0.0f, 5},
+      {"a snooze of -2^31", 8, 0, 0.0, -2147483648LL, 8.0f, 0.0f, AlarmSettings::kFirstLaunchSnooze},
+      {"a snooze that narrows to 5", 8, 0, 0.0, (std::int64_t{1} << 32) + 5, 8.0f, 0.0f, AlarmSettings::kLongestSnooze},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeRecord record;
+    record.values[key::wantHrs] = Value(c.wantHrs);
+    record.values[key::wantMins] = Value(c.wantMins);
+    record.values[key::sleepDebt] = Value(c.debt);
+    record.values[key::snooze] = Value(c.snooze);
+    const auto before = record.values;
+    const HomeState home = readHomeState(&record);
+    EXPECT_EQ(home.wantedHours, c.wanted);
+    EXPECT_EQ(home.debt, c.readDebt);
+    EXPECT_EQ(wantedHoursOf(&record), c.wanted);
+    EXPECT_EQ(readAlarmSettings(&record).snoozeMinutes, c.snoozeMinutes);
+    EXPECT_EQ(record.values.size(), before.size());
+    for (const auto& [k, v] : before) EXPECT_EQ(wire::encodeText(record.values[k]), wire::encodeText(v)) << k;
   }
 }
 

@@ -74,6 +74,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"HttpCriticalWhenStoreOff", Level::Off, Category::Http, Level::Critical, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text from outside in a message (an id, a file name, a server's answer) cannot end the line, forge
+// the next one or reach a terminal's control sequences; readable text, in any script, is kept.
+TEST(Log, ControlCharactersInAMessageAreEscaped) {
+  const testing::DefaultLogSinkAfter restore;
+  auto capture = testing::LogCapture::install(Level::Warning);
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"id a\r\n2026-12-01 forged line", "id a\\r\\n2026-12-01 forged line"},
+      {std::string("nul") + '\0' + "tab\tesc\x1b[31mdel\x7f", "nul\\x00tab\\tesc\\x1B[31mdel\\x7F"},
+      {"C1 \xC2\x9B and a stray \xFF byte", "C1 \\xC2\\x9B and a stray \\xFF byte"},
+      {"Schlafenszeit \xE2\x80\x93 \xE5\xA4\x9C", "Schlafenszeit \xE2\x80\x93 \xE5\xA4\x9C"},
+  };
+  for (const auto& c : cases) BEDWISE_LOG(Warning, Store) << c.in;
+  const auto got = capture->messages();
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].text, cases[i].out) << i;
+}
+
 TEST(Log, ParsesLevelNamesAndRefusesOthers) {
   Level l = Level::Info;
   EXPECT_TRUE(logging::parseLevel("DEBUG", l));

@@ -33,7 +33,7 @@ class RawConnection {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     inet_pton(AF_INET, source, &from.sin_addr);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    (void)::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
@@ -157,6 +157,15 @@ const BadHeadCase kBadHeads[] = {
      "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
          "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
      {400}},
+    // A coding other than chunked leaves the body's end unknown: 501, never a wait for the client.
+    {"GzipThenChunked",
+     "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
+         "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+     {501}},
+    {"ChunkedTwice",
+     "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
+         "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+     {501, 400}},
     {"ContentLengthNotANumber",
      "POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() + "Content-Length: 2x\r\n\r\n{}",
      {400}},
@@ -295,6 +304,26 @@ TEST(ServerSlowClients, OneAddressCannotTakeEveryConnection) {
   ASSERT_TRUE(other.connected());
   other.send(healthRequest("close"));
   EXPECT_EQ(statuses(other.readUntilClosed()), std::vector<int>{200});
+}
+
+// A refused request is an open request until its answer is sent, like any other: a stop right
+// after one neither waits out the grace period nor cuts an answer short.
+TEST(ServerStop, ARefusedRequestLeavesNothingOpenBehind) {
+  TempDir dir;
+  auto server = std::make_unique<ServerProcess>(dir.path() + "/data");
+  for (int i = 0; i < 3; ++i) {
+    RawConnection refused(portOf(*server));
+    refused.send("POST /1/classes/Framing HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
+                 "Content-Length: 2\r\nContent-Length: 9\r\n\r\n{}");
+    EXPECT_EQ(statuses(refused.readUntilClosed()), std::vector<int>{400});
+  }
+  // Each refusal used to take one off the count of open requests and none on: the stop then waited
+  // the whole grace period for a count that never came back to zero.
+  store::CurlTransport http;
+  ASSERT_EQ(call(http, server->address(), "POST", "/1/classes/Kept", R"({"a":1})").status, 201);
+  const auto signalled = Clock::now();
+  EXPECT_EQ(server->stop(SIGTERM), 0);
+  EXPECT_LT(Clock::now() - signalled, 2500ms);  // well inside the 3 s grace period
 }
 
 // A stop finishes within seconds whatever the clients do; writes under way are either answered

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "service/EmbeddedService.h"
+#include "service/HttpServer.h"
 #include "service/PostgresStorage.h"
 #include "service/ServerConfig.h"
 #include "service/SqliteStorage.h"
@@ -97,11 +98,15 @@ TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
   EXPECT_EQ(server.stop(SIGTERM), 0);
 
   const std::string log = readWholeFile(server.logFile());
-  EXPECT_NE(log.find("POST /1/classes/Logged 201 "), std::string::npos) << log;
-  EXPECT_NE(log.find("GET /1/classes/Logged 200 "), std::string::npos) << log;
-  EXPECT_NE(log.find("GET /1/classes/Logged 403 "), std::string::npos) << log;
+  // The class name is the record's secret: the log shows one keyed tag for it, the same each time.
+  const auto tagged = log.find("POST /1/classes/~");
+  ASSERT_NE(tagged, std::string::npos) << log;
+  const std::string tag = log.substr(tagged + 16, 17);
+  EXPECT_NE(log.find("POST /1/classes/" + tag + " 201 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /1/classes/" + tag + " 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("GET /1/classes/" + tag + " 403 "), std::string::npos) << log;
   EXPECT_NE(log.find("stopped"), std::string::npos) << log;
-  std::vector<std::string> secrets = {kAppId, kClientKey, "wrong-key-5150", "body-secret-7731", "limit=1"};
+  std::vector<std::string> secrets = {kAppId, kClientKey, "wrong-key-5150", "body-secret-7731", "limit=1", "Logged"};
   const auto args = storageArgs(dir.path() + "/data");
   if (kOnPostgres) {
     // The database address's password: postgresql://user:PASSWORD@host...
@@ -118,6 +123,33 @@ TEST(ServerProcess, StopsCleanlyOnSigtermAndLogsNoSecrets) {
 }
 
 #ifndef BEDWISE_TEST_POSTGRES  // the rest does not depend on where the records live
+
+// Plain HTTP is served only when the address actually bound is loopback, whatever the name given
+// resolved to (a name such as x.localhost may resolve to 0.0.0.0, every interface).
+TEST(HttpServerListen, PlainHttpOnlyWhereTheBoundAddressIsLoopback) {
+  const struct {
+    const char* host;
+    bool serves;
+  } cases[] = {{"127.0.0.1", true}, {"127.8.9.10", true}, {"localhost", true}, {"0.0.0.0", false}, {"::", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    service::HttpServerSettings settings;
+    settings.host = c.host;
+    settings.workers = 1;
+    service::HttpServer server(settings, [](const wire::HttpRequest&) { return wire::HttpResponse{}; });
+    bool started = false;
+    std::string why;
+    try {
+      started = server.start() > 0;
+    } catch (const std::runtime_error& e) {
+      why = e.what();
+    }
+    EXPECT_EQ(started, c.serves) << why;
+    if (!c.serves) {
+      EXPECT_NE(why.find("not a loopback address"), std::string::npos) << why;
+    }
+  }
+}
 
 TEST(ServerProcess, ServesHttpsWithTheGivenCertificate) {
   TempDir dir;

@@ -207,12 +207,77 @@ TEST_F(HandlerTest, KeyTypesHoldAcrossObjectsOfAClassButNotAcrossClasses) {
   create("Kinds", R"({"fresh":5})");
 }
 
+// What one client may make the single writer do is bounded, each limit a setting, each refusal a
+// 400 that names the limit; nothing of a refused write is stored.
+TEST_F(HandlerTest, WritesPastALimitAreRefusedNamingIt) {
+  const auto keys = [](int from, int n, const std::string& value = "1") {
+    std::string body = "{";
+    for (int i = 0; i < n; ++i) body += (i ? ",\"k" : "\"k") + std::to_string(from + i) + "\":" + value;
+    return body + "}";
+  };
+  const std::string big(200 * 1024, 'x');
+  const std::string id = create("Limits", keys(0, 64));
+  std::string grown = create("Grown", R"({"a":")" + big + "\"}");
+  ASSERT_FALSE(id.empty());
+  const struct {
+    const char* what;
+    std::string method, path, body, names;
+  } cases[] = {
+      {"65 keys in a create", "POST", "/1/classes/Limits", keys(100, 65), "max-keys-per-write"},
+      {"65 keys in an update", "PUT", "/1/classes/Limits/" + id, keys(100, 65), "max-keys-per-write"},
+      {"a key name of 129 letters", "POST", "/1/classes/Limits", "{\"k" + std::string(128, 'n') + "\":1}",
+       "max-key-length"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = send(c.method, c.path, c.body);
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_EQ(jsonOf(r).value("code", 0), 140) << r.body;
+    EXPECT_NE(r.body.find(c.names), std::string::npos) << r.body;
+  }
+  // Keys per class: the class holds 64; three more writes of 64 new keys reach 256, the next is one too many.
+  for (int round = 1; round <= 3; ++round) ASSERT_FALSE(create("Limits", keys(round * 64, 64)).empty());
+  const auto tooMany = send("POST", "/1/classes/Limits", R"({"oneMore":1})");
+  EXPECT_EQ(tooMany.status, 400) << tooMany.body;
+  EXPECT_NE(tooMany.body.find("max-keys-per-class"), std::string::npos) << tooMany.body;
+  EXPECT_EQ(sendJson("POST", "/1/classes/Limits", R"({"_method":"GET","count":1,"limit":0})")["count"], 4);
+  // Object size: updates of 200 KiB each grow an object up to the 1 MiB limit, not past it.
+  int accepted = 0;
+  for (int i = 0; i < 8; ++i) {
+    const auto r = send("PUT", "/1/classes/Grown/" + grown, "{\"b" + std::to_string(i) + "\":\"" + big + "\"}");
+    if (r.status == 200) {
+      ++accepted;
+      continue;
+    }
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_NE(r.body.find("max-object-bytes"), std::string::npos) << r.body;
+    break;
+  }
+  EXPECT_EQ(accepted, 4);  // five strings of 200 KiB fit in 1 MiB, six do not
+  EXPECT_LE(send("GET", "/1/classes/Grown/" + grown).body.size(), 1024u * 1024u + 200u);
+}
+
+// A control character in a path names nothing: "<id>%00junk" never reaches the object "<id>".
+TEST_F(HandlerTest, APathWithAControlCharacterIsRefused) {
+  const std::string id = create("Paths", R"({"a":1})");
+  for (const std::string tail : {"%00junk", "%0D%0Aforged", "%1B", "%7F"}) {
+    SCOPED_TRACE(tail);
+    for (const char* method : {"GET", "PUT", "DELETE"}) {
+      const auto r = send(method, "/1/classes/Paths/" + id + tail, std::string(method) == "PUT" ? R"({"a":2})" : "");
+      EXPECT_EQ(r.status, 400) << method << " " << r.body;
+    }
+    EXPECT_EQ(send("GET", "/1/classes/Paths%00/" + id).status, 400);
+  }
+  EXPECT_EQ(sendJson("GET", "/1/classes/Paths/" + id)["a"], 1);
+}
+
 TEST(EmbeddedServiceTest, ServesManyThreadsAtOnce) {
   BEDWISE_REQUIRE_STORAGE();
   TempDir dir;
   service::EmbeddedService svc(openStorage(dir.path() + "/data/nested"), kAppId, kClientKey);
   auto t = svc.transport();
   std::vector<std::thread> writers;
+  writers.reserve(4);
   std::vector<std::set<std::string>> idsPerThread(4);
   for (int w = 0; w < 4; ++w)
     writers.emplace_back([&, w] {

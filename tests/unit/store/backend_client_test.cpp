@@ -130,6 +130,28 @@ TEST(BackendRequestBytes, FindCreateAndUpdateOverOneKeptAliveConnection) {
   EXPECT_EQ(rs[1].remotePort, rs[2].remotePort);
 }
 
+// A create answered with an id that is no id leaves the object unsaved: its next save is a create
+// again, never a request on a path the service's answer made up.
+TEST(BackendRequestBytes, AnIdFromTheServiceNeverShapesARequestPath) {
+  StoreEnv env;
+  auto made = env.store->makeRecord(kClass);
+  made->writeKey("snooze", store::Value(std::int64_t{5}));
+  env.server.enqueue({201, R"({"objectId":"../../../evil?x#y","createdAt":"2026-03-02T00:00:00.000Z"})"});
+  made->queueSave();
+  made->waitForSaves();
+  EXPECT_FALSE(made->objectId());
+  env.server.enqueue({201, R"({"objectId":"good1","createdAt":"2026-03-02T00:00:00.000Z"})"});
+  made->queueSave();
+  made->waitForSaves();
+  const auto rs = env.server.requests();
+  ASSERT_EQ(rs.size(), 2u);
+  for (const auto& r : rs) EXPECT_EQ(r.path, std::string("/1/classes/") + kClass);
+  EXPECT_EQ(made->objectId(), "good1");
+
+  // Whatever a path is given, each segment goes out percent-encoded.
+  EXPECT_EQ(wire::encodePathSegments("classes/C/a b?c#d%e.."), "classes/C/a%20b%3Fc%23d%25e%2E%2E");
+}
+
 // --- Response handling and retries -----------------------------------------------------------
 
 struct RetryCase {
@@ -290,6 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NotAnObject", {200, "[1,2]"}, -1, false},
         AnswerCase{"NotJson", {200, "count=1", "text/plain"}, -1, false},
         AnswerCase{"NestedPastTheBound", {200, R"({"count":1,"results":)" + deepJson(100) + "}"}, -1, false},
+        // An id goes into the object's path and into log lines: only letters and digits are taken.
+        AnswerCase{
+            "ObjectIdClimbsOutOfItsClass", {200, R"({"count":1,"results":[{"objectId":"../../../evil"}]})"}, 1, false},
+        AnswerCase{"ObjectIdWithQueryAndFragment", {200, R"({"count":1,"results":[{"objectId":"a?b#c"}]})"}, 1, false},
+        AnswerCase{"ObjectIdSplitsALogLine", {200, R"({"count":1,"results":[{"objectId":"a\r\nforged"}]})"}, 1, false},
+        AnswerCase{"ObjectIdTooLong",
+                   {200, R"({"count":1,"results":[{"objectId":")" + std::string(65, 'a') + R"("}]})"},
+                   1,
+                   false},
         AnswerCase{"HugeCount", {200, R"({"count":18446744073709551615,"results":[]})"}, -1, false},
         AnswerCase{"OddDatesAndValues",
                    {200, R"({"count":1,"results":[{"objectId":"a","createdAt":"yesterday","updatedAt":7,)"
