@@ -1,7 +1,5 @@
 #include "store/ChangeJournal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/PrivateFiles.h"
 #include "logging/Log.h"
 #include "wire/Json.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 constexpr const char* kFirstLine = "bedwise-journal 1";
 // A journal beyond this is not ours (a change set is a few kilobytes); it is set aside unread.
-constexpr std::uintmax_t kMaxJournalBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaxJournalBytes = 64u * 1024 * 1024;
 
 std::uint32_t crc32(std::string_view bytes) {
   static const std::array<std::uint32_t, 256> table = [] {
@@ -77,72 +76,6 @@ std::optional<JournalEntry> readEntry(const std::string& json) {
   if (set == j.end() || !jsonToTexts(*set, e.values) || e.values.empty()) return std::nullopt;
   if (base != j.end() && !jsonToTexts(*base, e.bases)) return std::nullopt;
   return e;
-}
-
-// Replaces the file at `path` with `content`: a new temporary file beside it (never a link that
-// was put there), flushed, renamed over the name, then the folder flushed.
-bool replaceFile(const std::string& path, const std::string& content, std::string* error) {
-  const std::filesystem::path target(path);
-  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  const std::string temporary = path + ".tmp";
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = std::string("cannot create ") + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = true;
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (ok && left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    *error = std::string("cannot write ") + path + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
-std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::string();
-    *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxJournalBytes) {
-    ::close(fd);
-    *error = "not a regular file of at most 64 MiB";
-    return std::nullopt;
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(got);
-  return text;
 }
 
 }  // namespace
@@ -215,16 +148,16 @@ std::vector<JournalEntry> readJournalText(const std::string& text, std::vector<s
 }
 
 ChangeJournal::ChangeJournal(std::string path) : path_(std::move(path)) {
-  std::string error;
-  const auto text = readWholeFile(path_, &error);
+  files::removeLeftoverTemporaries(path_);
+  const files::FileRead file = files::readPrivateFile(path_, kMaxJournalBytes);
   std::vector<JournalEntry> read;
-  if (!text) {
-    loadWarnings_.push_back(path_ + ": " + error + "; set aside as " + path_ + ".damaged");
+  if (file.status == files::ReadStatus::Refused) {
+    loadWarnings_.push_back(file.error + "; set aside as " + path_ + ".damaged");
     std::error_code ec;
     std::filesystem::rename(path_, path_ + ".damaged", ec);
-  } else {
+  } else if (file.ok()) {
     std::vector<std::string> lineWarnings;
-    read = readJournalText(*text, &lineWarnings);
+    read = readJournalText(file.bytes, &lineWarnings);
     for (auto& w : lineWarnings) loadWarnings_.push_back(path_ + ", " + w);
   }
   for (const auto& w : loadWarnings_) BEDWISE_LOG(Warning, Store) << "the journal of unsent changes: " << w;
@@ -352,7 +285,7 @@ void ChangeJournal::writerLoop() {
         error = std::string("cannot remove ") + path_ + ": " + std::strerror(errno);
       }
     } else {
-      ok = replaceFile(path_, journalText(all), &error);
+      ok = files::writeFileAtomically(path_, journalText(all), &error);
     }
     if (ok) fileHoldsEntries_ = !all.empty();
     if (!ok) BEDWISE_LOG(Critical, Store) << "the journal of unsent changes: " << error;
