@@ -791,11 +791,11 @@ class Transaction final : public WriteTransaction {
     return c_.run(w_, kDeleteObject, className, objectId).affected() == 1;
   }
   std::int64_t keyCount(const std::string& className) override {
-    const Result r = c_.run(kKeyCount, className);
+    const Result r = c_.run(w_, kKeyCount, className);
     return r.rows() ? r.integer(0, 0) : 0;
   }
   std::int64_t objectBytes(const std::string& className, const std::string& objectId) override {
-    const Result r = c_.run(kObjectBytes, className, objectId);
+    const Result r = c_.run(w_, kObjectBytes, className, objectId);
     return r.rows() ? r.integer(0, 0) : 0;
   }
 
