@@ -23,9 +23,10 @@ constexpr int kFormat = 1;
 // The longest single wait. A QTimer counts monotonic time, which stands still while the machine
 // sleeps; a resume the clock does not report is still noticed within this.
 constexpr Millis kLongestWait{60'000};
-// Far more than the schedule ever holds (a few dozen entries of a few hundred bytes): a larger
+// Far more than the schedule ever holds (a few dozen entries of a few hundred bytes, a few thousand
+// in the kill test): a larger
 // file is not one this program wrote, and is not read into memory.
-constexpr std::size_t kMostScheduleBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostScheduleBytes = std::size_t{8} << 20;
 
 QString isoOf(Date d) { return QDateTime::fromMSecsSinceEpoch(millisOf(d), Qt::UTC).toString(Qt::ISODateWithMs); }
 

@@ -1,6 +1,7 @@
 #include "FakePowerServices.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCall>
 
 #include <algorithm>
@@ -66,7 +67,12 @@ QDBusUnixFileDescriptor FakeLogind::Inhibit(const QString& what, const QString& 
   return handed;
 }
 
-FakePowerManager::FakePowerManager() : connectionName_(QStringLiteral("fake-power-manager-%1").arg(++connections)) {}
+FakePowerManager::FakePowerManager() : connectionName_(QStringLiteral("fake-power-manager-%1").arg(++connections)) {
+  // Its slot takes an object path: the type must be known before the object is exported, in a
+  // process where nothing else has asked for it yet.
+  qRegisterMetaType<QDBusObjectPath>();
+  (void)QDBusMetaType::typeToSignature(QMetaType::fromType<QDBusObjectPath>());
+}
 
 FakePowerManager::~FakePowerManager() { stop(); }
 

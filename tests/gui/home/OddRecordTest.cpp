@@ -26,7 +26,9 @@ void PrintTo(const WantedCase& c, std::ostream* os) { *os << c.name; }
 
 class OddWantedSleepTest : public ::testing::TestWithParam<WantedCase> {};
 
-TEST_P(OddWantedSleepTest, IsClampedIntoTheDayForTheArithmetic) {
+// Out of 0-24 h (or not a number) the wanted sleep reads as its fallback, 8 hours; at the ends of
+// the day it is clamped so that the arithmetic never divides by zero.
+TEST_P(OddWantedSleepTest, ReadsAsTheFallbackOrIsClampedIntoTheDayForTheArithmetic) {
   const WantedCase& c = GetParam();
   HomeHarness home(onMonday(21, 0));
   home.storeSetUpRecord(7.0, 8, {{key::wantHrs, c.wantHrs}, {key::wantMins, c.wantMins}});
@@ -47,10 +49,10 @@ TEST_P(OddWantedSleepTest, IsClampedIntoTheDayForTheArithmetic) {
 INSTANTIATE_TEST_SUITE_P(Records, OddWantedSleepTest,
                          ::testing::Values(WantedCase{"zero", Value(0), Value(0), 0.25f},
                                            WantedCase{"fullDay", Value(24), Value(0), 23.75f},
-                                           WantedCase{"moreThanADay", Value(30), Value(15), 23.75f},
-                                           WantedCase{"negative", Value(-3), Value(0), 0.25f},
-                                           WantedCase{"text", Value("eight"), Value("none"), 0.25f},
-                                           WantedCase{"hugeReal", Value(1e300), Value(0), 0.25f},
+                                           WantedCase{"moreThanADay", Value(30), Value(15), 8.0f},
+                                           WantedCase{"negative", Value(-3), Value(0), 8.0f},
+                                           WantedCase{"text", Value("eight"), Value("none"), 8.0f},
+                                           WantedCase{"hugeReal", Value(1e300), Value(0), 8.0f},
                                            WantedCase{"minutesOnly", Value(0), Value(45.0), 0.75f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -235,7 +235,7 @@ TEST_F(HistoryTest, RefusedImportsSayWhyAndChangeNothing) {
   EXPECT_FALSE(QDir(fx.dir.filePath(QStringLiteral("backups"))).exists()) << "a refused import kept a backup";
   const auto [ok, message] = finish([&] { screen->importBackup(file("missing.json")); });
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(message.contains("cannot read")) << message.toStdString();
+  EXPECT_TRUE(message.contains("does not exist")) << message.toStdString();
 }
 
 TEST_F(HistoryTest, HistoryExportsAsCsvOneNightARow) {
