@@ -170,7 +170,7 @@ TEST_F(DataDirectory, OwnFilesAreReadOnlyAsSmallRegularFiles) {
   // A valid value padded past the bound: read whole before, it was taken.
   const QByteArray paddedSchedule =
       R"({"format": 1, "notifications": [{"id": "a", "fireDate": "2027-01-01T00:00:00.000Z"}]})" +
-      QByteArray(1 << 20, ' ');
+      QByteArray(8 << 20, ' ');
   const struct {
     const char* name;
     bool pipe;
