@@ -18,7 +18,7 @@ RUN_PACKAGES=(build-essential cmake pkg-config ccache
 TEST_PACKAGES=(git googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev sqlite3
   xvfb xauth imagemagick dbus-x11 dbus-daemon fonts-dejavu-core
   postgresql nodejs wrk openssl nginx-light
-  dpkg-dev file lintian appstream desktop-file-utils clang-format clang-tidy)
+  dpkg-dev file lintian appstream desktop-file-utils clang-format clang-tidy man-db)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
