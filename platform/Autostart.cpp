@@ -11,7 +11,7 @@ namespace bedwise::platform::autostart {
 namespace {
 
 // A desktop entry's Exec field: arguments with spaces or quotes are quoted, and the characters the
-// specification reserves inside quotes are escaped; a percent sign is doubled (it starts a field code).
+// desktop entry format reserves inside quotes are escaped; a percent sign is doubled (it starts a field code).
 QString execArgument(const QString& argument) {
   QString escaped = argument;
   escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,31 +186,42 @@ TEST(ServiceName, NamesTheHostAndPortOrTheBuiltInService) {
   EXPECT_EQ(serviceDisplayName(QStringLiteral("http://10.0.0.2:1337/parse")), "the record service at 10.0.0.2:1337");
 }
 
-TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
-  testing::TestHttpServer service;
-  // The count finds the record, the find gives one not yet set up; then the service stops answering.
-  service.enqueue({200, R"({"results":[],"count":1})"});
-  service.setDefaultReply({200, R"({"results":[{"objectId":"Rec0000001","isSetUp":0,"wantHrs":8,"wantMins":0}]})"});
-  QTemporaryDir home;
-  const DeploymentSettings settings = settingsFor(service, home);
-  testing::pinTimeZone("America/New_York");
-  platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
-  Shell shell(settings, nullptr, &clock);
-  QString error;
-  ASSERT_TRUE(shell.start(&error)) << error.toStdString();
-  auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
-  ASSERT_NE(homeScreen, nullptr);
-  // Shown, and whatever showing it saved (a history put right) is in.
-  ASSERT_TRUE(bedwise::testing::waitFor(
-      [&] {
-        return homeScreen->isEnabled() && homeScreen->userRecord() != nullptr && shell.unsavedChangesText().isEmpty();
-      },
-      10000));
+// Bedwise on a service whose record is not set up yet, shown, with whatever showing it saved (a
+// history put right) already in; a test then holds the service so that the next saves wait.
+class QuittingWithSavesPending : public ::testing::Test {
+ protected:
+  static Date evening() {
+    testing::pinTimeZone("America/New_York");
+    return testing::localDate(2024, 3, 4, 21, 0);
+  }
+  void SetUp() override {
+    // The count finds the record, the find gives one not yet set up.
+    service.enqueue({200, R"({"results":[],"count":1})"});
+    service.setDefaultReply({200, R"({"results":[{"objectId":"Rec0000001","isSetUp":0,"wantHrs":8,"wantMins":0}]})"});
+    settings = settingsFor(service, home);
+    shell = std::make_unique<Shell>(settings, nullptr, &clock);
+    QString error;
+    ASSERT_TRUE(shell->start(&error)) << error.toStdString();
+    homeScreen = qobject_cast<screens::ViewController*>(shell->window()->homeScreen());
+    ASSERT_NE(homeScreen, nullptr);
+    ASSERT_TRUE(bedwise::testing::waitFor(
+        [&] { return homeScreen->isEnabled() && homeScreen->userRecord() && shell->unsavedChangesText().isEmpty(); },
+        10000));
+  }
 
+  testing::TestHttpServer service;
+  QTemporaryDir home;
+  DeploymentSettings settings;
+  platform::ManualClock clock{evening()};
+  std::unique_ptr<Shell> shell;
+  screens::ViewController* homeScreen = nullptr;
+};
+
+TEST_F(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
   service.hold();
   homeScreen->calculatePushed();  // the set-up: wanted sleep, history, debt, set-up flag
   // What a quit now would say: nothing is lost, the changes wait in the journal.
-  const QString unsent = shell.unsavedChangesText();
+  const QString unsent = shell->unsavedChangesText();
   const QString host = QStringLiteral("127.0.0.1:%1").arg(service.port());
   EXPECT_TRUE(unsent.startsWith(QStringLiteral("These changes have not reached the record service at ") + host))
       << unsent.toStdString();
@@ -219,38 +231,22 @@ TEST(QuittingWithSavesPending, SaysWhatIsLostInThePersonsWords) {
   EXPECT_FALSE(unsent.contains(QStringLiteral("isSetUp"))) << "a key name reached the person";
 
   service.release();
-  EXPECT_TRUE(shell.finishSaves(10000));
-  EXPECT_TRUE(shell.unsavedChangesText().isEmpty()) << "nothing is lost once the saves are in";
+  EXPECT_TRUE(shell->finishSaves(10000));
+  EXPECT_TRUE(shell->unsavedChangesText().isEmpty()) << "nothing is lost once the saves are in";
 }
 
 // A logout (SIGTERM) while a save cannot get through: the quit takes the same path as Quit, and the
 // change is in the journal on disk when the process leaves, for the next start to send.
-TEST(QuittingWithSavesPending, SigtermKeepsTheUnsentChangesInTheJournal) {
-  testing::TestHttpServer service;
-  service.enqueue({200, R"({"results":[],"count":1})"});
-  service.setDefaultReply({200, R"({"results":[{"objectId":"Rec0000001","isSetUp":0,"wantHrs":8,"wantMins":0}]})"});
-  QTemporaryDir home;
-  const DeploymentSettings settings = settingsFor(service, home);
-  testing::pinTimeZone("America/New_York");
-  platform::ManualClock clock(testing::localDate(2024, 3, 4, 21, 0));
-  Shell shell(settings, nullptr, &clock);
+TEST_F(QuittingWithSavesPending, SigtermKeepsTheUnsentChangesInTheJournal) {
   QuitSignals quitSignals;
-  QObject::connect(&quitSignals, &QuitSignals::received, &shell, &Shell::quitOnSignal);
-  QString error;
-  ASSERT_TRUE(shell.start(&error)) << error.toStdString();
-  auto* homeScreen = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
-  ASSERT_NE(homeScreen, nullptr);
-  ASSERT_TRUE(bedwise::testing::waitFor(
-      [&] { return homeScreen->isEnabled() && homeScreen->userRecord() && shell.unsavedChangesText().isEmpty(); },
-      10000));
-
+  QObject::connect(&quitSignals, &QuitSignals::received, shell.get(), &Shell::quitOnSignal);
   service.hold();
   homeScreen->calculatePushed();
   int received = 0;
   QObject::connect(&quitSignals, &QuitSignals::received, [&](int signal) { received = signal; });
   ::raise(SIGTERM);
   ASSERT_TRUE(bedwise::testing::waitFor([&] { return received == SIGTERM; }, 5000)) << "the signal never arrived";
-  EXPECT_FALSE(shell.finishSaves(300)) << "the held save cannot have finished";
+  EXPECT_FALSE(shell->finishSaves(300)) << "the held save cannot have finished";
   const QString journal = settings.dataDirectory + QLatin1Char('/') + QLatin1String(kJournalFileName);
   QFile file(journal);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << journal.toStdString();

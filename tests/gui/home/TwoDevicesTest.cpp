@@ -5,17 +5,24 @@
 namespace bedwise::testing {
 namespace {
 
-TEST(TwoDevices, TheSecondHomeShowsTheFirstsNightKeepsItAndRingsForIt) {
-  HomeHarness a(onMonday(21, 0)), b(onMonday(21, 0));
-  b.fixture.shareServiceOf(a.fixture);
-  a.storeSetUpRecord(7.5);
-  a.open();
-  b.open();
-  ASSERT_EQ(b.shownView(), "home");
+// Two home screens on one record, open at 9 PM; the first has just set tonight's 11:30 PM to
+// 6:00 AM, which the second has not looked for yet.
+class TwoDevices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    b.fixture.shareServiceOf(a.fixture);
+    a.storeSetUpRecord(7.5);
+    a.open();
+    b.open();
+    ASSERT_EQ(b.shownView(), "home");
+    a.confirmBedtime(23, 30);
+    a.confirmWakeTime(6, 0);
+    a.saved();
+  }
+  HomeHarness a{onMonday(21, 0)}, b{onMonday(21, 0)};
+};
 
-  a.confirmBedtime(23, 30);
-  a.confirmWakeTime(6, 0);
-  a.saved();
+TEST_F(TwoDevices, TheSecondHomeShowsTheFirstsNightKeepsItAndRingsForIt) {
   EXPECT_NE(b.ui().wakeTime->text(), QStringLiteral("6:00 AM")) << "not looked again yet";
 
   // Two minutes later the second device has looked again: the night and its alarm are there.
@@ -40,15 +47,7 @@ TEST(TwoDevices, TheSecondHomeShowsTheFirstsNightKeepsItAndRingsForIt) {
   EXPECT_EQ(a.ui().wakeTime->text(), QStringLiteral("6:00 AM"));
 }
 
-TEST(TwoDevices, AStaleCopyThatHasNotLookedAgainStillKeepsTheOthersNight) {
-  HomeHarness a(onMonday(21, 0)), b(onMonday(21, 0));
-  b.fixture.shareServiceOf(a.fixture);
-  a.storeSetUpRecord(7.5);
-  a.open();
-  b.open();
-  a.confirmBedtime(23, 30);
-  a.confirmWakeTime(6, 0);
-  a.saved();
+TEST_F(TwoDevices, AStaleCopyThatHasNotLookedAgainStillKeepsTheOthersNight) {
   // At once, before its next look: its home screen still shows no times for tonight.
   b.confirmBedtime(23, 45);
   const auto stored = b.saved();

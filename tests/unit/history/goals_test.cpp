@@ -12,9 +12,9 @@ namespace {
 
 // One evening each: 'h' hours slept as a digit ("8" eight hours), '-' missing, 'x' not slept,
 // 's' a set-up night of 8 hours, 'p' planned (not over yet), 'L' a night left out of the debt.
-std::vector<Night> evenings(const std::string& spec, double extraMinutes = 0) {
+std::vector<Night> evenings(const std::string& pattern, double extraMinutes = 0) {
   std::vector<Night> out;
-  for (char c : spec) {
+  for (char c : pattern) {
     Night n;
     n.index = out.size();
     if (c >= '0' && c <= '9') {
