@@ -96,6 +96,13 @@ Shell::Shell(DeploymentSettings settings, QObject* parent, platform::Clock* cloc
     : QObject(parent), settings_(std::move(settings)), clock_(clock ? *clock : systemClock_) {}
 
 Shell::~Shell() {
+  // The alarm care and the presenter hold the clock, the scheduler and the window: they go while
+  // those are alive, not later with the rest of this object's children.
+  delete alarmCare_;
+  alarmCare_ = nullptr;
+  context_.alarmSituation = nullptr;
+  delete presenter_;
+  presenter_ = nullptr;
   // The window's screens hold the context; they go before the store and the scheduler.
   window_.reset();
 }

@@ -7,11 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace bedwise::testing {
 
@@ -21,28 +20,37 @@ class SessionBus {
   bool start() {
     int out[2];
     if (::pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char program[] = "dbus-daemon";
-    char session[] = "--session";
-    char nofork[] = "--nofork";
-    char print[] = "--print-address=1";
-    char* argv[] = {program, session, nofork, print, nullptr};
-    const int rc = posix_spawnp(&pid_, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ < 0) {
       ::close(out[0]);
-      pid_ = -1;
+      ::close(out[1]);
       return false;
     }
+    if (pid_ == 0) {
+      // The daemon ends with the test program, even one that crashes, and holds none of the
+      // test runner's output pipes: an orphan holding them would keep the runner waiting.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::close(out[0]);
+      if (::getppid() != parent) ::_exit(127);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(out[1], STDOUT_FILENO);
+      if (null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDERR_FILENO);
+      }
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
     std::string line;
     char c = 0;
     while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(out[0]);
-    if (line.empty()) return false;
+    if (line.empty()) {  // not installed, or it could not start
+      stop();
+      return false;
+    }
     address_ = line;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     return true;
