@@ -1,37 +1,29 @@
 #pragma once
-// Puts Bedwise together: the record service (embedded or remote), the store, the clock, the
-// notification scheduler, the delegate, the main window and the tray, in the order the launch
-// needs them.
+// Puts Bedwise together from its rooms, in the order the launch needs them: the record link
+// (app/record), the window (app/window), the alarm (app/alarm) and the tray (app/tray); the start
+// itself (app/start) runs from main.cpp.
 #include <QImage>
 #include <QMessageBox>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <future>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/DeploymentSettings.h"
-#include "app/LaunchFrame.h"
-#include "app/RecordConnection.h"
+#include "app/start/DeploymentSettings.h"
+#include "app/start/LaunchFrame.h"
+#include "app/record/RecordConnection.h"
 #include "platform/Clock.h"
 #include "screens/ScreenContext.h"
 
-class QSystemTrayIcon;
-
-namespace bedwise::service {
-class EmbeddedService;
-}
-namespace bedwise::store {
-class BackendClient;
-class RecordStore;
-}  // namespace bedwise::store
 namespace bedwise::platform {
 class NotificationScheduler;
+}
+namespace bedwise::screens {
+class ViewController;
 }
 
 namespace bedwise::app {
@@ -40,7 +32,10 @@ class AlarmCare;
 class AppDelegate;
 class MainWindow;
 class NotificationPresenter;
+class QuitPolicy;
+class RecordLink;
 class ServiceBanner;
+class Tray;
 
 class Shell : public QObject {
   Q_OBJECT
@@ -62,7 +57,7 @@ class Shell : public QObject {
   // in the background). False with a reason when the record service cannot be opened.
   bool start(QString* error);
   // As start(), but the window is shown at once as the first frame of the last start, kept in the
-  // data directory (app/LaunchFrame.h), when there is one for the present look; the rest is built
+  // data directory (app/start/LaunchFrame.h), when there is one for the present look; the rest is built
   // behind it once it is painted, and a failure then is reported by startFailed(). The window's
   // first frame is kept for the next start.
   bool startBehindLaunchFrame(QString* error);
@@ -81,17 +76,15 @@ class Shell : public QObject {
   // The session ends or the terminal asks (SIGTERM, SIGINT, SIGHUP): quits at once, as Quit does.
   void quitOnSignal(int signal);
   // The question requestQuit() asks, while it is shown.
-  QMessageBox* quitQuestion() const { return quitQuestion_; }
+  QMessageBox* quitQuestion() const;
 
   // Waits up to `limitMs` for the saves still running, so the last change reaches the service.
   // False when some were still running at the limit; lostChanges() then says what is lost.
   bool finishSaves(int limitMs);
-  const QString& lostChanges() const { return lostChanges_; }
+  const QString& lostChanges() const;
   // What the saves still queued or under way would have stored, in the person's words; empty when
   // nothing is pending.
   QString unsavedChangesText() const;
-  // Record keys in the words of the screens that set them ("sleep history", "settings").
-  static QStringList keysInWords(const std::set<std::string>& keys);
 
   MainWindow* window() const { return window_.get(); }
   AppDelegate* delegate() const { return delegate_.get(); }
@@ -112,44 +105,31 @@ class Shell : public QObject {
   // The context and the notification scheduler; then the window, then finishStart().
   void prepare();
   bool finishStart(QString* error);
-  QString launchFramePath() const;
-  // Writes the window's first frame on another thread, unless it is the frame already kept.
-  void keepLaunchFrame(QImage frame);
+  // The delegate, the presenter and the alarm care, the quit policy and the banner, wired.
+  void connectRooms();
   // After the first frame: window icon, tray, due and missed notifications.
   void finishStartup();
-  bool holdsDisplays() const;
   // The pending notifications brought in line with the schedule (screens::syncAlarms), and the
   // home screen's next alarm with them.
   void alarmsChanged();
-  // The screens' fetches: off the UI thread, the answer handed back to it.
-  void fetchInBackground(QObject* screen, const screens::ScreenContext::RecordHandler& show, bool holdTaps);
-  // The activity indicator and the banner follow the client's activity and notices.
-  void connectToService();
-  void setUpTray();
-  bool keepRunningOnClose();
-  // Ends the event loop: the window closes for good, alarms pending or not.
-  void quit();
-  // Once per data directory: the window closed, Bedwise keeps running, and how to quit it.
-  void tellKeepsRunning();
+  // Holds a record's display until the first frame is on screen; false when none is held.
+  bool holdForFirstFrame(std::function<void()>& display);
+  screens::ViewController* home() const;
 
   DeploymentSettings settings_;
   platform::SystemClock systemClock_;
   platform::Clock& clock_;
-  std::unique_ptr<service::EmbeddedService> service_;
-  std::shared_ptr<store::BackendClient> client_;
-  std::unique_ptr<store::RecordStore> store_;
+  std::unique_ptr<RecordLink> link_;
   std::unique_ptr<platform::NotificationScheduler> notifications_;
   screens::ScreenContext context_;
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<MainWindow> window_;
   NotificationPresenter* presenter_ = nullptr;
   AlarmCare* alarmCare_ = nullptr;
+  QuitPolicy* quitPolicy_ = nullptr;
+  Tray* tray_ = nullptr;
   ServiceBanner* banner_ = nullptr;
-  QString lostChanges_;
-  QPointer<QSystemTrayIcon> tray_;
-  QPointer<QMessageBox> quitQuestion_;
   bool background_ = false;
-  bool quitting_ = false;  // quit() was called: closing the window no longer keeps Bedwise running
   bool startupFinished_ = false;
   std::future<OpenedRecordConnection> opening_;
   // Records that arrived before the first frame, shown once it is on screen.

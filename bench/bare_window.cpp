@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "app/StartupTrace.h"
+#include "app/start/StartupTrace.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # Start-up benchmark: bedwise against a bare Qt Widgets window (bench/startup.sh runs them).
 if(BEDWISE_BUILD_GUI)
   # With the start-up trace's report of the first frame, so both programs print it alike.
-  add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp ${PROJECT_SOURCE_DIR}/app/StartupTrace.cpp)
+  add_executable(bare_window ${CMAKE_CURRENT_LIST_DIR}/bare_window.cpp ${PROJECT_SOURCE_DIR}/app/start/StartupTrace.cpp)
   target_include_directories(bare_window PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(bare_window PRIVATE Qt6::Widgets)
   bedwise_warnings(bare_window)

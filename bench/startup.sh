@@ -2,7 +2,7 @@
 # Start-up of bedwise to its first painted frame (embedded record service with a set-up record)
 # against a bare Qt Widgets window that shows and quits once its first frame is painted (both mark
 # the frame the same way). From the second run on, bedwise's first frame is the launch frame kept by
-# the run before (app/LaunchFrame.h); the row below it gives the home screen's own first frame, drawn
+# the run before (app/start/LaunchFrame.h); the row below it gives the home screen's own first frame, drawn
 # by its widgets. Runs are interleaved; QT_QPA_PLATFORM=offscreen. Targets: at most 1.5x the time
 # and 2x the peak resident memory of the bare window.
 #   bench/startup.sh [BUILD_DIR]      (default: build-app, then build)   RUNS=N (default 15)

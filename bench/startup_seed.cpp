@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/DeploymentSettings.h"
+#include "app/start/DeploymentSettings.h"
 #include "platform/DeviceIdentity.h"
 #include "record/SleepRecord.h"
 #include "service/EmbeddedService.h"

@@ -1,11 +1,7 @@
 #include "platform/ActivityIndicator.h"
 
-#include <QCoreApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QTimerEvent>
-
-#include "store/NetworkActivity.h"
 
 namespace bedwise::platform {
 
@@ -31,21 +27,6 @@ void ActivityIndicator::setActive(bool active) {
   active_ = active;
   setAccessibleDescription(active ? tr("busy") : tr("idle"));
   setVisible(active);
-}
-
-void ActivityIndicator::connectTo(store::NetworkActivity& activity) {
-  QPointer<ActivityIndicator> self(this);
-  // The observer may run on a request thread and after this widget is gone: the call is posted to
-  // the application object, which lives on the main thread to the end, and looks for the widget
-  // only there.
-  activity.setObserver([self](bool visible) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, visible] {
-          if (self) self->setActive(visible);
-        },
-        Qt::QueuedConnection);
-  });
 }
 
 void ActivityIndicator::showEvent(QShowEvent* event) {

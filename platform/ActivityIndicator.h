@@ -1,12 +1,8 @@
 #pragma once
 // The network activity indicator: a small spinning arc for the window's status area, shown while
-// the record store's requests run. The store tells its observer from any thread; connectTo() moves
-// each call onto the main thread.
+// the record store's requests run. Called on the UI thread only (platform/Background.h brings a
+// request's word there).
 #include <QWidget>
-
-namespace bedwise::store {
-class NetworkActivity;
-}
 
 namespace bedwise::platform {
 
@@ -20,10 +16,6 @@ class ActivityIndicator : public QWidget {
   void setActive(bool active);
   bool isActive() const { return active_; }
   int angle() const { return angle_; }  // where the arc starts now, in degrees
-
-  // Follows activity's observer from now on, until this indicator is destroyed. Replaces any
-  // observer the activity had.
-  void connectTo(store::NetworkActivity& activity);
 
   QSize sizeHint() const override { return {20, 20}; }
 

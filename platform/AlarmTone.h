@@ -1,7 +1,7 @@
 #pragma once
 // The alarm's sound as samples: the sounds to choose from, a person's WAV file read, and the rise
 // from quiet to full over the first seconds. Plain C++ on 16-bit PCM; what plays it is the sound
-// module (app/Modules.h), which plays the rising part once and then the sound in a loop at full.
+// module (app/start/Modules.h), which plays the rising part once and then the sound in a loop at full.
 #include <cstdint>
 #include <optional>
 #include <string>

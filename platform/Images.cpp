@@ -189,6 +189,12 @@ QImage imageForDesign(const QImage& night, ThemeKind kind) {
   return image;
 }
 
+QIcon iconFromImages(const QStringList& names) {
+  QIcon icon;
+  for (const QString& name : names) icon.addPixmap(imageNamed(name));
+  return icon;
+}
+
 QPixmap imageNamed(const QString& name) {
   if (!isPlainName(name)) return {};
   const QString file = fileNameOf(name);

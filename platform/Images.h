@@ -1,5 +1,6 @@
 #pragma once
 // Named images and sounds bundled with the application (made at build time).
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ namespace bedwise::platform {
 // turned over (imageForDesign), except the ones shown on grounds that stay dark in every design.
 QPixmap imageNamed(const QString& name);
 bool hasImageNamed(const QString& name);
+// An icon of the named images, one per size. Built from pixmaps rather than file names: a file name
+// makes QIcon look for icon engine plugins, which costs more than a window's whole first frame.
+QIcon iconFromImages(const QStringList& names);
 
 // A picture drawn for the night design as a design shows it: unchanged in the dark designs,
 // lightness turned over in the light ones. keepsColoursInEveryDesign: the names left as drawn.

@@ -4,7 +4,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "app/Modules.h"
+#include "app/start/Modules.h"
 
 namespace {
 

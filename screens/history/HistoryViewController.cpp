@@ -16,8 +16,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <thread>
 
+#include "platform/Background.h"
 #include "platform/Alert.h"
 #include "platform/Clock.h"
 #include "platform/ClockText.h"
@@ -309,33 +309,30 @@ void HistoryViewController::runFileOperation(std::function<record::FileOutcome()
   busy_ = true;
   for (QPushButton* b : {ui_->exportButton, ui_->csvButton, ui_->importButton}) b->setEnabled(false);
   showValue(ui_->statusLabel, tr("Working…"));
-  QPointer<HistoryViewController> self(this);
   store::RecordStore* store = context_.store;
   const std::string className = context_.getUnique();
-  std::thread([self, work = std::move(work), replacesRecord, store, className] {
-    auto outcome = std::make_shared<Outcome>();
-    record::FileOutcome done = work();
-    outcome->ok = done.ok;
-    outcome->said = std::move(done.said);
-    if (replacesRecord) outcome->record = store->fetchFirstRecord(className);
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, outcome, replacesRecord] {
-          if (!self) return;
-          self->busy_ = false;
-          for (QPushButton* b : {self->ui_->exportButton, self->ui_->csvButton, self->ui_->importButton})
-            b->setEnabled(true);
-          // Worded here, on the UI thread, in the language the screen shows.
-          const QString message = screens::messageText(outcome->said);
-          showValue(self->ui_->statusLabel, message);
-          if (replacesRecord && outcome->record) self->displayHistory(outcome->record);
-          // Once the new text is laid out.
-          QTimer::singleShot(0, self, [self] { self->bringIntoSight(self->ui_->statusLabel); });
-          if (replacesRecord && outcome->ok && self->context_.recordReplaced) self->context_.recordReplaced();
-          emit self->fileOperationFinished(outcome->ok, message);
-        },
-        Qt::QueuedConnection);
-  }).detach();
+  platform::runInBackground(
+      this,
+      [work = std::move(work), replacesRecord, store, className] {
+        record::FileOutcome done = work();
+        Outcome outcome;
+        outcome.ok = done.ok;
+        outcome.said = std::move(done.said);
+        if (replacesRecord) outcome.record = store->fetchFirstRecord(className);
+        return outcome;
+      },
+      [this, replacesRecord](const Outcome& outcome) {
+        busy_ = false;
+        for (QPushButton* b : {ui_->exportButton, ui_->csvButton, ui_->importButton}) b->setEnabled(true);
+        // Worded here, on the UI thread, in the language the screen shows.
+        const QString message = screens::messageText(outcome.said);
+        showValue(ui_->statusLabel, message);
+        if (replacesRecord && outcome.record) displayHistory(outcome.record);
+        // Once the new text is laid out.
+        QTimer::singleShot(0, this, [this] { bringIntoSight(ui_->statusLabel); });
+        if (replacesRecord && outcome.ok && context_.recordReplaced) context_.recordReplaced();
+        emit fileOperationFinished(outcome.ok, message);
+      });
 }
 
 }  // namespace bedwise::screens

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include <ctime>
-#include <thread>
 
+#include "platform/Background.h"
 #include "platform/Accessibility.h"
 #include "platform/Alert.h"
 #include "platform/Clock.h"
@@ -154,42 +154,34 @@ void SettingsViewController::checkButtonPushed() {
   if (!context_.store) return;
   ui_->checkButton->setEnabled(false);
   showValue(ui_->linkStatusLabel, tr("Looking for that schedule…"));
-  QPointer<SettingsViewController> self(this);
   store::RecordStore* store = context_.store;
-  std::thread([self, store, id = *identifier] {
-    const std::int64_t count = store->countRecords(record::classNameForVendorIdentifier(id));
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, count, id] {
-          if (!self) return;
-          self->ui_->checkButton->setEnabled(true);
-          const QString identifier = QString::fromStdString(id);
-          if (count < 0) {
-            showValue(self->ui_->linkStatusLabel, tr("The record server could not be reached; try again."));
-          } else if (count == 0) {
-            showValue(self->ui_->linkStatusLabel,
-                      tr("No schedule was found for that code. Check the code on the other device."));
-          } else {
-            showValue(self->ui_->linkStatusLabel, tr("A schedule was found for that code."));
-            auto* box = new QMessageBox(
-                QMessageBox::Question, tr("Use another device's schedule"),
-                tr("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
-                   "This device's own schedule stays on the server, and its code is kept in a file, so you "
-                   "can come back to it.")
-                    .arg(QString::fromStdString(record::groupedDeviceCode(id))),
-                QMessageBox::Yes | QMessageBox::Cancel, self);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->button(QMessageBox::Yes)->setText(tr("Use this schedule"));
-            connect(box, &QMessageBox::accepted, self, [self, identifier] {
-              if (self) self->useDevice(identifier);
-            });
-            self->confirmation_ = box;
-            platform::openFitted(box);
-          }
-          emit self->deviceCheckFinished();
-        },
-        Qt::QueuedConnection);
-  }).detach();
+  const std::string id = *identifier;
+  platform::runInBackground(
+      this, [store, id] { return store->countRecords(record::classNameForVendorIdentifier(id)); },
+      [this, id](std::int64_t count) {
+        ui_->checkButton->setEnabled(true);
+        const QString identifier = QString::fromStdString(id);
+        if (count < 0) {
+          showValue(ui_->linkStatusLabel, tr("The record server could not be reached; try again."));
+        } else if (count == 0) {
+          showValue(ui_->linkStatusLabel, tr("No schedule was found for that code. Check the code on the other device."));
+        } else {
+          showValue(ui_->linkStatusLabel, tr("A schedule was found for that code."));
+          auto* box = new QMessageBox(
+              QMessageBox::Question, tr("Use another device's schedule"),
+              tr("From now on this device shows and changes the schedule of the device with the code\n\n%1\n\n"
+                 "This device's own schedule stays on the server, and its code is kept in a file, so you "
+                 "can come back to it.")
+                  .arg(QString::fromStdString(record::groupedDeviceCode(id))),
+              QMessageBox::Yes | QMessageBox::Cancel, this);
+          box->setAttribute(Qt::WA_DeleteOnClose);
+          box->button(QMessageBox::Yes)->setText(tr("Use this schedule"));
+          connect(box, &QMessageBox::accepted, this, [this, identifier] { useDevice(identifier); });
+          confirmation_ = box;
+          platform::openFitted(box);
+        }
+        emit deviceCheckFinished();
+      });
 }
 
 void SettingsViewController::useDevice(const QString& identifier) {

@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include "SetUpBackup.h"
-#include "app/DeploymentSettings.h"
-#include "app/LaunchFrame.h"
+#include "app/start/DeploymentSettings.h"
+#include "app/start/LaunchFrame.h"
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/NotificationScheduler.h"

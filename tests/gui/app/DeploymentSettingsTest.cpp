@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/DeploymentSettings.h"
+#include "app/start/DeploymentSettings.h"
 
 namespace bedwise::app {
 namespace {

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 
 #include "WaitFor.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "app/Shell.h"
 #include "platform/Stepper.h"
 #include "record/DeviceCode.h"

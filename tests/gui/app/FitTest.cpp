@@ -22,8 +22,8 @@
 
 #include "LocalTime.h"
 #include "ScreenFixture.h"
-#include "app/MainWindow.h"
-#include "app/ServiceBanner.h"
+#include "app/window/MainWindow.h"
+#include "app/window/ServiceBanner.h"
 #include "platform/Alert.h"
 #include "platform/Clock.h"
 #include "platform/ClockText.h"

@@ -21,9 +21,9 @@
 #include <sys/stat.h>
 
 #include "LocalTime.h"
-#include "app/DeploymentSettings.h"
-#include "app/LaunchFrame.h"
-#include "app/MainWindow.h"
+#include "app/start/DeploymentSettings.h"
+#include "app/start/LaunchFrame.h"
+#include "app/window/MainWindow.h"
 #include "app/Shell.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Clock.h"

@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 
 #include "AppStoreFixture.h"
-#include "app/AppDelegate.h"
+#include "app/start/AppDelegate.h"
 #include "record/SleepRecord.h"
 #include "wire/Json.h"
 

@@ -13,7 +13,7 @@
 #include "AccessibleTree.h"
 #include "LocalTime.h"
 #include "ScreenFixture.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "app/Shell.h"
 #include "platform/RawImage.h"
 #include "record/SleepRecord.h"

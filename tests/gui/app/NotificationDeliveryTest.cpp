@@ -13,9 +13,9 @@
 
 #include "LocalTime.h"
 #include "ScreenFixture.h"
-#include "app/AppDelegate.h"
-#include "app/MainWindow.h"
-#include "app/NotificationPresenter.h"
+#include "app/start/AppDelegate.h"
+#include "app/window/MainWindow.h"
+#include "app/alarm/NotificationPresenter.h"
 #include "app/Shell.h"
 #include "platform/NotificationScheduler.h"
 #include "screens/home/ViewController.h"

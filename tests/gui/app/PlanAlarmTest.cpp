@@ -8,8 +8,8 @@
 
 #include "LocalTime.h"
 #include "WaitFor.h"
-#include "app/MainWindow.h"
-#include "app/NotificationPresenter.h"
+#include "app/window/MainWindow.h"
+#include "app/alarm/NotificationPresenter.h"
 #include "app/Shell.h"
 #include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "SetUpBackup.h"
-#include "app/DeploymentSettings.h"
+#include "app/start/DeploymentSettings.h"
 #include "wire/Json.h"
 
 namespace bedwise::app {

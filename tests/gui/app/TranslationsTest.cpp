@@ -25,9 +25,10 @@
 
 #include "LocalTime.h"
 #include "ScreenFixture.h"
-#include "app/MainWindow.h"
-#include "app/NotificationPresenter.h"
-#include "app/ServiceBanner.h"
+#include "app/window/MainWindow.h"
+#include "app/alarm/NotificationPresenter.h"
+#include "platform/NotificationTexts.h"
+#include "app/window/ServiceBanner.h"
 #include "platform/TimeTexts.h"
 #include "platform/Translations.h"
 #include "record/BackupFiles.h"
@@ -175,7 +176,7 @@ ShownTexts walkEveryScreen() {
     }
     MainWindow window(fixture.context);
     window.loadHomeScreen();
-    window.addMissedNotification(missedNotificationText(
+    window.addMissedNotification(platform::missedNotificationText(
         {"1", testing::localDate(2024, 3, 4, 7, 0), record::kWakeBody, record::kAlertAction, record::kAlarmSound, ""}));
     const std::string at = std::string(state) + "/";
     collect(at + "home", &window, out);
@@ -205,7 +206,7 @@ ShownTexts walkEveryScreen() {
   }
 
   for (const char* body : {record::kBedtimeBody, record::kEarlyBedtimeBody, record::kWakeBody, record::kAlertAction})
-    out[std::string("notification/") + body] = notificationText(body);
+    out[std::string("notification/") + body] = platform::notificationText(body);
   const QString service = serviceDisplayName(QString());
   out["banner/service"] = service;
   for (ServiceProblem p : {ServiceProblem::Unreachable, ServiceProblem::NotAnswering, ServiceProblem::SaveFailed})

@@ -8,37 +8,32 @@
 #include <QTest>
 
 #include <atomic>
-#include <functional>
-#include <mutex>
 #include <thread>
 
 #include "LocalTime.h"
 #include "platform/ActivityIndicator.h"
+#include "platform/Background.h"
 #include "platform/Alert.h"
 #include "platform/OpenUrl.h"
 #include "platform/TimePicker.h"
-#include "store/NetworkActivity.h"
 #include "tests/support/WaitFor.h"
 
 namespace bedwise::platform {
 namespace {
 
-// The store's side of the indicator: requests report from their own threads.
-class Activity final : public store::NetworkActivity {
+// Requests report their activity from their own threads; the window shows it on its own, through
+// the one hop back to the UI thread.
+class Activity {
  public:
-  void setObserver(std::function<void(bool)> observer) override {
-    std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
-  }
-  int runningAttempts() const override { return 0; }
+  explicit Activity(ActivityIndicator* indicator) : indicator_(indicator) {}
   void tell(bool visible) {
-    std::lock_guard lock(mutex_);
-    if (observer_) observer_(visible);
+    onUiThread(nullptr, [indicator = indicator_, visible] {
+      if (indicator) indicator->setActive(visible);
+    });
   }
 
  private:
-  std::mutex mutex_;
-  std::function<void(bool)> observer_;
+  QPointer<ActivityIndicator> indicator_;
 };
 
 TEST(ActivityIndicator, FollowsRequestThreadsOnTheMainThreadAndSpins) {
@@ -48,8 +43,7 @@ TEST(ActivityIndicator, FollowsRequestThreadsOnTheMainThreadAndSpins) {
   EXPECT_FALSE(indicator->isVisible());
   EXPECT_EQ(indicator->accessibleName(), "Network activity");
 
-  Activity activity;
-  indicator->connectTo(activity);
+  Activity activity(indicator);
   std::thread request([&] { activity.tell(true); });
   request.join();
   EXPECT_FALSE(indicator->isActive());  // not from the request's thread
