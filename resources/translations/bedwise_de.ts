@@ -1071,31 +1071,105 @@
         <translation>Hinweis</translation>
     </message>
     <message>
-        <source>Sleep time</source>
-        <translation>Schlafenszeit</translation>
-    </message>
-    <message>
-        <source>Less than 30 mins until bedtime!</source>
-        <translation>Weniger als 30 Min. bis zur Schlafenszeit!</translation>
-    </message>
-    <message>
-        <source>Wake Up Time!</source>
-        <translation>Zeit zum Aufwachen!</translation>
-    </message>
-    <message>
-        <source>%1 (due %2)</source>
-        <extracomment>A notification that was due while Bedwise was not running: &quot;Wake Up Time! (due 7:00 AM)&quot;</extracomment>
-        <translation>%1 (fällig um %2)</translation>
-    </message>
-    <message>
-        <source>%1 (late: was due %2)</source>
-        <extracomment>A notification delivered when the computer woke after its time: &quot;Wake Up Time! (late: was due 7:00 AM)&quot;</extracomment>
-        <translation>%1 (verspätet: war fällig um %2)</translation>
-    </message>
-    <message>
         <source>No sound: this computer has no sound device to play the alarm on.</source>
         <extracomment>Added to the ringing alarm when no sound device can play it</extracomment>
         <translation>Kein Ton: Dieser Computer hat kein Audiogerät, auf dem der Wecker klingen kann.</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::QuitPolicy</name>
+    <message>
+        <source>The alarm is ringing. Quitting stops it.</source>
+        <translation>Der Wecker klingelt. Beenden schaltet ihn aus.</translation>
+    </message>
+    <message>
+        <source>The reminder at %1 will not ring while Bedwise is not running.</source>
+        <translation>Die Erinnerung um %1 kommt nicht, solange Bedwise nicht läuft.</translation>
+    </message>
+    <message>
+        <source>The alarm at %1 will not ring while Bedwise is not running.</source>
+        <translation>Der Wecker um %1 klingelt nicht, solange Bedwise nicht läuft.</translation>
+    </message>
+    <message>
+        <source>Quit Bedwise?</source>
+        <translation>Bedwise beenden?</translation>
+    </message>
+    <message>
+        <source>Keep Running</source>
+        <translation>Weiterlaufen lassen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running to ring your alarms.</source>
+        <translation>Bedwise läuft weiter, damit Ihre Wecker klingeln.</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running to ring the reminder at %1.</source>
+        <translation>Bedwise läuft weiter, um Sie um %1 zu erinnern.</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running to ring the alarm at %1.</source>
+        <translation>Bedwise läuft weiter, damit der Wecker um %1 klingelt.</translation>
+    </message>
+    <message>
+        <source>To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit</source>
+        <translation>Zum Beenden wählen Sie „Bedwise beenden“ im Menü seines Symbols in der Leiste, drücken Strg+Q in seinem Fenster oder führen aus: bedwise --quit</translation>
+    </message>
+    <message>
+        <source>To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit</source>
+        <translation>Zum Beenden öffnen Sie Bedwise und drücken Strg+Q oder führen aus: bedwise --quit</translation>
+    </message>
+    <message>
+        <source>Bedwise keeps running</source>
+        <translation>Bedwise läuft weiter</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::RecordLink</name>
+    <message>
+        <source>wanted sleep</source>
+        <translation>gewünschter Schlaf</translation>
+    </message>
+    <message>
+        <source>sleep debt</source>
+        <translation>Schlafdefizit</translation>
+    </message>
+    <message>
+        <source>sleep history</source>
+        <translation>Schlafverlauf</translation>
+    </message>
+    <message>
+        <source>tonight&apos;s times</source>
+        <translation>heutige Zeiten</translation>
+    </message>
+    <message>
+        <source>sleep mode</source>
+        <translation>Schlafmodus</translation>
+    </message>
+    <message>
+        <source>set-up</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>week alarms</source>
+        <translation>Wochenwecker</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>These changes have not reached %1 yet: %2. They are kept on this device and saved when Bedwise next reaches it.</source>
+        <extracomment>%1 is the record service (&quot;the record service at example.org&quot;), %2 a list: &quot;wanted sleep, settings&quot;</extracomment>
+        <translation>Diese Änderungen haben %1 noch nicht erreicht: %2. Sie bleiben auf diesem Gerät und werden gespeichert, sobald Bedwise den Dienst wieder erreicht.</translation>
+    </message>
+    <message>
+        <source>Bedwise quit before these changes reached %1, so they are lost: %2.</source>
+        <extracomment>%1 is the record service (&quot;the record service at example.org&quot;), %2 a list: &quot;wanted sleep, settings&quot;</extracomment>
+        <translation>Bedwise wurde beendet, bevor diese Änderungen gespeichert waren (%1); sie sind verloren: %2.</translation>
     </message>
 </context>
 <context>
@@ -1142,114 +1216,27 @@
 <context>
     <name>bedwise::app::Shell</name>
     <message>
+        <source>Changes not saved</source>
+        <translation>Änderungen nicht gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::app::Tray</name>
+    <message>
         <source>Show Bedwise</source>
         <translation>Bedwise zeigen</translation>
     </message>
     <message>
-        <source>Quit Bedwise</source>
-        <translation>Bedwise beenden</translation>
-    </message>
-    <message>
-        <source>Bedwise keeps running to ring your alarms.</source>
-        <translation>Bedwise läuft weiter, damit Ihre Wecker klingeln.</translation>
-    </message>
-    <message>
-        <source>Bedwise keeps running to ring the reminder at %1.</source>
-        <translation>Bedwise läuft weiter, um Sie um %1 zu erinnern.</translation>
-    </message>
-    <message>
-        <source>Bedwise keeps running to ring the alarm at %1.</source>
-        <translation>Bedwise läuft weiter, damit der Wecker um %1 klingelt.</translation>
-    </message>
-    <message>
-        <source>To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit</source>
-        <translation>Zum Beenden wählen Sie „Bedwise beenden“ im Menü seines Symbols in der Leiste, drücken Strg+Q in seinem Fenster oder führen aus: bedwise --quit</translation>
-    </message>
-    <message>
-        <source>To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit</source>
-        <translation>Zum Beenden öffnen Sie Bedwise und drücken Strg+Q oder führen aus: bedwise --quit</translation>
-    </message>
-    <message>
-        <source>Bedwise keeps running</source>
-        <translation>Bedwise läuft weiter</translation>
-    </message>
-    <message>
-        <source>The alarm is ringing. Quitting stops it.</source>
-        <translation>Der Wecker klingelt. Beenden schaltet ihn aus.</translation>
-    </message>
-    <message>
-        <source>The reminder at %1 will not ring while Bedwise is not running.</source>
-        <translation>Die Erinnerung um %1 kommt nicht, solange Bedwise nicht läuft.</translation>
-    </message>
-    <message>
-        <source>The alarm at %1 will not ring while Bedwise is not running.</source>
-        <translation>Der Wecker um %1 klingelt nicht, solange Bedwise nicht läuft.</translation>
-    </message>
-    <message>
-        <source>Quit Bedwise?</source>
-        <translation>Bedwise beenden?</translation>
-    </message>
-    <message>
-        <source>Keep Running</source>
-        <translation>Weiterlaufen lassen</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>wanted sleep</source>
-        <translation>gewünschter Schlaf</translation>
-    </message>
-    <message>
-        <source>sleep debt</source>
-        <translation>Schlafdefizit</translation>
-    </message>
-    <message>
-        <source>sleep history</source>
-        <translation>Schlafverlauf</translation>
-    </message>
-    <message>
-        <source>tonight&apos;s times</source>
-        <translation>heutige Zeiten</translation>
-    </message>
-    <message>
-        <source>sleep mode</source>
-        <translation>Schlafmodus</translation>
-    </message>
-    <message>
-        <source>set-up</source>
-        <translation>Einrichtung</translation>
-    </message>
-    <message>
-        <source>week alarms</source>
-        <translation>Wochenwecker</translation>
-    </message>
-    <message>
-        <source>settings</source>
-        <translation>Einstellungen</translation>
-    </message>
-    <message>
-        <source>Bedwise quit before these changes reached %1, so they are lost: %2.</source>
-        <extracomment>%1 is the record service (&quot;the record service at example.org&quot;), %2 a list: &quot;wanted sleep, settings&quot;</extracomment>
-        <translation>Bedwise wurde beendet, bevor diese Änderungen gespeichert waren (%1); sie sind verloren: %2.</translation>
-    </message>
-    <message>
-        <source>Changes not saved</source>
-        <translation>Änderungen nicht gespeichert</translation>
-    </message>
-    <message>
         <source>Skip the next alarm</source>
-        <translation>Nächsten Wecker auslassen</translation>
+        <translation>Nächsten Wecker überspringen</translation>
     </message>
     <message>
         <source>Skip the next alarm (%1 %2)</source>
         <translation>Nächsten Wecker auslassen (%1 %2)</translation>
     </message>
     <message>
-        <source>These changes have not reached %1 yet: %2. They are kept on this device and saved when Bedwise next reaches it.</source>
-        <extracomment>%1 is the record service (&quot;the record service at example.org&quot;), %2 a list: &quot;wanted sleep, settings&quot;</extracomment>
-        <translation>Diese Änderungen haben %1 noch nicht erreicht: %2. Sie bleiben auf diesem Gerät und werden gespeichert, sobald Bedwise den Dienst wieder erreicht.</translation>
+        <source>Quit Bedwise</source>
+        <translation>Bedwise beenden</translation>
     </message>
 </context>
 <context>
@@ -1532,6 +1519,35 @@
     <message>
         <source>cannot write %1</source>
         <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>bedwise::platform::NotificationTexts</name>
+    <message>
+        <source>Sleep time</source>
+        <translation>Schlafenszeit</translation>
+    </message>
+    <message>
+        <source>Less than 30 mins until bedtime!</source>
+        <translation>Weniger als 30 Min. bis zur Schlafenszeit!</translation>
+    </message>
+    <message>
+        <source>Wake Up Time!</source>
+        <translation>Zeit zum Aufwachen!</translation>
+    </message>
+    <message>
+        <source>Go To App</source>
+        <translation>Zur App</translation>
+    </message>
+    <message>
+        <source>%1 (due %2)</source>
+        <extracomment>A notification that was due while Bedwise was not running: &quot;Wake Up Time! (due 7:00 AM)&quot;</extracomment>
+        <translation>%1 (fällig um %2)</translation>
+    </message>
+    <message>
+        <source>%1 (late: was due %2)</source>
+        <extracomment>A notification delivered when the computer woke after its time: &quot;Wake Up Time! (late: was due 7:00 AM)&quot;</extracomment>
+        <translation>%1 (verspätet: war fällig um %2)</translation>
     </message>
 </context>
 <context>
