@@ -105,9 +105,17 @@ int main(int argc, char** argv) {
   http.workers = config.threads;
   http.maxBodyBytes = service::kMaxBodyBytes;
   http.maxConnectionsPerIp = static_cast<unsigned>(config.maxConnectionsPerIp);
-  // Only the health answers are made on the event loops: they never wait on the database (the
-  // storage keeps its state fresh by a probe of its own). Every read and write goes to a worker.
-  http.answerInline = service::isHealthRequest;
+  // The health answers are made on the event loops: they never wait on the database (the storage
+  // keeps its state fresh by a probe of its own). On SQLite so are short reads (one object, a count,
+  // a find of at most 100 objects): a reader there waits neither on the writer (WAL) nor on a
+  // network, and handing the request to a worker and back costs more than the read itself. On
+  // PostgreSQL every read waits on the network, so it goes to a worker like every write.
+  if (config.database.empty())
+    http.answerInline = [](const wire::HttpRequest& r) {
+      return service::isHealthRequest(r) || service::isShortRead(r);
+    };
+  else
+    http.answerInline = service::isHealthRequest;
   if (tls) {
     if (!service::HttpServer::tlsAvailable()) {
       BEDWISE_LOG(Critical, Http) << "this build of libmicrohttpd has no TLS";
