@@ -3,7 +3,7 @@
 // holds that one device alone; the server's memory at 1,000 connections, how evenly the
 // connections are served, and what a device costs on disk.
 //
-//   build/bench/scale_bench        # DEVICES=100000 NIGHTS=365 SECONDS=5 CONNECTIONS="16 1000"
+//   build/bench/scale_bench    # DEVICES=100000 NIGHTS=365 SECONDS=5 CONNECTIONS="16 1000" KINDS="find count update"
 //
 // Each device is a class of its own (as the application names it) holding one record: the keys the
 // application writes at its first launch, the two fourteen-night histories, and a year of nights
@@ -391,7 +391,12 @@ int main() {
     const std::string many = prepare(manyDir, devices, nights);
     const double perDevice = static_cast<double>(bytesOnDisk(many)) / static_cast<double>(devices);
     std::mt19937_64 rng(42);
-    const Kind kinds[] = {Kind::Find, Kind::Count, Kind::Update};
+    std::vector<Kind> kinds;
+    {
+      std::istringstream in(std::getenv("KINDS") ? std::getenv("KINDS") : "find count update");
+      for (std::string k; in >> k;)
+        kinds.push_back(k == "find" ? Kind::Find : k == "count" ? Kind::Count : Kind::Update);
+    }
 
     std::printf("\none device's record: %zu bytes of JSON, %zu keys\n", service::dump(deviceRecord(0, nights)).size(),
                 deviceRecord(0, nights).size());
