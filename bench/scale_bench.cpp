@@ -8,8 +8,9 @@
 // Each device is a class of its own (as the application names it) holding one record: the keys the
 // application writes at its first launch, the two fourteen-night histories, and a year of nights
 // in the log (one key a night). The records are written through the storage engine the server
-// uses (claimed key types included), many to a transaction; DATA_DIR keeps the database for the
-// next run (the load is then skipped when it holds the same DEVICES and NIGHTS). The load client
+// uses (claimed key types included), many to a transaction; DATABASE=postgresql runs the server on
+// PostgreSQL 15 (two throw-away clusters, fsync on) instead of SQLite. DATA_DIR keeps the SQLite
+// database for the next run (the load is then skipped when it holds the same DEVICES and NIGHTS). The load client
 // is in this program: one thread, non-blocking sockets, from 8 loopback addresses so the server's
 // per-address limit holds. Targets: rates at 100,000 devices >= 0.8x the one-device figures,
 // resident memory <= 256 MiB at 1,000 connections, no connection below a quarter of the mean.
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -38,6 +40,7 @@
 #include <variant>
 #include <vector>
 
+#include "service/PostgresStorage.h"
 #include "service/SchemaRules.h"
 #include "service/SqliteStorage.h"
 #include "wire/Json.h"
@@ -129,16 +132,52 @@ void loadDevices(service::Storage& db, long from, long to, int nights) {
 
 std::uintmax_t bytesOnDisk(const std::string& dir) {
   std::uintmax_t total = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.is_regular_file()) total += e.file_size();
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ignored))
+    if (e.is_regular_file(ignored)) total += e.file_size(ignored);
   return total;
 }
+
+// A throw-away PostgreSQL 15 cluster with fsync on (tests/postgres/postgres.sh).
+class Cluster {
+ public:
+  explicit Cluster(const std::string& env) : env_(env) {
+    setenv("PG_DURABLE", "1", 1);
+    if (script("start") != 0) throw std::runtime_error("postgres.sh start failed");
+    uri_ = setting("PG_URI");
+    dir_ = setting("PG_STATE_DIR");
+    if (uri_.empty()) throw std::runtime_error("no PostgreSQL 15 here: " + setting("PG_UNAVAILABLE"));
+  }
+  ~Cluster() { script("stop"); }
+  Cluster(const Cluster&) = delete;
+  Cluster& operator=(const Cluster&) = delete;
+  const std::string& uri() const { return uri_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  int script(const std::string& command) const {
+    return std::system(("'" BEDWISE_POSTGRES_SCRIPT "' " + command + " '" + env_ + "' >/dev/null").c_str());
+  }
+  std::string setting(const std::string& name) const {
+    std::ifstream in(env_);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(name + "=", 0) == 0) {
+        std::string v = line.substr(name.size() + 1);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+        return v;
+      }
+    return {};
+  }
+  std::string env_, uri_, dir_;
+};
 
 // ---- the server ----
 
 class Server {
  public:
-  explicit Server(const std::string& dataDir, const std::string& log) {
+  // `where` is a data directory, or a PostgreSQL address.
+  explicit Server(const std::string& where, const std::string& log) {
+    const bool postgres = where.rfind("postgresql://", 0) == 0;
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -149,7 +188,7 @@ class Server {
       close(out[1]);
       // A year of nights is more keys than the default allows a class (256).
       execl(BEDWISE_SERVER_PATH, BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id", kAppId, "--client-key",
-            kClientKey, "--data-dir", dataDir.c_str(), "--max-keys-per-class", "4096", nullptr);
+            kClientKey, postgres ? "--database" : "--data-dir", where.c_str(), "--max-keys-per-class", "4096", nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -343,6 +382,25 @@ Result runLoad(const Server& server, Kind kind, int connections, double seconds,
   return r;
 }
 
+// Loads `devices` devices into a PostgreSQL database, with a deadline long enough for a transaction of many.
+void preparePostgres(const std::string& uri, long devices, int nights) {
+  const auto t = Clock::now();
+  service::PostgresSettings settings;
+  settings.connection = uri;
+  settings.deadline = std::chrono::minutes(5);
+  settings.statementTimeout = std::chrono::minutes(5);
+  service::PostgresStorage db(settings);
+  const long step = std::max(1L, devices / 10);
+  for (long from = 0; from < devices; from += step) {
+    loadDevices(db, from, std::min(devices, from + step), nights);
+    if (devices >= 10000)
+      std::fprintf(stderr, "  loaded %ld of %ld devices (%.0f s)\n", std::min(devices, from + step), devices,
+                   std::chrono::duration<double>(Clock::now() - t).count());
+  }
+  std::printf("%ld devices of %d nights loaded into PostgreSQL in %.1f s\n", devices, nights,
+              std::chrono::duration<double>(Clock::now() - t).count());
+}
+
 // The data directory holding `devices` devices of `nights` nights; loaded unless it already does.
 std::string prepare(const std::string& dir, long devices, int nights) {
   const std::string marker = dir + "/scale-bench-" + std::to_string(devices) + "x" + std::to_string(nights);
@@ -387,9 +445,27 @@ int main() {
   std::filesystem::create_directories(work);
 
   try {
-    const std::string one = prepare(work + "/one", 1, nights);
-    const std::string many = prepare(manyDir, devices, nights);
-    const double perDevice = static_cast<double>(bytesOnDisk(many)) / static_cast<double>(devices);
+    // DATABASE=postgresql: each of the two databases in a cluster of its own, the size on disk
+    // being the cluster's growth over the one holding one device.
+    const bool postgres = std::getenv("DATABASE") && std::string(std::getenv("DATABASE")) == "postgresql";
+    std::unique_ptr<Cluster> oneCluster, manyCluster;
+    std::string one, many;
+    double perDevice = 0, totalBytes = 0;
+    if (postgres) {
+      oneCluster = std::make_unique<Cluster>(work + "/one.env");
+      manyCluster = std::make_unique<Cluster>(work + "/many.env");
+      preparePostgres(oneCluster->uri(), 1, nights);
+      preparePostgres(manyCluster->uri(), devices, nights);
+      one = oneCluster->uri();
+      many = manyCluster->uri();
+      totalBytes =
+          static_cast<double>(bytesOnDisk(manyCluster->dir())) - static_cast<double>(bytesOnDisk(oneCluster->dir()));
+    } else {
+      one = prepare(work + "/one", 1, nights);
+      many = prepare(manyDir, devices, nights);
+      totalBytes = static_cast<double>(bytesOnDisk(many));
+    }
+    perDevice = totalBytes / static_cast<double>(devices);
     std::mt19937_64 rng(42);
     std::vector<Kind> kinds;
     {
@@ -400,8 +476,9 @@ int main() {
 
     std::printf("\none device's record: %zu bytes of JSON, %zu keys\n", service::dump(deviceRecord(0, nights)).size(),
                 deviceRecord(0, nights).size());
-    std::printf("on disk: %.1f MiB for %ld devices, %.1f KiB a device (database, WAL and its index)\n",
-                static_cast<double>(bytesOnDisk(many)) / 1048576.0, devices, perDevice / 1024.0);
+    std::printf("on disk (%s): %.1f MiB for %ld devices, %.1f KiB a device\n",
+                postgres ? "PostgreSQL, the cluster's growth: tables, indexes, WAL" : "SQLite: database, WAL, index",
+                totalBytes / 1048576.0, devices, perDevice / 1024.0);
     std::printf("%.1f s a row, a random device's record each request\n\n", seconds);
     std::printf("%-7s %-8s %6s %10s %8s %8s %7s %10s %8s %9s\n", "kind", "devices", "conns", "req/s", "p50-ms",
                 "p99-ms", "errors", "vs-1-dev", "min/mean", "RSS-MiB");
