@@ -378,7 +378,9 @@ Result runLoad(const Server& server, Kind kind, int connections, double seconds,
     r.minPerConnection = std::min(r.minPerConnection, c.answers);
   }
   r.meanPerConnection = static_cast<double>(total) / connections;
-  for (const auto& c : conns) r.starved += static_cast<double>(c.answers) < r.meanPerConnection / 4;
+  // Fairness says something only once every connection could have had a few answers.
+  if (r.meanPerConnection >= 8)
+    for (const auto& c : conns) r.starved += static_cast<double>(c.answers) < r.meanPerConnection / 4;
   return r;
 }
 
@@ -496,10 +498,12 @@ int main() {
           if (n != 1) std::snprintf(ratio, sizeof ratio, "%.2fx", row.rate / std::max(1.0, base.rate));
           const std::string starved =
               row.starved ? " (" + std::to_string(row.starved) + " below a quarter of the mean)" : "";
-          std::printf("%-7s %-8ld %6d %10.0f %8.2f %8.2f %7ld %10s %8.2f %9.1f%s\n", kindName(k), n, connections,
-                      row.rate, row.p50, row.p99, row.errors, ratio,
-                      static_cast<double>(row.minPerConnection) / std::max(1.0, row.meanPerConnection), row.rssMiB,
-                      starved.c_str());
+          char fairness[16] = "-";  // too few answers a connection to tell
+          if (row.meanPerConnection >= 8)
+            std::snprintf(fairness, sizeof fairness, "%.2f",
+                          static_cast<double>(row.minPerConnection) / row.meanPerConnection);
+          std::printf("%-7s %-8ld %6d %10.0f %8.2f %8.2f %7ld %10s %8s %9.1f%s\n", kindName(k), n, connections,
+                      row.rate, row.p50, row.p99, row.errors, ratio, fairness, row.rssMiB, starved.c_str());
         }
       }
     }
