@@ -119,9 +119,9 @@ bool parseLength(const std::string& text, std::size_t& out) {
 // 400 for its framing). Closing a socket with unread bytes in it resets the connection, and the
 // client, still sending its body, then loses the answer before it reads it. So the connection is
 // half-closed once the answer is out, and what the client still sends is read and dropped until it
-// closes its end, or for at most kLingerTotal (kLingerIdle without a byte) and kLingerBytes; only
-// then is the socket closed. One thread, one fixed buffer; past kMaxLingering sockets at once the
-// next is closed at once, as before.
+// closes its end, or for at most kLingerTotal (kLingerIdle without a byte) and maxBytes (four
+// times the body limit); only then is the socket closed. One thread, one fixed buffer; past
+// kMaxLingering sockets at once the next is closed at once, as before.
 class LingeringCloses {
  public:
   static constexpr std::size_t kMaxLingering = 256;
