@@ -88,10 +88,25 @@ seed() {  # url-prefix app-id client-key
     sed -n 's/.*"objectId":"\([A-Za-z0-9]*\)".*/\1/p'
 }
 
+# The processor time (user and system, in clock ticks) of a process and its children (nginx's
+# workers) so far; 0 without a process.
+cpu_ticks() {  # pid
+  local total=0 p t
+  [ -n "$1" ] || { echo 0; return; }
+  for p in "$1" $(pgrep -P "$1" 2>/dev/null); do
+    t=$(awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || echo 0)
+    total=$((total + ${t:-0}))
+  done
+  echo "$total"
+}
+TICKS_PER_SECOND=$(getconf CLK_TCK)
+
 # Runs every kind against one server, flat out and then at the steady load; appends
-# "name kind req/s p50 p99 errors p99.9" lines to results and to steady.
+# "name kind req/s p50 p99 errors p99.9 cpu-us" lines to results and to steady, the last being the
+# server's processor time per answer (MEASURED_PID and its children; "-" when unset). Unlike the
+# rates it hardly moves with other work on the machine.
 measure() {  # name url-prefix app-id client-key
-  local name=$1 url=$2 app=$3 key=$4 id
+  local name=$1 url=$2 app=$3 key=$4 id ticks
   if [ "$name" = nginx ]; then id=constant; else id=$(seed "$url" "$app" "$key"); fi
   [ -n "$id" ] || { echo "service_bench: could not create the record on $name" >&2; return 1; }
   local host=${url%/1} prefix=${url#http://*/} run kind kinds interval out
@@ -99,11 +114,15 @@ measure() {  # name url-prefix app-id client-key
     kinds=("${KINDS[@]}") interval=""
     [ "$run" = steady ] && { kinds=("${STEADY_KINDS[@]}"); interval=$STEADY_INTERVAL_MS; }
     for kind in "${kinds[@]}"; do
+      ticks=$(cpu_ticks "${MEASURED_PID:-}")
       out=$(BENCH_KIND=$kind BENCH_PATH="/$prefix/classes/$CLASS" BENCH_OBJECT_ID=$id BENCH_APP_ID=$app \
             BENCH_CLIENT_KEY=$key BENCH_INTERVAL_MS=$interval \
             wrk -t2 -c$CONNECTIONS -d"$DURATION" -s "$LUA" "$host" 2>&1) ||
         { echo "$out" >&2; return 1; }
-      echo "$name $kind $(echo "$out" | sed -n 's/^RESULT [0-9]* //p')" >> "$WORK/$run"
+      ticks=$(( $(cpu_ticks "${MEASURED_PID:-}") - ticks ))
+      echo "$name $kind $(echo "$out" | awk -v t="$ticks" -v hz="$TICKS_PER_SECOND" -v pid="${MEASURED_PID:-}" \
+        '/^RESULT/ {cpu = (pid == "" || $2 == 0) ? "-" : sprintf("%.1f", t / hz * 1e6 / $2);
+                    print $3, $4, $5, $6, $7, cpu}')" >> "$WORK/$run"
     done
   done
 }
@@ -155,7 +174,7 @@ SERVER_PID=$STARTED_PID
 : > "$WORK/results"
 : > "$WORK/steady"
 PORT=$STARTED_PORT
-measure bedwise-server "http://127.0.0.1:$PORT/1" "$APP_ID" "$CLIENT_KEY"
+MEASURED_PID=$SERVER_PID measure bedwise-server "http://127.0.0.1:$PORT/1" "$APP_ID" "$CLIENT_KEY"
 # The find answer, for nginx to serve as its constant.
 FIND_ANSWER=$(curl -fsS -X POST -H "X-Parse-Application-Id: $APP_ID" -H "X-Parse-Client-Key: $CLIENT_KEY" \
   -H 'Content-Type: application/json; charset=utf-8' -d '{"limit":"1","_method":"GET"}' \
@@ -192,7 +211,7 @@ CONF
     NGINX_PID=$!
     for _ in $(seq 100); do curl -fsS "http://127.0.0.1:$NGINX_PORT/1/health" >/dev/null 2>&1 && break; sleep 0.05; done
     if curl -fsS "http://127.0.0.1:$NGINX_PORT/1/health" >/dev/null 2>&1; then
-      measure nginx "http://127.0.0.1:$NGINX_PORT/1" "$APP_ID" "$CLIENT_KEY"  # nothing to create there
+      MEASURED_PID=$NGINX_PID measure nginx "http://127.0.0.1:$NGINX_PORT/1" "$APP_ID" "$CLIENT_KEY"  # nothing to create there
     else
       NGINX_NOTE="nginx not measured: $(tail -n 1 "$WORK/nginx/start.log")"
     fi
@@ -216,7 +235,7 @@ if [ "${PEER:-1}" != 0 ]; then
       APP_ID=$PEER_APP_ID; CLIENT_KEY=$PEER_CLIENT_KEY
       start_server pg1 --database "$PEER_DATABASE_URI"
       SERVER_PID=$STARTED_PID; PORT1=$STARTED_PORT
-      measure bedwise-pg "http://127.0.0.1:$PORT1/1" "$APP_ID" "$CLIENT_KEY"
+      MEASURED_PID=$SERVER_PID measure bedwise-pg "http://127.0.0.1:$PORT1/1" "$APP_ID" "$CLIENT_KEY"
       start_server pg2 --database "$PEER_DATABASE_URI"
       SERVER2_PID=$STARTED_PID; PORT2=$STARTED_PORT
       measure_pair bedwise-pg-x2 "http://127.0.0.1:$PORT1/1" "http://127.0.0.1:$PORT2/1" "$APP_ID" "$CLIENT_KEY"
@@ -233,11 +252,11 @@ echo "machine: $LOAD_BEFORE before the runs, $(machine_load) after (1-minute ave
 echo "nginx: the same find answer as a constant, for every kind (the machine's HTTP ceiling)"
 echo
 echo "Throughput at saturation: each connection sends again as soon as it has its answer"
-printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' kind server req/s p50-ms p99-ms errors vs-peer vs-nginx
+printf '%-8s %-15s %10s %9s %9s %7s %8s %9s %11s\n' kind server req/s p50-ms p99-ms errors vs-peer vs-nginx cpu-us/req
 for kind in "${KINDS[@]}"; do
   theirs=$(awk -v k="$kind" '$1=="parse-server" && $2==k {print $3}' "$WORK/results")
   ceiling=$(awk -v k="$kind" '$1=="nginx" && $2==k {print $3}' "$WORK/results")
-  while read -r name k rps p50 p99 errors _; do
+  while read -r name k rps p50 p99 errors _ cpu; do
     [ "$k" = "$kind" ] || continue
     ratio="" toCeiling=""
     if [ "$name" != parse-server ] && [ "$name" != nginx ] && [ -n "$theirs" ] && [ "$theirs" != 0 ]; then
@@ -246,7 +265,8 @@ for kind in "${KINDS[@]}"; do
     if [ "$name" != nginx ] && [ -n "$ceiling" ] && [ "$ceiling" != 0 ]; then
       toCeiling=$(awk -v a="$rps" -v b="$ceiling" 'BEGIN {printf "%.2fx", a / b}')
     fi
-    printf '%-8s %-15s %10s %9s %9s %7s %8s %9s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$errors" "$ratio" "$toCeiling"
+    printf '%-8s %-15s %10s %9s %9s %7s %8s %9s %11s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$errors" "$ratio" \
+      "$toCeiling" "${cpu:--}"
   done < "$WORK/results"
 done
 if [ ${#STEADY_KINDS[@]} -gt 0 ]; then
@@ -254,7 +274,7 @@ if [ ${#STEADY_KINDS[@]} -gt 0 ]; then
   echo "Latency at a steady load: $STEADY_RPS req/s offered, each connection pausing ${STEADY_INTERVAL_MS} ms on average before each request"
   printf '%-8s %-15s %10s %9s %9s %10s %7s\n' kind server req/s p50-ms p99-ms p99.9-ms errors
   for kind in "${STEADY_KINDS[@]}"; do
-    while read -r name k rps p50 p99 errors p999; do
+    while read -r name k rps p50 p99 errors p999 _; do
       [ "$k" = "$kind" ] || continue
       printf '%-8s %-15s %10s %9s %9s %10s %7s\n' "$kind" "$name" "$rps" "$p50" "$p99" "$p999" "$errors"
     done < "$WORK/steady"

@@ -1,10 +1,13 @@
 #include "service/HttpServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace bedwise::service {
@@ -36,6 +40,7 @@ struct Exchange {
   std::string method;
   std::string body;
   bool bodyTooLarge = false;
+  bool refused = false;  // answered before its body was read: the close lingers
   wire::HttpRequest request;
   wire::HttpResponse response;
   bool closeAfter = false;
@@ -110,6 +115,137 @@ bool parseLength(const std::string& text, std::size_t& out) {
   return true;
 }
 
+// Sockets closed after an answer sent before the request's body was read (a 413 for its length, a
+// 400 for its framing). Closing a socket with unread bytes in it resets the connection, and the
+// client, still sending its body, then loses the answer before it reads it. So the connection is
+// half-closed once the answer is out, and what the client still sends is read and dropped until it
+// closes its end, or for at most kLingerTotal (kLingerIdle without a byte) and maxBytes (four
+// times the body limit); only then is the socket closed. One thread, one fixed buffer; past
+// kMaxLingering sockets at once the next is closed at once, as before.
+class LingeringCloses {
+ public:
+  static constexpr std::size_t kMaxLingering = 256;
+  static constexpr auto kLingerIdle = std::chrono::seconds(2);
+  static constexpr auto kLingerTotal = std::chrono::seconds(10);
+
+  explicit LingeringCloses(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+  ~LingeringCloses() { stop(); }
+  LingeringCloses(const LingeringCloses&) = delete;
+  LingeringCloses& operator=(const LingeringCloses&) = delete;
+
+  // Takes `fd`, a duplicate of a connection's socket whose answer has been sent in full.
+  void add(int fd) {
+    std::lock_guard lock(mutex_);
+    if (stopped_ || sockets_.size() >= kMaxLingering || !startThread()) {
+      ::close(fd);
+      return;
+    }
+    ::shutdown(fd, SHUT_WR);  // the answer, then the end of it: the client reads both
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLRDHUP;
+    e.data.fd = fd;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &e) != 0) {
+      ::close(fd);
+      return;
+    }
+    const auto now = Clock::now();
+    sockets_.emplace(fd, Lingering{now + kLingerTotal, now + kLingerIdle, 0});
+  }
+
+  // Closes every lingering socket and ends the thread.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      stopped_ = true;
+    }
+    if (thread_.joinable()) {
+      const std::uint64_t one = 1;
+      (void)!::write(wakeFd_, &one, sizeof one);
+      thread_.join();
+    }
+    for (const auto& [fd, l] : sockets_) ::close(fd);
+    sockets_.clear();
+    if (epollFd_ >= 0) ::close(epollFd_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    epollFd_ = wakeFd_ = -1;
+  }
+
+ private:
+  struct Lingering {
+    Clock::time_point end;
+    Clock::time_point idleEnd;
+    std::size_t bytes;
+  };
+
+  bool startThread() {
+    if (thread_.joinable()) return true;
+    epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.fd = wakeFd_;
+    if (epollFd_ < 0 || wakeFd_ < 0 || epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &e) != 0) {
+      if (epollFd_ >= 0) ::close(epollFd_);
+      if (wakeFd_ >= 0) ::close(wakeFd_);
+      epollFd_ = wakeFd_ = -1;
+      return false;
+    }
+    thread_ = std::thread([this] { run(); });
+    return true;
+  }
+
+  void run() {
+    std::vector<char> buffer(64 * 1024);
+    epoll_event events[64];
+    for (;;) {
+      const int n = epoll_wait(epollFd_, events, 64, 200);
+      std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      const auto now = Clock::now();
+      for (int i = 0; i < n; ++i) {
+        const int fd = events[i].data.fd;
+        auto it = sockets_.find(fd);
+        if (it == sockets_.end()) continue;
+        bool done = false;
+        for (;;) {
+          const ssize_t got = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+          if (got > 0) {
+            it->second.bytes += static_cast<std::size_t>(got);
+            it->second.idleEnd = now + kLingerIdle;
+            if (it->second.bytes > maxBytes_) done = true;
+            if (done || static_cast<std::size_t>(got) < buffer.size()) break;
+            continue;
+          }
+          done = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+          break;
+        }
+        if (done) close(it);
+      }
+      for (auto it = sockets_.begin(); it != sockets_.end();) {
+        if (now >= it->second.end || now >= it->second.idleEnd)
+          it = close(it);
+        else
+          ++it;
+      }
+    }
+  }
+
+  std::unordered_map<int, Lingering>::iterator close(std::unordered_map<int, Lingering>::iterator it) {
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, it->first, nullptr);
+    ::close(it->first);
+    return sockets_.erase(it);
+  }
+
+  const std::size_t maxBytes_;
+  std::mutex mutex_;
+  bool stopped_ = false;
+  std::unordered_map<int, Lingering> sockets_;
+  int epollFd_ = -1;
+  int wakeFd_ = -1;
+  std::thread thread_;
+};
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -133,6 +269,8 @@ struct HttpServer::Impl {
   std::atomic<bool> stopping{false};
   std::once_flag stopOnce;
 
+  std::unique_ptr<LingeringCloses> lingering;
+
   // ---- libmicrohttpd callbacks ----
 
   static void* onUri(void*, const char* uri, MHD_Connection*) {
@@ -141,11 +279,19 @@ struct HttpServer::Impl {
     return x;
   }
 
-  static void onCompleted(void* cls, MHD_Connection*, void** conCls, MHD_RequestTerminationCode) {
+  static void onCompleted(void* cls, MHD_Connection* c, void** conCls, MHD_RequestTerminationCode how) {
     auto* self = static_cast<Impl*>(cls);
     auto* x = static_cast<Exchange*>(*conCls);
     *conCls = nullptr;
     if (!x) return;
+    // The refusal is out; libmicrohttpd closes its descriptor next. A duplicate keeps the socket
+    // open while the rest of the body is read and dropped.
+    if (x->refused && how == MHD_REQUEST_TERMINATED_COMPLETED_OK && self->lingering) {
+      if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+        const int fd = ::fcntl(info->connect_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0) self->lingering->add(fd);
+      }
+    }
     if (x->stage == Exchange::Stage::Answered && self->logger) {
       const std::size_t q = x->target.find('?');
       self->logger(ExchangeRecord{x->method, x->target.substr(0, q), x->status,
@@ -238,6 +384,7 @@ struct HttpServer::Impl {
   MHD_Result refuse(MHD_Connection* c, Exchange* x, int status, const char* text) {
     x->response = plainAnswer(status, text);
     x->closeAfter = true;  // whatever of a body follows must not be read as the next request
+    x->refused = true;
     x->stage = Exchange::Stage::Answered;
     {
       // Open until sent, like any answer: onCompleted counts every Answered exchange off again.
@@ -380,6 +527,7 @@ int HttpServer::start() {
   }
 
   for (int i = 0; i < s.workers; ++i) d_->workers.emplace_back([this] { d_->work(); });
+  d_->lingering = std::make_unique<LingeringCloses>(4 * s.maxBodyBytes);
 
   const bool tls = !s.tlsCertPem.empty();
   unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_TURBO;
@@ -429,6 +577,7 @@ void HttpServer::stop() {
     d_->stopWorkers();
     MHD_stop_daemon(d_->daemon);
     d_->daemon = nullptr;
+    if (d_->lingering) d_->lingering->stop();
   });
 }
 

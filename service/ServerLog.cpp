@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -26,14 +27,31 @@ int syslogPriority(logging::Level l) {
   return 2;
 }
 
-std::string utcTime(std::int64_t epochMs) {
-  const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
-  std::tm t{};
-  gmtime_r(&seconds, &t);
-  char text[40];
-  const auto n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1,
-                               t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(epochMs % 1000));
-  return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+void appendDigits(std::string& out, unsigned value, int digits) {
+  char text[10];
+  for (int i = digits - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+  out.append(text, static_cast<std::size_t>(digits));
+}
+
+// "2026-12-14T10:00:00.123Z". The date and time to the second are made once a second per thread:
+// a busy server writes a line for every request.
+void appendUtcTime(std::string& out, std::int64_t epochMs) {
+  const std::int64_t second = epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000;
+  thread_local std::int64_t madeFor = INT64_MIN;
+  thread_local std::string made;
+  if (second != madeFor) {
+    const std::time_t seconds = static_cast<std::time_t>(second);
+    std::tm t{};
+    gmtime_r(&seconds, &t);
+    char text[40];
+    const auto n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.", t.tm_year + 1900, t.tm_mon + 1,
+                                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    made.assign(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    madeFor = second;
+  }
+  out += made;
+  appendDigits(out, static_cast<unsigned>(epochMs - second * 1000), 3);
+  out += 'Z';
 }
 
 }  // namespace
@@ -80,7 +98,7 @@ std::string formatLogLine(logging::Category c, logging::Level l, std::string_vie
     line += static_cast<char>('0' + syslogPriority(l));
     line += '>';
   } else {
-    line += utcTime(epochMs);
+    appendUtcTime(line, epochMs);
     line += ' ';
     line += logging::levelName(l);
     line += ' ';
@@ -161,12 +179,13 @@ std::string loggablePath(std::string_view path, const LogTagKey& key) {
   if (shown.rfind(kClasses, 0) == 0) {
     const std::size_t start = kClasses.size();
     const std::size_t end = std::min(shown.find('/', start), shown.size());
-    char tag[18];
-    std::snprintf(tag, sizeof tag, "~%016llx",
-                  static_cast<unsigned long long>(sipHash(std::string_view(shown).substr(start, end - start), key)));
-    shown.replace(start, end - start, tag);
+    std::uint64_t hash = sipHash(std::string_view(shown).substr(start, end - start), key);
+    char tag[17] = "~";
+    for (int i = 16; i >= 1; --i, hash >>= 4) tag[i] = "0123456789abcdef"[hash & 0xF];
+    shown.replace(start, end - start, tag, sizeof tag);
   }
   std::string out;
+  out.reserve(std::min<std::size_t>(shown.size(), 256) + 3);
   for (const char c : std::string_view(shown).substr(0, 256))
     out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
   if (shown.size() > 256) out += "...";

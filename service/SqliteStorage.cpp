@@ -143,6 +143,9 @@ class Connection {
     try {
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
       sqlite3_extended_result_codes(db_, 1);
+      // For a new file only (before WAL mode is set, which writes its first page): a record of a
+      // year of nights is some 26 KB, read in two pages of this size rather than seven of 4 KiB.
+      if (writer) exec("PRAGMA page_size=16384");
       exec("PRAGMA journal_mode=WAL");
       exec("PRAGMA synchronous=FULL");
       if (writer)

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -105,9 +107,17 @@ int main(int argc, char** argv) {
   http.workers = config.threads;
   http.maxBodyBytes = service::kMaxBodyBytes;
   http.maxConnectionsPerIp = static_cast<unsigned>(config.maxConnectionsPerIp);
-  // Only the health answers are made on the event loops: they never wait on the database (the
-  // storage keeps its state fresh by a probe of its own). Every read and write goes to a worker.
-  http.answerInline = service::isHealthRequest;
+  // The health answers are made on the event loops: they never wait on the database (the storage
+  // keeps its state fresh by a probe of its own). On SQLite so are short reads (one object, a count,
+  // a find of at most 100 objects): a reader there waits neither on the writer (WAL) nor on a
+  // network, and handing the request to a worker and back costs more than the read itself. On
+  // PostgreSQL every read waits on the network, so it goes to a worker like every write.
+  if (config.database.empty())
+    http.answerInline = [](const wire::HttpRequest& r) {
+      return service::isHealthRequest(r) || service::isShortRead(r);
+    };
+  else
+    http.answerInline = service::isHealthRequest;
   if (tls) {
     if (!service::HttpServer::tlsAvailable()) {
       BEDWISE_LOG(Critical, Http) << "this build of libmicrohttpd has no TLS";
@@ -137,10 +147,20 @@ int main(int argc, char** argv) {
       [&tagKey](const service::ExchangeRecord& e) {
         // Never the query, a header or a body: keys and records stay out of the log.
         if (!logging::enabled(logging::Category::Http, logging::Level::Info)) return;
-        char timing[48];
-        std::snprintf(timing, sizeof timing, " %d %.2f ms", e.status, e.milliseconds);
-        logging::write(logging::Category::Http, logging::Level::Info,
-                       loggable(e.method) + " " + service::loggablePath(e.path, tagKey) + timing);
+        std::string line = loggable(e.method);
+        line += ' ';
+        line += service::loggablePath(e.path, tagKey);
+        line += ' ';
+        line += std::to_string(e.status);
+        line += ' ';
+        // Milliseconds to two decimals, written without printf: this runs once a request.
+        const long long hundredths = std::llround(std::max(0.0, e.milliseconds) * 100);
+        line += std::to_string(hundredths / 100);
+        line += '.';
+        line += static_cast<char>('0' + hundredths / 10 % 10);
+        line += static_cast<char>('0' + hundredths % 10);
+        line += " ms";
+        logging::write(logging::Category::Http, logging::Level::Info, line);
       });
   int port = 0;
   try {

@@ -46,6 +46,13 @@ class RawConnection {
 
   bool connected() const { return connected_; }
 
+  // A send buffer far smaller than a large body, so the body is still on its way when an early
+  // answer comes, as over a real network; loopback's default would take a few MiB at once.
+  void smallSendBuffer() {
+    const int bytes = 64 * 1024;
+    setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+  }
+
   // False once the server has closed its end.
   bool send(const std::string& bytes) {
     std::size_t done = 0;
@@ -207,6 +214,34 @@ TEST_F(ServerConnections, AnImpossibleContentLengthIsRefusedBeforeAnyBodyArrives
   EXPECT_EQ(statuses(answer), std::vector<int>{413}) << answer;
   EXPECT_TRUE(conn.closed());
   EXPECT_LT(Clock::now() - sent, 2s);  // at once, not after a read time-out
+}
+
+// A client that sends its whole body before it reads must still read the refusal of that body: the
+// server reads and drops what follows its answer instead of resetting the connection under it.
+TEST_F(ServerConnections, ARefusalSentBeforeTheBodyIsReadReachesTheClientEveryTime) {
+  const std::string body(2 * 1024 * 1024, 'x');
+  const struct {
+    const char* framing;
+    int status;
+  } cases[] = {
+      {"Content-Length: 2097152\r\n", 413},  // twice the limit
+      {"Content-Length: 2097152\r\nContent-Length: 7\r\n", 400},
+  };
+  for (const auto& c : cases) {
+    int answered = 0;
+    std::string lastAnswer;
+    for (int i = 0; i < 20; ++i) {
+      RawConnection conn(port());
+      conn.smallSendBuffer();
+      // A client such as this one gives up on a reset while it sends, before it reads anything.
+      const bool sent = conn.send("POST /1/classes/Big HTTP/1.1\r\nHost: x\r\n" + credentialLines() +
+                                  "Content-Type: application/json\r\n" + c.framing + "\r\n" + body);
+      lastAnswer = sent ? conn.readUntilClosed() : "(reset while sending)";
+      if (statuses(lastAnswer) == std::vector<int>{c.status}) ++answered;
+    }
+    EXPECT_EQ(answered, 20) << c.status << ", the last answer: " << lastAnswer.substr(0, 200);
+  }
+  EXPECT_TRUE(stillServes());
 }
 
 TEST_F(ServerConnections, PipelinedRequestsAreAnsweredInOrder) {
