@@ -93,9 +93,10 @@ case "$cmd" in
     echo "== unit tests under sanitizers"
     run_unit_programs "$SAN_BUILD"
     # The record store under ThreadSanitizer: its background saves and requests, with the stress
-    # test that edits a record in place while it is being saved.
+    # test that edits a record in place while it is being saved (and the wire's tables, whose
+    # comma-locale run the unit label holds beside the store's).
     configure_sanitized "$TSAN_BUILD" -DBEDWISE_SANITIZE=thread -DBEDWISE_BUILD_GUI=OFF -DBEDWISE_BUILD_BENCH=OFF
-    cmake --build "$TSAN_BUILD" -j "$JOBS" --target store_tests
+    cmake --build "$TSAN_BUILD" -j "$JOBS" --target store_tests wire_tests
     echo "== store tests under ThreadSanitizer"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_unit_programs "$TSAN_BUILD"
     echo "== all tests"

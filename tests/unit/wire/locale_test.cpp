@@ -3,7 +3,6 @@
 // as -10.7, not -10, and go out as "-10.7".
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,19 +11,6 @@
 
 namespace bedwise::wire {
 namespace {
-
-// With BEDWISE_TEST_DECIMAL_COMMA set, every test of this program runs under the comma locale
-// (the test list registers such a run of the wire tables).
-class CommaLocaleForEveryTest : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (std::getenv("BEDWISE_TEST_DECIMAL_COMMA")) {
-      ASSERT_TRUE(testing::useCommaLocale()) << "could not make a comma-decimal locale with localedef";
-    }
-  }
-};
-[[maybe_unused]] ::testing::Environment* const kCommaEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CommaLocaleForEveryTest);
 
 struct Number {
   const char* text;

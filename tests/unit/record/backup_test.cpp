@@ -9,7 +9,7 @@
 #include "record/HomeRecord.h"
 #include "record/SleepRecord.h"
 #include "record/WeekPlan.h"
-#include "tests/unit/history/FakeRecord.h"
+#include "tests/unit/record/FakeRecord.h"
 #include "wire/Json.h"
 
 namespace bedwise::record {

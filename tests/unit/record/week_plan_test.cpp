@@ -9,7 +9,7 @@
 #include "LocalTime.h"
 #include "record/SleepRecord.h"
 #include "record/WeekPlan.h"
-#include "tests/unit/history/FakeRecord.h"
+#include "tests/unit/record/FakeRecord.h"
 
 using namespace bedwise;
 using namespace bedwise::record;

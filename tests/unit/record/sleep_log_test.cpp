@@ -11,7 +11,7 @@
 #include "record/SleepRecord.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/LocalTime.h"
-#include "tests/unit/history/FakeRecord.h"
+#include "tests/unit/record/FakeRecord.h"
 #include "wire/Json.h"
 
 namespace bedwise::record {

@@ -7,7 +7,7 @@
 #include "record/SleepBalance.h"
 #include "record/SleepRecord.h"
 #include "tests/support/LocalTime.h"
-#include "tests/unit/history/FakeRecord.h"
+#include "tests/unit/record/FakeRecord.h"
 
 namespace bedwise::record {
 namespace {
