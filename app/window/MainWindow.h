@@ -1,11 +1,10 @@
 #pragma once
 // The phone-shaped main window: a status area (screen title, network activity), the screens, and
-// a bottom tab bar for Home, Week, Goals, Learn, Settings and History. The frame is MainWindow.ui;
-// the tabs, their screens and when each is made come from the screen table (app/window/ScreenTable.cpp):
-// the home screen lives as long as the window (or until the record is replaced under it); the week
-// table, the settings screen and the history are made afresh each time they are entered, so they
-// show what was saved since; goals and learn-more are made on first entry and kept.
-// Keys: Ctrl+1 to Ctrl+6 the tabs, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
+// a bottom tab bar. The frame is MainWindow.ui; the tabs, their screens and when each is made come
+// from the screen table (app/window/ScreenTable.cpp, the tabs' rows in app/window/Tabs.h): the home
+// screen lives as long as the window (or until the record is replaced under it); a screen made
+// afresh each time its tab is entered shows what was saved since.
+// Keys: Ctrl+1 onwards the tabs in order, Ctrl+W closes the window, Ctrl+Q quits, F1 opens the
 // learn-more article, Escape leaves the night editor.
 #include <QImage>
 #include <QPointer>
@@ -41,7 +40,11 @@ class MainWindow : public QWidget {
 
  public:
   // The tabs in the order of the screen table's tab rows.
-  enum Tab { Home = 0, Week, Goals, Learn, Settings, History };
+  enum Tab {
+#define BEDWISE_TAB(id, ...) id,
+#include "app/window/Tabs.h"
+#undef BEDWISE_TAB
+  };
 
   // Builds the frame (MainWindow.ui), a page and a tab for each tab row of the screen table, and the
   // screens made with the window (the home screen), not yet loaded: see loadHomeScreen().

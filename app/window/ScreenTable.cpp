@@ -18,44 +18,23 @@ screens::Screen* make(screens::ScreenContext& context, QWidget* parent) {
   return new T(context, parent);
 }
 
+// Each tab's name by its id, for the rows of the screens a tab's screen opens.
+#define BEDWISE_TAB(id, icon, name, ...) [[maybe_unused]] constexpr const char* id##Tab = name;
+#include "app/window/Tabs.h"
+#undef BEDWISE_TAB
+
 const ScreenRow kScreens[] = {
-    {.tab = QT_TRANSLATE_NOOP("MainWindow", "Home"),
-     .title = QT_TRANSLATE_NOOP("MainWindow", "Home"),
-     .icon = "home",
-     .description = QT_TRANSLATE_NOOP("MainWindow", "Sleep debt, tonight's bedtime and wake time"),
-     .make = make<screens::ViewController>,
-     .lifetime = Lifetime::Window},
-    {.tab = QT_TRANSLATE_NOOP("MainWindow", "Week"),
-     .title = QT_TRANSLATE_NOOP("MainWindow", "Week"),
-     .icon = "week",
-     .description = QT_TRANSLATE_NOOP("MainWindow", "The bedtimes and wake times of each night of the week"),
-     .make = make<screens::AlarmsTableViewController>,
-     .lifetime = Lifetime::Afresh},
-    {.tab = QT_TRANSLATE_NOOP("MainWindow", "Goals"),
-     .title = QT_TRANSLATE_NOOP("MainWindow", "Goals"),
-     .icon = "goals",
-     .description = QT_TRANSLATE_NOOP("MainWindow", "Sleep goals"),
-     .make = make<screens::GoalsViewController>,
-     .lifetime = Lifetime::Kept},
-    {.tab = QT_TRANSLATE_NOOP("MainWindow", "Learn"),
-     .title = QT_TRANSLATE_NOOP("MainWindow", "Learn"),
-     .icon = "learn",
-     .description = QT_TRANSLATE_NOOP("MainWindow", "What too little sleep does"),
-     .make = make<screens::LearnMoreViewController>,
-     .lifetime = Lifetime::Kept},
-    {.tab = QT_TRANSLATE_NOOP("MainWindow", "Settings"),
-     .title = QT_TRANSLATE_NOOP("MainWindow", "Settings"),
-     .icon = "settings",
-     .description = QT_TRANSLATE_NOOP("MainWindow", "Auto sleep, bedtime alerts, snooze and wanted sleep"),
-     .make = make<screens::SettingsViewController>,
-     .lifetime = Lifetime::Afresh},
-    {.tab = QT_TRANSLATE_NOOP("MainWindow", "History"),
-     .title = QT_TRANSLATE_NOOP("MainWindow", "History"),
-     .icon = "history",
-     .description = QT_TRANSLATE_NOOP("MainWindow", "The last fourteen nights, and backups of the record"),
-     .make = make<screens::HistoryViewController>,
-     .lifetime = Lifetime::Afresh},
-    {.tab = "Week",
+// The tabs' own screens, in the tab bar's order.
+#define BEDWISE_TAB(id, icon_, name, description_, Screen, lifetime_) \
+  {.tab = name,                                                       \
+   .title = name,                                                     \
+   .icon = icon_,                                                     \
+   .description = description_,                                       \
+   .make = make<screens::Screen>,                                     \
+   .lifetime = Lifetime::lifetime_},
+#include "app/window/Tabs.h"
+#undef BEDWISE_TAB
+    {.tab = WeekTab,
      .title = QT_TRANSLATE_NOOP("MainWindow", "Edit night"),
      .icon = nullptr,
      .description = nullptr,

@@ -4,7 +4,7 @@
 // screen, and when it is made. A tab's first row is the tab's own screen; a later row of the same
 // tab is opened in its place when that screen asks for the row's transition, and its way back
 // (the screen's own, the back button or Escape) returns to a fresh copy of the tab's screen.
-// Adding a screen is one row in ScreenTable.cpp.
+// Adding a screen is one row in ScreenTable.cpp; the tabs' own rows are in app/window/Tabs.h.
 #include <span>
 
 #include "screens/Screen.h"

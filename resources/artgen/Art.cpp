@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace bedwise::art {
 namespace {
@@ -260,61 +261,100 @@ QImage appIcon(int size) {
   return image;
 }
 
-QImage tabIcon(const char* name, bool active) {
+namespace {
+
+// A tab's icon on a 48x48 canvas, the pen already set in `c`.
+void paintHome(QPainter& p, const QColor&) {
+  QPainterPath house;
+  house.moveTo(8, 24);
+  house.lineTo(24, 9);
+  house.lineTo(40, 24);
+  p.drawPath(house);
+  p.drawRoundedRect(QRectF(13, 22, 22, 18), 3, 3);
+  p.drawLine(QPointF(24, 40), QPointF(24, 31));
+}
+
+void paintWeek(QPainter& p, const QColor& c) {
+  p.drawRoundedRect(QRectF(8, 11, 32, 29), 5, 5);
+  p.drawLine(QPointF(8, 19), QPointF(40, 19));
+  p.drawLine(QPointF(16, 7), QPointF(16, 14));
+  p.drawLine(QPointF(32, 7), QPointF(32, 14));
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 3; ++col) p.drawEllipse(QPointF(16 + col * 8, 26 + row * 7), 2.2, 2.2);
+}
+
+void paintGoals(QPainter& p, const QColor& c) {
+  p.drawEllipse(QPointF(24, 24), 16, 16);
+  p.drawEllipse(QPointF(24, 24), 9, 9);
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawEllipse(QPointF(24, 24), 3.5, 3.5);
+}
+
+void paintLearn(QPainter& p, const QColor&) {
+  QPainterPath book;
+  book.moveTo(24, 14);
+  book.cubicTo(18, 10, 12, 10, 7, 12);
+  book.lineTo(7, 37);
+  book.cubicTo(12, 35, 18, 35, 24, 39);
+  book.cubicTo(30, 35, 36, 35, 41, 37);
+  book.lineTo(41, 12);
+  book.cubicTo(36, 10, 30, 10, 24, 14);
+  book.lineTo(24, 39);
+  p.drawPath(book);
+}
+
+// Three sliders.
+void paintSettings(QPainter& p, const QColor&) {
+  const double ys[] = {13, 24, 35};
+  const double knobs[] = {30, 16, 26};
+  for (int i = 0; i < 3; ++i) {
+    p.drawLine(QPointF(8, ys[i]), QPointF(40, ys[i]));
+    p.setBrush(QColor(0x13, 0x21, 0x4a));
+    p.drawEllipse(QPointF(knobs[i], ys[i]), 4.5, 4.5);
+    p.setBrush(Qt::NoBrush);
+  }
+}
+
+// Nights as bars over a baseline.
+void paintHistory(QPainter& p, const QColor&) {
+  p.drawLine(QPointF(7, 40), QPointF(41, 40));
+  const double tops[] = {22, 14, 26, 18};
+  for (int i = 0; i < 4; ++i) p.drawLine(QPointF(12 + i * 8, 34), QPointF(12 + i * 8, tops[i]));
+}
+
+struct TabPainter {
+  std::string_view icon;
+  void (*paint)(QPainter&, const QColor&);
+};
+
+constexpr TabPainter kTabPainters[] = {
+    {"home", paintHome},   {"week", paintWeek},         {"goals", paintGoals},
+    {"learn", paintLearn}, {"settings", paintSettings}, {"history", paintHistory},
+};
+
+const TabPainter* tabPainter(std::string_view icon) {
+  const auto* found = std::find_if(std::begin(kTabPainters), std::end(kTabPainters),
+                                   [&](const TabPainter& t) { return t.icon == icon; });
+  return found == std::end(kTabPainters) ? nullptr : found;
+}
+
+}  // namespace
+
+bool hasTabIcon(std::string_view icon) { return tabPainter(icon) != nullptr; }
+
+QImage tabIcon(std::string_view icon, bool active) {
+  const TabPainter* painter = tabPainter(icon);
+  if (!painter) return {};
   QImage image = canvas(48, 48);
   QPainter p(&image);
   smooth(p);
   const QColor c = active ? kAccent : kMuted;
   p.setPen(QPen(c, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
-  if (std::strcmp(name, "home") == 0) {
-    QPainterPath house;
-    house.moveTo(8, 24);
-    house.lineTo(24, 9);
-    house.lineTo(40, 24);
-    p.drawPath(house);
-    p.drawRoundedRect(QRectF(13, 22, 22, 18), 3, 3);
-    p.drawLine(QPointF(24, 40), QPointF(24, 31));
-  } else if (std::strcmp(name, "week") == 0) {
-    p.drawRoundedRect(QRectF(8, 11, 32, 29), 5, 5);
-    p.drawLine(QPointF(8, 19), QPointF(40, 19));
-    p.drawLine(QPointF(16, 7), QPointF(16, 14));
-    p.drawLine(QPointF(32, 7), QPointF(32, 14));
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    for (int row = 0; row < 2; ++row)
-      for (int col = 0; col < 3; ++col) p.drawEllipse(QPointF(16 + col * 8, 26 + row * 7), 2.2, 2.2);
-  } else if (std::strcmp(name, "goals") == 0) {
-    p.drawEllipse(QPointF(24, 24), 16, 16);
-    p.drawEllipse(QPointF(24, 24), 9, 9);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QPointF(24, 24), 3.5, 3.5);
-  } else if (std::strcmp(name, "learn") == 0) {
-    QPainterPath book;
-    book.moveTo(24, 14);
-    book.cubicTo(18, 10, 12, 10, 7, 12);
-    book.lineTo(7, 37);
-    book.cubicTo(12, 35, 18, 35, 24, 39);
-    book.cubicTo(30, 35, 36, 35, 41, 37);
-    book.lineTo(41, 12);
-    book.cubicTo(36, 10, 30, 10, 24, 14);
-    book.lineTo(24, 39);
-    p.drawPath(book);
-  } else if (std::strcmp(name, "history") == 0) {  // nights as bars over a baseline
-    p.drawLine(QPointF(7, 40), QPointF(41, 40));
-    const double tops[] = {22, 14, 26, 18};
-    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(12 + i * 8, 34), QPointF(12 + i * 8, tops[i]));
-  } else {  // settings: three sliders
-    const double ys[] = {13, 24, 35};
-    const double knobs[] = {30, 16, 26};
-    for (int i = 0; i < 3; ++i) {
-      p.drawLine(QPointF(8, ys[i]), QPointF(40, ys[i]));
-      p.setBrush(QColor(0x13, 0x21, 0x4a));
-      p.drawEllipse(QPointF(knobs[i], ys[i]), 4.5, 4.5);
-      p.setBrush(Qt::NoBrush);
-    }
-  }
+  painter->paint(p, c);
   return image;
 }
 

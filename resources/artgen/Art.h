@@ -2,6 +2,7 @@
 // Bedwise's pictures, drawn with QPainter on transparent backgrounds for the night theme.
 // Sizes are twice the size they are usually shown at, so they stay sharp at 2x scale.
 #include <array>
+#include <string_view>
 
 #include <QColor>
 #include <QImage>
@@ -20,8 +21,9 @@ QImage ring(int number);
 QImage appIcon(int size);
 inline constexpr std::array<int, 7> kIconSizes{16, 32, 48, 64, 128, 256, 512};
 
-// Tab bar icons, in the muted (idle) colour and, with active = true, in the accent colour.
-inline constexpr std::array<const char*, 6> kTabIcons{"home", "week", "goals", "learn", "settings", "history"};
-QImage tabIcon(const char* name, bool active = false);
+// Tab bar icons by the icon names of the tabs (app/window/Tabs.h), in the muted (idle) colour and,
+// with active = true, in the accent colour. A null image for an icon without a painter here.
+bool hasTabIcon(std::string_view icon);
+QImage tabIcon(std::string_view icon, bool active = false);
 
 }  // namespace bedwise::art

@@ -1,5 +1,7 @@
 // Draws Bedwise's pictures and synthesizes its alarm chime into a directory at build time, so no
-// binary art lives in the repository. Usage: bedwise-artgen <output-dir>
+// binary art lives in the repository. Usage: bedwise-artgen <output-dir> <tab-icon>...
+// The tab icons are the tabs' (app/window/Tabs.h, read by resources/CMakeLists.txt); one without a
+// painter fails the build, before anything is drawn.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <vector>
 
 #include "artgen/Art.h"
 #include "artgen/Chime.h"
@@ -16,9 +19,17 @@ int main(int argc, char** argv) {
   // Drawing needs no screen; keep the generator usable on a build machine without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bedwise-artgen <output-dir>\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bedwise-artgen <output-dir> <tab-icon>...\n");
     return 2;
+  }
+  const std::vector<const char*> tabIcons(argv + 2, argv + argc);
+  for (const char* icon : tabIcons) {
+    if (!bedwise::art::hasTabIcon(icon)) {
+      std::fprintf(stderr, "bedwise-artgen: no painter for the tab icon \"%s\": add one to resources/artgen/Art.cpp\n",
+                   icon);
+      return 1;
+    }
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
   if (!QDir().mkpath(out.path())) {
@@ -56,9 +67,9 @@ int main(int argc, char** argv) {
   const QImage logo = bedwise::art::sleepingLogo(3);
   saveWithPixels(logo.scaledToHeight(120, Qt::SmoothTransformation), QStringLiteral("setup-logo"));
   saveWithPixels(logo.scaledToHeight(240, Qt::SmoothTransformation), QStringLiteral("setup-logo@2x"));
-  for (const char* tab : bedwise::art::kTabIcons) {
-    saveWithPixels(bedwise::art::tabIcon(tab, false), QStringLiteral("tab-%1").arg(QLatin1String(tab)));
-    saveWithPixels(bedwise::art::tabIcon(tab, true), QStringLiteral("tab-%1-active").arg(QLatin1String(tab)));
+  for (const char* icon : tabIcons) {
+    saveWithPixels(bedwise::art::tabIcon(icon, false), QStringLiteral("tab-%1").arg(QLatin1String(icon)));
+    saveWithPixels(bedwise::art::tabIcon(icon, true), QStringLiteral("tab-%1-active").arg(QLatin1String(icon)));
   }
 
   const auto wav = bedwise::art::chimeWav();

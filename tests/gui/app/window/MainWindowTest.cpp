@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include "AccessibleTree.h"
 #include "LocalTime.h"
 #include "ScreenFixture.h"
@@ -158,7 +160,8 @@ TEST_F(MainWindowTest, HomeFirstPaintIsSignalledOnceWithoutWaitingForTheRecord) 
 // The first frame decodes no picture: each it shows is bundled as pixels, the same as its PNG.
 TEST(FirstFrame, PicturesAreBundledAsPixelsThatMatchTheirPngs) {
   const QStringList names = Shell::firstFrameImages();
-  EXPECT_EQ(names.size(), 13);  // six tabs, chosen and not, and the set-up logo
+  // Each tab, chosen and not, and the set-up logo.
+  EXPECT_EQ(names.size(), 2 * std::ranges::count_if(screenTable(), [](const ScreenRow& r) { return !r.openedBy; }) + 1);
   for (const QString& name : names) {
     const QString png = QStringLiteral(":/images/") + (name.endsWith(QLatin1String(".png")) ? name : name + ".png");
     QFile pixels(png.chopped(4) + QStringLiteral(".rgba"));
