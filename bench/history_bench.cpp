@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "record/History.h"
+#include "record/Nights.h"
 #include "record/SleepLog.h"
 #include "record/SleepRecord.h"
 #include "screens/history/HistoryChart.h"
@@ -49,7 +49,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace {
 
 using namespace bedwise;
-using store::Value;
+using wire::Value;
 namespace cal = std::chrono;
 
 constexpr std::int64_t kFirstBed = 1672632000;  // 2023-01-02 04:00 UTC: 23:00 in New York
@@ -60,7 +60,7 @@ std::shared_ptr<store::RecordObject> recordOf(int nights) {
   auto r = store::RecordObject::make(nullptr, std::make_shared<store::SaveTracker>(), "zbench");
   for (auto& [k, v] : record::firstLaunchValues()) r->writeKey(k, v);
   r->writeKey(record::key::isSetUp, Value(1));
-  store::Array beds, wakes;
+  wire::Array beds, wakes;
   for (int i = 0; i < nights; ++i) {
     const Date bed = dateFromMillis((kFirstBed + i * 86400LL) * 1000);
     record::LoggedNight n;

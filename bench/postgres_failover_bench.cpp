@@ -139,7 +139,7 @@ class Load {
       const auto sent = Clock::now();
       const auto result = client.send({"POST", "classes/BenchApp", R"({"v":1})"});
       std::lock_guard lock(m_);
-      app_.push_back({sent, Clock::now(), std::holds_alternative<store::Value>(result) ? 201 : 503});
+      app_.push_back({sent, Clock::now(), std::holds_alternative<wire::Value>(result) ? 201 : 503});
       std::this_thread::sleep_for(milliseconds(200));
     }
   }

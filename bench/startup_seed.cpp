@@ -20,7 +20,7 @@
 namespace {
 
 using bedwise::Date;
-using bedwise::store::Value;
+using bedwise::wire::Value;
 
 // Today's (or a past day's) local time of day as an instant.
 Date localTime(int daysFromToday, int hour, int minute) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
   // Thirteen past nights around 11 pm to 7 am, a little short of eight hours on most, and tonight
   // (entry 13) from 10:45 pm to 6:45 am.
-  bedwise::store::Array beds, wakes;
+  bedwise::wire::Array beds, wakes;
   for (int night = 0; night < 13; ++night) {
     const int daysAgo = 13 - night;
     const int lateBy = (night * 7) % 40;  // minutes after 11 pm

@@ -17,19 +17,19 @@
 namespace {
 
 using namespace bedwise;
-using store::Value;
 using wire::Json;
+using wire::Value;
 
 constexpr const char* kAppId = "AppIdAppIdAppIdAppIdAppIdAppIdAppIdAppId";
 constexpr const char* kClientKey = "KeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyKeyK";
 constexpr const char* kAnswer = R"({"updatedAt":"2026-03-02T00:00:00.000Z"})";
 
 // The record once set up: fourteen keys, both histories holding fourteen dates.
-store::Dictionary setUpRecord() {
-  store::Dictionary r;
+wire::Dictionary setUpRecord() {
+  wire::Dictionary r;
   for (auto& [k, v] : record::firstLaunchValues()) r[k] = v;
   for (const char* key : {record::key::bedtimes, record::key::waketimes}) {
-    store::Array dates;
+    wire::Array dates;
     for (int i = 0; i < 14; ++i) dates.emplace_back(dateFromMillis(1772404200123 + i * 86400000LL));
     r[key] = Value::array(std::move(dates));
   }
@@ -41,7 +41,7 @@ store::Dictionary setUpRecord() {
 // The store's own path: a save body written straight from the values, an answer read straight
 // into values.
 void EncodeDecodeSetUpRecord(benchmark::State& state) {
-  const store::Dictionary record = setUpRecord();
+  const wire::Dictionary record = setUpRecord();
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string text;

@@ -31,9 +31,9 @@ std::optional<std::int32_t> storedNumber(const store::StoredObject* record, cons
 // The service keeps one type per key: a number written over a key stored as another type would be
 // refused, and with it the whole save, so such a key is left as it is and the others still go out.
 void writeNumber(store::StoredObject& record, const char* name, std::int32_t value) {
-  const store::Value current = record.readKey(name);
+  const wire::Value current = record.readKey(name);
   if (!current.isNull() && !current.isNumber()) return;
-  record.writeKey(name, store::Value(value));
+  record.writeKey(name, wire::Value(value));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 namespace bedwise::record {
 namespace {
 
-using store::Value;
 using wire::Json;
+using wire::Value;
 using OrderedJson = nlohmann::ordered_json;
 
 using Layout = KeyLayout;

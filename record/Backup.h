@@ -17,7 +17,7 @@
 
 #include "record/Message.h"
 #include "store/StoredObject.h"
-#include "store/Value.h"
+#include "wire/Value.h"
 
 namespace bedwise::record {
 
@@ -32,9 +32,9 @@ inline constexpr std::size_t kMaxBackupBytes = 1 << 20;
 std::string backupJson(const store::StoredObject& record);
 
 struct ParsedBackup {
-  std::vector<std::pair<std::string, store::Value>> values;  // all fourteen keys, creation order, then nights
-  std::string error;                                         // empty when the backup is sound
-  Message why;                                               // the same, for wording in any language
+  std::vector<std::pair<std::string, wire::Value>> values;  // all fourteen keys, creation order, then nights
+  std::string error;                                        // empty when the backup is sound
+  Message why;                                              // the same, for wording in any language
   bool ok() const { return error.empty(); }
 };
 

@@ -5,7 +5,7 @@
 
 #include "files/PrivateFiles.h"
 #include "record/Backup.h"
-#include "record/History.h"
+#include "record/Nights.h"
 #include "store/RecordStore.h"
 
 namespace bedwise::record {

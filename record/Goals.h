@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "record/History.h"
+#include "record/Nights.h"
 #include "store/StoredObject.h"
 #include "time/Date.h"
 

@@ -9,7 +9,7 @@ namespace bedwise::record {
 
 namespace {
 
-using store::Value;
+using wire::Value;
 
 History readHistory(const store::StoredObject* record, const char* name, bool& kept) {
   History history;
@@ -17,13 +17,13 @@ History readHistory(const store::StoredObject* record, const char* name, bool& k
   if (!record) return history;
   const Value v = record->readKey(name);
   kept = v.isNull() || v.kind() == Value::Kind::Array;
-  if (const store::ArrayRef a = v.asArray())
+  if (const wire::ArrayRef a = v.asArray())
     for (const Value& entry : *a) history.push_back(entry.asDate());
   return history;
 }
 
 Value historyValue(const History& history) {
-  store::Array out;
+  wire::Array out;
   out.reserve(history.size());
   for (const auto& d : history) {
     if (d) {

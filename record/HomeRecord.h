@@ -3,7 +3,7 @@
 // set-up flag, sleep mode, tonight's two set flags, the wanted sleep, the debt and the histories.
 #include <cstdint>
 
-#include "record/SleepHistory.h"
+#include "record/History.h"
 #include "store/StoredObject.h"
 
 namespace bedwise::record {

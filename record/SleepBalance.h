@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "record/SleepHistory.h"
+#include "record/History.h"
 #include "time/Date.h"
 
 namespace bedwise::record {

@@ -69,7 +69,7 @@ std::string_view wordOf(NightEnd end) {
   return kEndWords[0].word;
 }
 
-store::Value textValue(std::string text) { return store::Value(std::move(text)); }
+wire::Value textValue(std::string text) { return wire::Value(std::move(text)); }
 
 void write(store::StoredObject& record, const LoggedNight& night) {
   record.writeKey(nightKey(night.evening), textValue(encodeNight(night)));
@@ -156,7 +156,7 @@ std::optional<LoggedNight> decodeNight(const Evening& evening, std::string_view 
 
 std::optional<LoggedNight> readNight(const store::StoredObject* record, Evening evening) {
   if (!record || !evening.ok()) return std::nullopt;
-  const store::Value v = record->readKey(nightKey(evening));
+  const wire::Value v = record->readKey(nightKey(evening));
   const std::string* text = v.asText();
   if (!text) return std::nullopt;
   return decodeNight(evening, *text);
@@ -195,7 +195,7 @@ std::vector<LoggedNight> readLog(const store::StoredObject* record) {
   for (; it != keys.end() && std::string_view(*it).substr(0, kPrefix.size()) == kPrefix; ++it) {
     const auto evening = eveningOfKey(*it);
     if (!evening) continue;
-    const store::Value v = record->readKey(*it);
+    const wire::Value v = record->readKey(*it);
     if (const std::string* text = v.asText())
       if (auto n = decodeNight(*evening, *text)) out.push_back(*n);
   }

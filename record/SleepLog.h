@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "record/SleepHistory.h"
+#include "record/History.h"
 #include "store/StoredObject.h"
-#include "store/Value.h"
 #include "time/Date.h"
+#include "wire/Value.h"
 
 namespace bedwise::record {
 
@@ -87,7 +87,7 @@ void correctNight(store::StoredObject& record, Evening evening, std::optional<Da
 // What an evening's key held before a change, to undo it with restoreNight.
 struct NightSnapshot {
   Evening evening{};
-  store::Value previous;  // null when the key was absent
+  wire::Value previous;  // null when the key was absent
 };
 NightSnapshot snapshotNight(const store::StoredObject* record, Evening evening);
 // Writes back what the snapshot holds; an evening that had no key gets the empty text (no night).

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "record/AlarmPlan.h"
+#include "record/History.h"
 #include "record/SleepBalance.h"
-#include "record/SleepHistory.h"
 #include "record/TonightTimes.h"
 #include "time/Date.h"
 

@@ -6,7 +6,7 @@
 
 namespace bedwise::record {
 
-using store::Value;
+using wire::Value;
 
 namespace {
 // The value a key written at creation starts with.
@@ -15,7 +15,7 @@ Value firstLaunchValue(std::string_view name) {
   if (name == key::snooze) return Value(5);
   if (name == key::wantHrs) return Value(8);
   if (name == key::bedtimes || name == key::waketimes) return Value::array();
-  if (name == key::alarms) return Value::array(store::Array(kAlarmCount, Value(kFirstLaunchAlarm)));
+  if (name == key::alarms) return Value::array(wire::Array(kAlarmCount, Value(kFirstLaunchAlarm)));
   return Value(0);  // the debt, the wanted minutes, every flag, alarmNo
 }
 }  // namespace
@@ -65,19 +65,19 @@ float readSleepDebt(const store::StoredObject* record) {
   return static_cast<float>(*debt);
 }
 
-store::ArrayRef readArray(const store::StoredObject* record, const char* key) {
+wire::ArrayRef readArray(const store::StoredObject* record, const char* key) {
   if (record) {
     if (auto a = record->readKey(key).asArray()) return a;
   }
-  return std::make_shared<store::Array>();
+  return std::make_shared<wire::Array>();
 }
 
-std::optional<Date> dateAt(const store::ArrayRef& array, std::size_t i) {
+std::optional<Date> dateAt(const wire::ArrayRef& array, std::size_t i) {
   if (!array || i >= array->size()) return std::nullopt;
   return (*array)[i].asDate();
 }
 
-std::optional<std::string> textAt(const store::ArrayRef& array, std::size_t i) {
+std::optional<std::string> textAt(const wire::ArrayRef& array, std::size_t i) {
   if (!array || i >= array->size()) return std::nullopt;
   if (const std::string* s = (*array)[i].asText()) return *s;
   return std::nullopt;

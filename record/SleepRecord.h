@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "store/StoredObject.h"
-#include "store/Value.h"
 #include "time/Date.h"
+#include "wire/Value.h"
 
 namespace bedwise::record {
 
@@ -79,7 +79,7 @@ inline constexpr const char* kFirstLaunchAlarm = "1130007300";  // 11:30 pm to 0
 
 // The fourteen keys with their first-launch values, in the order they are written at creation.
 // Each call gives fresh containers.
-std::vector<std::pair<std::string, store::Value>> firstLaunchValues();
+std::vector<std::pair<std::string, wire::Value>> firstLaunchValues();
 
 // "z" followed by the vendor identifier without its dashes.
 std::string classNameForVendorIdentifier(std::string_view vendorIdentifier);
@@ -91,7 +91,7 @@ std::int32_t readInt(const store::StoredObject* record, const char* key);
 float readFloat(const store::StoredObject* record, const char* key);
 // The record's own array (shared, for in-place changes) or, when the key is absent or not an
 // array, a new empty array that belongs to nobody.
-store::ArrayRef readArray(const store::StoredObject* record, const char* key);
+wire::ArrayRef readArray(const store::StoredObject* record, const char* key);
 // The wanted sleep in hours, wantHrs + wantMins / 60, when wantHrs is 0..24, wantMins 0 to under 60
 // and the sum at most 24; anything else (a value from another client or a damaged record) reads
 // as the first-launch 8 hours. Nothing is written back.
@@ -103,9 +103,9 @@ inline constexpr double kMostDebtHours = 24.0 * 14;
 float readSleepDebt(const store::StoredObject* record);
 
 // Entry i of an array as a date; nothing when out of range or not a date.
-std::optional<Date> dateAt(const store::ArrayRef& array, std::size_t i);
+std::optional<Date> dateAt(const wire::ArrayRef& array, std::size_t i);
 // Entry i of an array as text; nothing when out of range or not text.
-std::optional<std::string> textAt(const store::ArrayRef& array, std::size_t i);
+std::optional<std::string> textAt(const wire::ArrayRef& array, std::size_t i);
 
 // The fields of an alarm string by position: 0-1 bed hour, 2-3 bed minute, 5-6 wake hour,
 // 7-8 wake minute. A field the string is too short for is empty; nothing is checked to be a digit.

@@ -13,7 +13,7 @@ namespace bedwise::record {
 
 namespace {
 
-using store::Value;
+using wire::Value;
 
 std::optional<int> twoDigits(const std::string& s, std::size_t pos) {
   if (pos + 2 > s.size()) return std::nullopt;
@@ -31,9 +31,9 @@ bool takes(const store::StoredObject& record, const char* name, Value::Kind kind
 }
 
 // The record's array under `name`, copied, at least `size` entries long (filled with `fill`).
-store::Array arrayCopy(const store::StoredObject& record, const char* name, std::size_t size, const Value& fill) {
-  store::Array out;
-  if (const store::ArrayRef a = record.readKey(name).asArray()) out = *a;
+wire::Array arrayCopy(const store::StoredObject& record, const char* name, std::size_t size, const Value& fill) {
+  wire::Array out;
+  if (const wire::ArrayRef a = record.readKey(name).asArray()) out = *a;
   if (out.size() < size) out.resize(size, fill);
   return out;
 }
@@ -52,8 +52,8 @@ std::optional<PlanTimes> readPlanTimes(const std::string& alarm) {
 WeekPlan readWeekPlan(const store::StoredObject* record) {
   WeekPlan plan;
   if (!record) return plan;
-  const store::ArrayRef alarms = readArray(record, key::alarms);
-  const store::ArrayRef on = readArray(record, key::alarmsOn);
+  const wire::ArrayRef alarms = readArray(record, key::alarms);
+  const wire::ArrayRef on = readArray(record, key::alarmsOn);
   for (int i = 0; i < kWeekNights; ++i) {
     PlanNight& night = plan.nights[static_cast<std::size_t>(i)];
     night.alarm = textAt(alarms, static_cast<std::size_t>(i));
@@ -73,7 +73,7 @@ WeekPlan readWeekPlan(const store::StoredObject* record) {
 
 bool writeNightAlarm(store::StoredObject& record, int night, const std::string& alarm) {
   if (!validNight(night) || !takes(record, key::alarms, Value::Kind::Array)) return false;
-  store::Array alarms = arrayCopy(record, key::alarms, kWeekNights, Value(kFirstLaunchAlarm));
+  wire::Array alarms = arrayCopy(record, key::alarms, kWeekNights, Value(kFirstLaunchAlarm));
   alarms[static_cast<std::size_t>(night)] = Value(alarm);
   record.writeKey(key::alarms, Value::array(std::move(alarms)));
   return true;
@@ -81,7 +81,7 @@ bool writeNightAlarm(store::StoredObject& record, int night, const std::string& 
 
 bool writeNightOn(store::StoredObject& record, int night, bool on) {
   if (!validNight(night) || !takes(record, key::alarmsOn, Value::Kind::Array)) return false;
-  store::Array flags = arrayCopy(record, key::alarmsOn, kWeekNights, Value(0));
+  wire::Array flags = arrayCopy(record, key::alarmsOn, kWeekNights, Value(0));
   // Entries another client left as something else than a number read as off; they become numbers.
   for (Value& v : flags)
     if (!v.isNumber()) v = Value(0);

@@ -45,14 +45,14 @@ std::string excerpt(const std::string& text, std::size_t limit = 300) {
 }
 
 // The error fields of a body of status 400 or above, when it is an object holding `error`.
-std::optional<BackendError> errorFields(Value& body) {
+std::optional<BackendError> errorFields(wire::Value& body) {
   auto dict = body.asDictionary();
   if (!dict || !dict->count("error")) return std::nullopt;
   BackendError e;
   auto code = dict->find("code");
   const auto* codeValue = code == dict->end() ? nullptr : &code->second;
-  e.code = codeValue && codeValue->kind() == Value::Kind::Integer ? static_cast<int>(*codeValue->asInteger()) : 0;
-  const Value& message = dict->at("error");
+  e.code = codeValue && codeValue->kind() == wire::Value::Kind::Integer ? static_cast<int>(*codeValue->asInteger()) : 0;
+  const wire::Value& message = dict->at("error");
   e.message = message.asText() ? *message.asText() : wire::encodeText(message);
   dict->erase("code");
   dict->erase("error");
@@ -132,11 +132,11 @@ struct BackendClient::Impl {
     if (!request.parameters.empty() && tunnel) {
       // The method goes in the body, beside the parameters, and the request is sent as a POST.
       const auto parsed = wire::parseValue(request.parameters);
-      DictionaryRef params = parsed ? parsed->asDictionary() : nullptr;
-      if (!params) params = std::make_shared<Dictionary>();
-      (*params)["_method"] = Value(out.method);
+      wire::DictionaryRef params = parsed ? parsed->asDictionary() : nullptr;
+      if (!params) params = std::make_shared<wire::Dictionary>();
+      (*params)["_method"] = wire::Value(out.method);
       out.method = "POST";
-      out.body = wire::encodeText(Value(params));
+      out.body = wire::encodeText(wire::Value(params));
     } else {
       out.body = request.parameters;
     }
@@ -222,7 +222,7 @@ BackendResult BackendClient::send(const BackendRequest& request, bool retry) {
       }
     }
     auto outcome = interpret(t);
-    if (std::holds_alternative<Value>(outcome)) {
+    if (std::holds_alternative<wire::Value>(outcome)) {
       notify({ServiceNotice::Kind::Answered, {}});
       return outcome;
     }

@@ -9,8 +9,8 @@
 #include <string>
 #include <variant>
 
-#include "store/Value.h"
 #include "wire/Http.h"
+#include "wire/Value.h"
 
 namespace bedwise::store {
 
@@ -53,11 +53,11 @@ struct BackendError {
   int code = 0;
   std::string message;
   bool temporary = false;
-  Value details;  // the error body's other fields, when there was one
+  wire::Value details;  // the error body's other fields, when there was one
 };
 
 // The answer's body read into Values (dates decoded), or the failure.
-using BackendResult = std::variant<Value, BackendError>;
+using BackendResult = std::variant<wire::Value, BackendError>;
 
 class NetworkActivity;
 

@@ -8,13 +8,13 @@
 #include <map>
 #include <string>
 
-#include "store/Value.h"
+#include "wire/Value.h"
 
 namespace bedwise::store {
 
 class ChangeSet {
  public:
-  void set(const std::string& key, Value value) {
+  void set(const std::string& key, wire::Value value) {
     values_[key] = std::move(value);
     encoded_.erase(key);
   }
@@ -32,7 +32,7 @@ class ChangeSet {
   bool contains(const std::string& key) const { return values_.count(key) != 0; }
   bool empty() const { return values_.empty(); }
   std::size_t size() const { return values_.size(); }
-  const std::map<std::string, Value>& values() const { return values_; }
+  const std::map<std::string, wire::Value>& values() const { return values_; }
 
   // Wire form of the values, key -> encoded text; complete after encodeAll().
   const std::map<std::string, std::string>& encoded() const { return encoded_; }
@@ -71,7 +71,7 @@ class ChangeSet {
   std::uint64_t sequence = 0;
 
  private:
-  std::map<std::string, Value> values_;
+  std::map<std::string, wire::Value> values_;
   std::map<std::string, std::string> encoded_;
   std::map<std::string, std::string> bases_;
 };

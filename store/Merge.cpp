@@ -5,7 +5,7 @@
 namespace bedwise::store {
 
 MergeOutcome mergeWithService(const std::map<std::string, std::string>& mine,
-                              const std::map<std::string, std::string>& bases, const Dictionary& theirs) {
+                              const std::map<std::string, std::string>& bases, const wire::Dictionary& theirs) {
   MergeOutcome out;
   for (const auto& [key, text] : mine) {
     const auto base = bases.find(key);
@@ -20,11 +20,11 @@ MergeOutcome mergeWithService(const std::map<std::string, std::string>& mine,
       continue;
     }
     const auto mineValue = wire::parseValue(text), baseValue = wire::parseValue(base->second);
-    const ArrayRef m = mineValue ? mineValue->asArray() : nullptr;
-    const ArrayRef b = baseValue ? baseValue->asArray() : nullptr;
-    const ArrayRef t = held == theirs.end() ? nullptr : held->second.asArray();
+    const wire::ArrayRef m = mineValue ? mineValue->asArray() : nullptr;
+    const wire::ArrayRef b = baseValue ? baseValue->asArray() : nullptr;
+    const wire::ArrayRef t = held == theirs.end() ? nullptr : held->second.asArray();
     if (m && b && t && m->size() == b->size() && b->size() == t->size()) {
-      Array result;
+      wire::Array result;
       result.reserve(m->size());
       bool both = false;
       for (std::size_t i = 0; i < m->size(); ++i) {
@@ -33,7 +33,7 @@ MergeOutcome mergeWithService(const std::map<std::string, std::string>& mine,
         if (oursChanged && theirsChanged && wire::encodeText((*m)[i]) != wire::encodeText((*t)[i])) both = true;
         result.push_back(oursChanged ? (*m)[i] : (*t)[i]);
       }
-      out.send[key] = wire::encodeText(Value::array(std::move(result)));
+      out.send[key] = wire::encodeText(wire::Value::array(std::move(result)));
       out.merged.push_back(key);
       if (both) out.overwrote.push_back(key);
       continue;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Value.h"
+#include "wire/Value.h"
 
 namespace bedwise::store {
 
@@ -27,6 +27,6 @@ struct MergeOutcome {
 
 // `mine` and `bases` in wire text (key -> text); `theirs` the object as the service holds it now.
 MergeOutcome mergeWithService(const std::map<std::string, std::string>& mine,
-                              const std::map<std::string, std::string>& bases, const Dictionary& theirs);
+                              const std::map<std::string, std::string>& bases, const wire::Dictionary& theirs);
 
 }  // namespace bedwise::store

@@ -16,7 +16,7 @@ namespace {
 
 // createdAt / updatedAt: plain timestamp texts (unreadable ones read as 1970-01-01T00:00:00Z);
 // a typed date is taken as well.
-std::optional<Date> readTimestamp(const Dictionary& object, const char* key) {
+std::optional<Date> readTimestamp(const wire::Dictionary& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end()) return std::nullopt;
   if (auto* text = it->second.asText()) return wire::parseIsoDate(*text).value_or(Date{});
@@ -25,7 +25,7 @@ std::optional<Date> readTimestamp(const Dictionary& object, const char* key) {
 
 // The service's id of an object, if it is one: it becomes a segment of the object's path and
 // appears in log lines, so anything but letters and digits, of a sane length, is not taken.
-const std::string* objectIdIn(const Dictionary& object) {
+const std::string* objectIdIn(const wire::Dictionary& object) {
   auto it = object.find("objectId");
   if (it == object.end()) return nullptr;
   const std::string* id = it->second.asText();
@@ -204,7 +204,7 @@ std::optional<std::string> RecordObject::viewTextLocked(const std::string& key) 
 
 std::shared_ptr<RecordObject> RecordObject::fromResponse(std::shared_ptr<BackendClient> client,
                                                          std::shared_ptr<SaveTracker> tracker, std::string className,
-                                                         const Value& element) {
+                                                         const wire::Value& element) {
   const auto fields = element.asDictionary();
   if (!fields) return nullptr;
   const std::string* id = objectIdIn(*fields);
@@ -222,10 +222,10 @@ std::shared_ptr<RecordObject> RecordObject::fromResponse(std::shared_ptr<Backend
   return o;
 }
 
-Value RecordObject::readKey(const std::string& key) const {
+wire::Value RecordObject::readKey(const std::string& key) const {
   std::lock_guard lock(mutex_);
   auto it = current_.find(key);
-  return it == current_.end() ? Value() : it->second;
+  return it == current_.end() ? wire::Value() : it->second;
 }
 
 std::vector<std::string> RecordObject::keys() const {
@@ -236,14 +236,14 @@ std::vector<std::string> RecordObject::keys() const {
   return out;
 }
 
-void RecordObject::writeKey(const std::string& key, Value value) {
+void RecordObject::writeKey(const std::string& key, wire::Value value) {
   if (key.empty()) throw std::invalid_argument("writeKey: the key must not be empty");
   if (value.isNull()) throw std::invalid_argument("writeKey: the value of \"" + key + "\" must be present");
   std::lock_guard lock(mutex_);
   writeLocked(key, std::move(value));
 }
 
-void RecordObject::writeLocked(const std::string& key, Value value) {
+void RecordObject::writeLocked(const std::string& key, wire::Value value) {
   if (!open_.contains(key))
     if (auto base = viewTextLocked(key)) open_.setBase(key, std::move(*base));
   // New content: the request it was last sent in is not this one any more.
@@ -393,7 +393,7 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
   std::string body = "{";
   for (const auto& [k, text] : running_->encoded()) {
     if (body.size() > 1) body += ',';
-    wire::appendEncoded(body, Value(k));
+    wire::appendEncoded(body, wire::Value(k));
     body += ':';
     body += text;
   }
@@ -413,8 +413,8 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
 
   ChangeSet sentSet = std::move(*running_);
   running_.reset();
-  const Value* answer = std::get_if<Value>(&result);
-  const DictionaryRef answerBody = answer ? answer->asDictionary() : nullptr;
+  const wire::Value* answer = std::get_if<wire::Value>(&result);
+  const wire::DictionaryRef answerBody = answer ? answer->asDictionary() : nullptr;
   if (answerUsable(answerBody.get(), create)) {
     for (const auto& [k, v] : sentSet.values()) stored_[k] = v;
     std::map<std::string, std::string> confirmed;  // key -> encoded container content as sent
@@ -425,7 +425,7 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
     // A merged array is the service's now; this object goes on showing (and editing in place) the
     // array it showed, whose elements of another device come with the next fetch. Its snapshot is
     // that array as shown, so the merge is not taken for an edit here.
-    std::map<std::string, Value> shownArrays;
+    std::map<std::string, wire::Value> shownArrays;
     for (const auto& [k, text] : viewTexts)
       if (auto it = current_.find(k); it != current_.end()) shownArrays.emplace(k, it->second);
     rebuildCurrentLocked();
@@ -477,11 +477,11 @@ void RecordObject::saveOnceLocked(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-bool RecordObject::answerUsable(const Dictionary* body, bool wasCreate) {
+bool RecordObject::answerUsable(const wire::Dictionary* body, bool wasCreate) {
   return body && (!wasCreate || objectIdIn(*body));
 }
 
-void RecordObject::mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed) {
+void RecordObject::mergeAnswerLocked(const wire::Dictionary& body, std::map<std::string, std::string>& confirmed) {
   if (const std::string* id = objectIdIn(body)) objectId_ = *id;
   if (auto c = readTimestamp(body, "createdAt")) createdAt_ = c;
   if (auto u = readTimestamp(body, "updatedAt"))
@@ -510,8 +510,8 @@ void RecordObject::mergeWithServiceLocked(std::unique_lock<std::mutex>& lock) {
     result = BackendError{kErrorConnectionFailed, e.what(), true, {}};
   }
   lock.lock();
-  const Value* answer = std::get_if<Value>(&result);
-  const DictionaryRef theirs = answer ? answer->asDictionary() : nullptr;
+  const wire::Value* answer = std::get_if<wire::Value>(&result);
+  const wire::DictionaryRef theirs = answer ? answer->asDictionary() : nullptr;
   // Without the service's copy the change goes out as it is; the update itself then tells whether
   // the service can be reached.
   if (!theirs) return;

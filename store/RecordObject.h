@@ -71,7 +71,7 @@ class RecordObject final : public StoredObject {
   // One element of a find response; nothing when it is not an object with a text objectId.
   static std::shared_ptr<RecordObject> fromResponse(std::shared_ptr<BackendClient> client,
                                                     std::shared_ptr<SaveTracker> tracker, std::string className,
-                                                    const Value& element);
+                                                    const wire::Value& element);
 
   ~RecordObject() override;
   RecordObject(const RecordObject&) = delete;
@@ -84,9 +84,9 @@ class RecordObject final : public StoredObject {
   void attachJournal(std::shared_ptr<ChangeJournal> journal, const std::vector<JournalEntry>& carried,
                      const std::vector<JournalEntry>& shown);
 
-  Value readKey(const std::string& key) const override;
+  wire::Value readKey(const std::string& key) const override;
   std::vector<std::string> keys() const override;
-  void writeKey(const std::string& key, Value value) override;
+  void writeKey(const std::string& key, wire::Value value) override;
   void queueSave() override;
   void waitForSaves() override;
 
@@ -99,17 +99,17 @@ class RecordObject final : public StoredObject {
   std::optional<Date> updatedAt() const;
 
  private:
-  void writeLocked(const std::string& key, Value value);
+  void writeLocked(const std::string& key, wire::Value value);
   // Containers whose content differs from their snapshot count as written again.
   void noticeInPlaceEditsLocked(std::map<std::string, std::string>& encodedNow);
   void runSaves();
   // Runs the waiting save; the lock is released while its request is under way.
   void saveOnceLocked(std::unique_lock<std::mutex>& lock);
   // False when a save's answer lacks what its request kind must give back (then the save failed).
-  static bool answerUsable(const Dictionary* body, bool wasCreate);
+  static bool answerUsable(const wire::Dictionary* body, bool wasCreate);
   // Takes the answer's identifier, timestamps and keys; the containers it sent back replace the
   // entries of `confirmed` (key -> encoded content the service holds).
-  void mergeAnswerLocked(const Dictionary& body, std::map<std::string, std::string>& confirmed);
+  void mergeAnswerLocked(const wire::Dictionary& body, std::map<std::string, std::string>& confirmed);
   void rebuildCurrentLocked();
   // The base a set records for a key it changes: the key's content as this object showed it.
   std::optional<std::string> viewTextLocked(const std::string& key) const;
@@ -130,12 +130,12 @@ class RecordObject final : public StoredObject {
   mutable std::mutex mutex_;
   std::optional<std::string> objectId_;
   std::optional<Date> createdAt_, updatedAt_;
-  std::map<std::string, Value> stored_;
+  std::map<std::string, wire::Value> stored_;
   std::optional<ChangeSet> running_;  // the changes of the save under way
   std::optional<ChangeSet> waiting_;  // queued, not started: later queueSave calls add to it
   std::uint64_t waitingTicket_ = 0;
   ChangeSet open_;  // written since the last queueSave
-  std::map<std::string, Value> current_;
+  std::map<std::string, wire::Value> current_;
   bool new_ = false;
   std::map<std::string, std::string> snapshots_;  // key -> encoded content of its container
 

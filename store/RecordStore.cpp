@@ -24,7 +24,7 @@ void logFailure(const char* operation, const BackendError& e) {
 }
 
 // A count as a signed integer (reals truncated); nothing for text, booleans, reals out of range.
-std::optional<std::int64_t> readCount(const Value& body) {
+std::optional<std::int64_t> readCount(const wire::Value& body) {
   const auto fields = body.asDictionary();
   if (!fields) return std::nullopt;
   auto c = fields->find("count");
@@ -44,7 +44,7 @@ struct RecordStore::Shared {
       logFailure("countRecords", *e);
       return -1;
     }
-    auto count = readCount(std::get<Value>(result));
+    auto count = readCount(std::get<wire::Value>(result));
     if (!count) {
       BEDWISE_LOG(Warning, Store) << "countRecords: the answer holds no numeric count";
       return -1;
@@ -56,8 +56,8 @@ struct RecordStore::Shared {
   // or the failure.
   struct Found {
     bool failed = true;
-    Value element;     // null: the class holds no object
-    std::string name;  // the class name the answer gives
+    wire::Value element;  // null: the class holds no object
+    std::string name;     // the class name the answer gives
   };
 
   Found find(const std::string& className) {
@@ -67,8 +67,8 @@ struct RecordStore::Shared {
       logFailure("fetchFirstRecord", *e);
       return found;
     }
-    const auto body = std::get<Value>(result).asDictionary();
-    auto resultsField = body ? body->find("results") : Dictionary::iterator{};
+    const auto body = std::get<wire::Value>(result).asDictionary();
+    auto resultsField = body ? body->find("results") : wire::Dictionary::iterator{};
     const auto results = body && resultsField != body->end() ? resultsField->second.asArray() : nullptr;
     if (!results) {
       BEDWISE_LOG(Warning, Store) << "fetchFirstRecord: the answer holds no results list";
@@ -82,9 +82,9 @@ struct RecordStore::Shared {
     return found;
   }
 
-  static std::string objectIdOf(const Value& element) {
+  static std::string objectIdOf(const wire::Value& element) {
     const auto fields = element.asDictionary();
-    auto id = fields ? fields->find("objectId") : Dictionary::iterator{};
+    auto id = fields ? fields->find("objectId") : wire::Dictionary::iterator{};
     return fields && id != fields->end() && id->second.asText() ? *id->second.asText() : std::string();
   }
 
@@ -111,7 +111,7 @@ struct RecordStore::Shared {
         request.path = "classes/" + className + "/" + e.objectId;
         if (!e.bases.empty() && saves->mergesBeforeWrite()) {
           const auto held = client->send({"GET", request.path, {}, {}});
-          if (auto* theirs = std::get_if<Value>(&held); theirs && theirs->asDictionary())
+          if (auto* theirs = std::get_if<wire::Value>(&held); theirs && theirs->asDictionary())
             send = mergeWithService(e.values, e.bases, *theirs->asDictionary()).send;
         }
         if (send.empty()) continue;  // the service holds it all already
@@ -119,13 +119,13 @@ struct RecordStore::Shared {
       request.parameters = "{";
       for (const auto& [k, text] : send) {
         if (request.parameters.size() > 1) request.parameters += ',';
-        wire::appendEncoded(request.parameters, Value(k));
+        wire::appendEncoded(request.parameters, wire::Value(k));
         request.parameters += ':';
         request.parameters += text;
       }
       request.parameters += '}';
       const auto result = client->send(request);
-      if (auto* answer = std::get_if<Value>(&result)) {
+      if (auto* answer = std::get_if<wire::Value>(&result)) {
         if (request.method == "POST") {
           const std::string id = objectIdOf(*answer);
           created[e.localId] = id;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Value.h"
+#include "wire/Value.h"
 
 namespace bedwise::store {
 
@@ -16,12 +16,12 @@ class StoredObject : public std::enable_shared_from_this<StoredObject> {
 
   // The current value, or a null Value when the object has none for the key. Containers come back
   // shared: changing them in place changes the object, and the next save notices it.
-  virtual Value readKey(const std::string& key) const = 0;
+  virtual wire::Value readKey(const std::string& key) const = 0;
   // The keys the object holds a current value for, in ascending order.
   virtual std::vector<std::string> keys() const = 0;
   // Replaces the key's value in the last change set (also when equal to the current value).
   // An empty key or a null value is a programming error (throws std::invalid_argument).
-  virtual void writeKey(const std::string& key, Value value) = 0;
+  virtual void writeKey(const std::string& key, wire::Value value) = 0;
   // Appends a save to this object's queue and returns at once; the save runs in the background.
   virtual void queueSave() = 0;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "record/History.h"
+#include "record/Nights.h"
 #include "time/Date.h"
 #include "time/TimeOfDay.h"
 

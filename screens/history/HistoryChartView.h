@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "record/History.h"
+#include "record/Nights.h"
 #include "screens/history/HistoryChart.h"
 
 namespace bedwise::history {

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "record/History.h"
+#include "record/Nights.h"
 #include "screens/history/HistoryChart.h"
 
 namespace bedwise::history {

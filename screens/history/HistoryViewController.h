@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "record/BackupFiles.h"
-#include "record/History.h"
+#include "record/Nights.h"
 #include "record/SleepLog.h"
 #include "screens/Screen.h"
 #include "screens/ScreenContext.h"

@@ -25,9 +25,9 @@
 #include "screens/home/HomeIcons.h"
 #include "screens/home/HomeStyle.h"
 #include "store/RecordStore.h"
-#include "store/Value.h"
 #include "time/TimeOfDay.h"
 #include "ui_ViewController.h"
+#include "wire/Value.h"
 
 namespace bedwise::screens {
 

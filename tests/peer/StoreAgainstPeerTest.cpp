@@ -21,7 +21,7 @@
 namespace bedwise::peer {
 namespace {
 
-using store::Value;
+using wire::Value;
 
 // Every wait the client asks for between attempts, without waiting.
 struct RecordedWaits {
@@ -125,7 +125,7 @@ class StoreAgainstPeer : public ::testing::Test {
 
 // Fourteen nights at uneven milliseconds, so a lost fraction would show.
 Value fourteenNights(int hour) {
-  store::Array nights;
+  wire::Array nights;
   for (int day = 0; day < 14; ++day) {
     std::int64_t ms = (1796083200LL + day * 86400LL + hour * 3600LL + day * 61) * 1000 + (day * 137 + 1) % 1000;
     nights.emplace_back(dateFromMillis(ms));

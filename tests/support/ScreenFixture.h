@@ -47,7 +47,7 @@ class ScreenFixture {
 
   // Stores the device record: the first-launch values with some keys replaced; waits for the save.
   std::shared_ptr<store::StoredObject> createRecord(
-      std::initializer_list<std::pair<const char*, store::Value>> overrides = {}) {
+      std::initializer_list<std::pair<const char*, wire::Value>> overrides = {}) {
     auto r = store->makeRecord(className());
     for (auto& [k, v] : record::firstLaunchValues()) r->writeKey(k, v);
     for (const auto& [k, v] : overrides) r->writeKey(k, v);

@@ -140,17 +140,17 @@ void collect(const std::string& screen, QWidget* root, ShownTexts& out) {
 
 // Fourteen nights 23:00 to 07:00 up to tonight, one late and one left out of the debt, tonight's
 // two times chosen: the history's table and summary and tonight's sleep amount all have words.
-std::pair<store::Value, store::Value> histories() {
-  store::Array beds, wakes;
+std::pair<wire::Value, wire::Value> histories() {
+  wire::Array beds, wakes;
   for (int i = 0; i < 14; ++i) {
     const Date bed = testing::localDate(2024, 3, 4, 23, 0) - std::chrono::days(13 - i);
     beds.emplace_back(bed);
     wakes.emplace_back(addSeconds(bed, 8 * 3600));
   }
-  beds[10] = store::Value(addSeconds(*beds[10].asDate(), 2.5 * 3600));
-  beds[11] = store::Value(addSeconds(*wakes[11].asDate(), 80000));
-  wakes[13] = store::Value(addSeconds(*beds[13].asDate(), 7.5 * 3600));
-  return {store::Value::array(beds), store::Value::array(wakes)};
+  beds[10] = wire::Value(addSeconds(*beds[10].asDate(), 2.5 * 3600));
+  beds[11] = wire::Value(addSeconds(*wakes[11].asDate(), 80000));
+  wakes[13] = wire::Value(addSeconds(*beds[13].asDate(), 7.5 * 3600));
+  return {wire::Value::array(beds), wire::Value::array(wakes)};
 }
 
 // Every screen in each of the home screen's states, and the texts shown outside the screens: the
@@ -159,7 +159,7 @@ ShownTexts walkEveryScreen() {
   testing::pinTimeZone("America/New_York");
   ShownTexts out;
   const auto [beds, wakes] = histories();
-  using store::Value;
+  using wire::Value;
   for (const char* state : {"setup", "sleeping", "tonight"}) {
     testing::ScreenFixture fixture(testing::localDate(2024, 3, 4, 21, 0));
     if (state == std::string("setup")) {

@@ -11,7 +11,7 @@ class BedtimeAlerts : public ::testing::TestWithParam<bool> {};
 TEST_P(BedtimeAlerts, DecideTheTwoBedtimeNotificationsButNeverTheWakeAlarm) {
   const bool on = GetParam();
   HomeHarness h(onMonday(21, 0));
-  h.storeSetUpRecord(8, 8, {{record::key::bedtimeAlerts, store::Value(on ? 1 : 0)}});
+  h.storeSetUpRecord(8, 8, {{record::key::bedtimeAlerts, wire::Value(on ? 1 : 0)}});
   h.open();
   h.confirmBedtime(23, 0);
   h.confirmWakeTime(7, 0);
@@ -29,7 +29,7 @@ class AutoSleep : public ::testing::TestWithParam<bool> {};
 TEST_P(AutoSleep, StartsSleepModeAtTonightsBedtimeOnlyWhenOn) {
   const bool on = GetParam();
   HomeHarness h(onMonday(21, 0));
-  h.storeSetUpRecord(8, 8, {{record::key::autoSleep, store::Value(on ? 1 : 0)}});
+  h.storeSetUpRecord(8, 8, {{record::key::autoSleep, wire::Value(on ? 1 : 0)}});
   h.open();
   h.confirmWakeTime(7, 0);
   h.confirmBedtime(23, 0);
@@ -58,7 +58,7 @@ TEST(AutoSleepTest, AfterARelaunchTonightsBedtimeStillStartsSleepMode) {
 
 TEST(AlarmSettingsAtLoad, TheSnoozeLengthAndFlagsComeFromTheRecord) {
   HomeHarness h(onMonday(21, 0));
-  h.storeSetUpRecord(8, 8, {{record::key::snooze, store::Value(15)}, {record::key::autoSleep, store::Value(0)}});
+  h.storeSetUpRecord(8, 8, {{record::key::snooze, wire::Value(15)}, {record::key::autoSleep, wire::Value(0)}});
   h.open();
   EXPECT_EQ(h.fixture.context.alarmSettings.snoozeMinutes, 15);
   EXPECT_FALSE(h.fixture.context.alarmSettings.autoSleep);

@@ -22,8 +22,8 @@
 #include "platform/Stepper.h"
 #include "record/SleepRecord.h"
 #include "screens/home/ViewController.h"
-#include "store/Value.h"
 #include "ui_ViewController.h"
+#include "wire/Value.h"
 
 // Readable failure messages for texts read from the widgets.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -49,20 +49,20 @@ inline Date onWednesday(int hour, int minute, int second = 0) {
 inline double secondsBetweenDates(Date a, Date b) { return secondsBetween(a, b); }
 
 struct Histories {
-  store::Value bedtimes;
-  store::Value waketimes;
+  wire::Value bedtimes;
+  wire::Value waketimes;
 };
 
 // Fourteen nights as a set-up seeds them: night i began (14 - i) days before `now` and lasted
 // `hours` hours.
 inline Histories nightsOf(Date now, double hours) {
-  store::Array beds, wakes;
+  wire::Array beds, wakes;
   for (int i = 0; i < 14; ++i) {
     const Date bed = addSeconds(now, -86400.0 * (14 - i));
     beds.emplace_back(bed);
     wakes.emplace_back(addSeconds(bed, hours * 3600.0));
   }
-  return {store::Value::array(std::move(beds)), store::Value::array(std::move(wakes))};
+  return {wire::Value::array(std::move(beds)), wire::Value::array(std::move(wakes))};
 }
 
 class HomeHarness {
@@ -70,17 +70,17 @@ class HomeHarness {
   explicit HomeHarness(Date start) : fixture(start) {}
 
   // A record as stored by the first launch, with some keys replaced.
-  void storeRecord(std::initializer_list<std::pair<const char*, store::Value>> overrides = {}) {
+  void storeRecord(std::initializer_list<std::pair<const char*, wire::Value>> overrides = {}) {
     fixture.createRecord(overrides);
   }
   // A record set up with fourteen nights of `hours` and the given wanted sleep.
   void storeSetUpRecord(double hours, int wantHrs = 8,
-                        std::initializer_list<std::pair<const char*, store::Value>> more = {}) {
+                        std::initializer_list<std::pair<const char*, wire::Value>> more = {}) {
     const Histories h = nightsOf(fixture.clock.now(), hours);
     auto r = fixture.store->makeRecord(fixture.className());
     for (auto& [k, v] : record::firstLaunchValues()) r->writeKey(k, v);
-    r->writeKey(record::key::isSetUp, store::Value(1));
-    r->writeKey(record::key::wantHrs, store::Value(wantHrs));
+    r->writeKey(record::key::isSetUp, wire::Value(1));
+    r->writeKey(record::key::wantHrs, wire::Value(wantHrs));
     r->writeKey(record::key::bedtimes, h.bedtimes);
     r->writeKey(record::key::waketimes, h.waketimes);
     for (const auto& [k, v] : more) r->writeKey(k, v);
@@ -168,10 +168,10 @@ class HomeHarness {
 inline std::int64_t intOf(const std::shared_ptr<store::StoredObject>& r, const char* key) {
   return record::readInt(r.get(), key);
 }
-inline store::ArrayRef arrayOf(const std::shared_ptr<store::StoredObject>& r, const char* key) {
+inline wire::ArrayRef arrayOf(const std::shared_ptr<store::StoredObject>& r, const char* key) {
   return record::readArray(r.get(), key);
 }
-inline Date dateOf(const store::ArrayRef& a, std::size_t i) {
+inline Date dateOf(const wire::ArrayRef& a, std::size_t i) {
   const auto d = record::dateAt(a, i);
   EXPECT_TRUE(d.has_value()) << "entry " << i << " is not a date";
   return d.value_or(Date{});

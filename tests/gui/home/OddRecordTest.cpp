@@ -11,7 +11,7 @@ namespace bedwise::testing {
 namespace {
 
 namespace key = record::key;
-using store::Value;
+using wire::Value;
 
 const QRegularExpression kDebtText("^Sleep Debt = -?\\d+ hrs -?\\d+ mins$");
 const QRegularExpression kPercentText("^Functioning at -?\\d+%$");
@@ -64,7 +64,7 @@ TEST(OddHistories, ShortOnesAreFilledWithNightsTheDebtLeavesOut) {
   const Histories full = nightsOf(onMonday(21, 0), 7.0);
   auto tail = [](const Value& v) {
     const auto& a = *v.asArray();
-    return Value::array(store::Array(a.end() - 3, a.end()));
+    return Value::array(wire::Array(a.end() - 3, a.end()));
   };
   home.storeRecord({{key::isSetUp, Value(1)},
                     {key::bedtimeSet, Value(1)},
@@ -145,7 +145,7 @@ TEST(OddHistories, UnequalLengthsPairNewestWithNewest) {
   const Histories full = nightsOf(onMonday(21, 0), 7.0);
   const auto& beds = *full.bedtimes.asArray();
   home.storeRecord({{key::isSetUp, Value(1)},
-                    {key::bedtimes, Value::array(store::Array(beds.end() - 3, beds.end()))},
+                    {key::bedtimes, Value::array(wire::Array(beds.end() - 3, beds.end()))},
                     {key::waketimes, full.waketimes}});
   home.open();
   EXPECT_EQ(home.ui().debtLabel->text(), "Sleep Debt = 4 hrs 30 mins");

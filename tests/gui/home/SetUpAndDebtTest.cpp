@@ -7,7 +7,7 @@ namespace bedwise::testing {
 namespace {
 
 namespace key = record::key;
-using store::Value;
+using wire::Value;
 
 struct SetUpCase {
   const char* name;

@@ -6,7 +6,7 @@ namespace bedwise::testing {
 namespace {
 
 namespace key = record::key;
-using store::Value;
+using wire::Value;
 
 TEST(SleepNow, WithoutAWakeTimeAsksForOneForThreeSeconds) {
   HomeHarness home(onMonday(21, 0));

@@ -7,7 +7,7 @@ namespace {
 
 namespace key = record::key;
 using screens::TimeChooser;
-using store::Value;
+using wire::Value;
 
 // A set-up record whose tonight (entry 13) already holds a bedtime of 23:00 on Monday.
 void storeChosenBedtime(HomeHarness& home, int hour, int minute) {

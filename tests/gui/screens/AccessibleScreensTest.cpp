@@ -16,7 +16,7 @@
 namespace bedwise::testing {
 namespace {
 
-using store::Value;
+using wire::Value;
 
 // One element as assistive technology reads it.
 struct Reading {

@@ -15,7 +15,7 @@ namespace bedwise::testing {
 namespace {
 
 using screens::AlarmsEditViewController;
-using store::Value;
+using wire::Value;
 
 constexpr int kBed = 0;
 constexpr int kWake = 1;
@@ -174,7 +174,7 @@ TEST_P(EditorOddAlarms, ConfirmingGivesTheRecordAWeekAgain) {
   EXPECT_EQ(ui().wakeTime->text(), "--:--");
   confirm(kWake, 6, 15);
   EXPECT_EQ(ui().wakeTime->text(), "6:15 AM");
-  const store::ArrayRef week = stored(record::key::alarms).asArray();
+  const wire::ArrayRef week = stored(record::key::alarms).asArray();
   ASSERT_TRUE(week);
   ASSERT_EQ(week->size(), 7u);
   EXPECT_EQ((*week)[0], Value("1045 0615 0"));

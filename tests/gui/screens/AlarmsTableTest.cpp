@@ -19,7 +19,7 @@ namespace bedwise::testing {
 namespace {
 
 using screens::AlarmsTableViewController;
-using store::Value;
+using wire::Value;
 
 struct TableCase {
   const char* name;

@@ -38,7 +38,7 @@ void logNights(store::StoredObject& r, std::initializer_list<int> hours) {
 }
 
 TEST_F(ScreensTest, GoalsSayNotEnoughNightsBeforeThePersonHasAny) {
-  storeRecord({{record::key::sleepDebt, store::Value(-12.5)}, {record::key::wantHrs, store::Value(6)}});
+  storeRecord({{record::key::sleepDebt, wire::Value(-12.5)}, {record::key::wantHrs, wire::Value(6)}});
   GoalsViewController goals(fx.context);
   goals.viewDidLoad();
   goals.show();
@@ -59,7 +59,7 @@ TEST_F(ScreensTest, GoalsSayNotEnoughNightsBeforeThePersonHasAny) {
 }
 
 TEST_F(ScreensTest, GoalsShowThePersonsOwnFiguresAndLog) {
-  storeRecord({{record::key::wantHrs, store::Value(8)}});
+  storeRecord({{record::key::wantHrs, wire::Value(8)}});
   {
     auto r = fx.fetch();
     // The week before: seven nights of 6 hours; this week: 7, 7, 7, 8, 8, 9, 8.

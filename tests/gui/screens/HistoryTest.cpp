@@ -27,12 +27,12 @@ namespace {
 
 using record::NightKind;
 using screens::HistoryViewController;
-using store::Value;
+using wire::Value;
 
 // Fourteen nights 23:00 to 07:00 up to last night; night 10 late (01:30 to 07:00), night 11 left
 // out of the debt, tonight's wake time not chosen yet.
 std::pair<Value, Value> fixtureHistories() {
-  store::Array beds, wakes;
+  wire::Array beds, wakes;
   for (int i = 0; i < 14; ++i) {
     const Date bed = localDate(2024, 1, 10, 23, 0) - std::chrono::days(13 - i);
     beds.emplace_back(bed);

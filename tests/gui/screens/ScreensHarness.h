@@ -17,7 +17,7 @@
 #include "LocalTime.h"
 #include "ScreenFixture.h"
 #include "record/SleepRecord.h"
-#include "store/Value.h"
+#include "wire/Value.h"
 
 namespace bedwise::testing {
 
@@ -34,7 +34,7 @@ class ScreensTest : public ::testing::Test {
   ScreensTest() : fx(screensStart()) {}
 
   // The stored record with the first-launch values, some replaced and some keys left out.
-  void storeRecord(std::initializer_list<std::pair<const char*, store::Value>> overrides,
+  void storeRecord(std::initializer_list<std::pair<const char*, wire::Value>> overrides,
                    const std::set<std::string>& without = {}) {
     auto r = fx.store->makeRecord(fx.className());
     for (auto& [k, v] : record::firstLaunchValues())
@@ -44,9 +44,9 @@ class ScreensTest : public ::testing::Test {
     r->waitForSaves();
   }
 
-  store::Value stored(const char* key) {
+  wire::Value stored(const char* key) {
     auto r = fx.fetch();
-    return r ? r->readKey(key) : store::Value();
+    return r ? r->readKey(key) : wire::Value();
   }
 
   // Entry i of the stored alarms, or nothing.
@@ -58,7 +58,7 @@ class ScreensTest : public ::testing::Test {
   ScreenFixture fx;
 };
 
-inline store::Value alarmsOf(std::initializer_list<store::Value> entries) { return store::Value::array(entries); }
+inline wire::Value alarmsOf(std::initializer_list<wire::Value> entries) { return wire::Value::array(entries); }
 
 // The person turns the picker to a time of day.
 inline void pick(QTimeEdit* picker, int hour, int minute) { picker->setTime(QTime(hour, minute)); }

@@ -13,7 +13,7 @@ namespace bedwise::testing {
 namespace {
 
 using screens::SettingsViewController;
-using store::Value;
+using wire::Value;
 
 class SettingsTest : public ScreensTest {
  protected:

@@ -9,11 +9,11 @@ namespace bedwise::testing {
 
 class FakeRecord final : public store::StoredObject {
  public:
-  store::Value readKey(const std::string& k) const override {
+  wire::Value readKey(const std::string& k) const override {
     auto it = values.find(k);
-    return it == values.end() ? store::Value() : it->second;
+    return it == values.end() ? wire::Value() : it->second;
   }
-  void writeKey(const std::string& k, store::Value v) override { values[k] = std::move(v); }
+  void writeKey(const std::string& k, wire::Value v) override { values[k] = std::move(v); }
   std::vector<std::string> keys() const override {
     std::vector<std::string> out;
     for (const auto& entry : values) out.push_back(entry.first);
@@ -25,7 +25,7 @@ class FakeRecord final : public store::StoredObject {
   std::optional<std::string> objectId() const override { return std::nullopt; }
   bool isNew() const override { return true; }
 
-  std::map<std::string, store::Value> values;
+  std::map<std::string, wire::Value> values;
   std::string name = "z";
 };
 

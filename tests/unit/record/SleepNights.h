@@ -1,7 +1,7 @@
 #pragma once
 // Histories for the sleep model's tests: nights on a pinned Monday in New York.
 #include "LocalTime.h"
-#include "record/SleepHistory.h"
+#include "record/History.h"
 #include "record/SleepModel.h"
 
 namespace bedwise::testing {

@@ -5,8 +5,8 @@
 
 #include "record/AlarmSettings.h"
 #include "record/Backup.h"
-#include "record/History.h"
 #include "record/HomeRecord.h"
+#include "record/Nights.h"
 #include "record/SleepRecord.h"
 #include "record/WeekPlan.h"
 #include "tests/unit/record/FakeRecord.h"
@@ -15,8 +15,8 @@
 namespace bedwise::record {
 namespace {
 
-using store::Value;
 using wire::Json;
+using wire::Value;
 
 // A set-up record: first-launch values, an edited alarm, a real debt and wanted minutes, histories.
 testing::FakeRecord setUpRecord() {
@@ -25,7 +25,7 @@ testing::FakeRecord setUpRecord() {
   r.writeKey(key::isSetUp, Value(1));
   r.writeKey(key::sleepDebt, Value(-30.545454025268555));
   r.writeKey(key::wantMins, Value(30.0));
-  store::Array beds, wakes;
+  wire::Array beds, wakes;
   for (int i = 0; i < 14; ++i) {
     beds.emplace_back(dateFromMillis(1765000000000 + i * 86400000LL));
     wakes.emplace_back(dateFromMillis(1765000000000 + i * 86400000LL + 25200123));

@@ -10,7 +10,7 @@
 #include "LocalTime.h"
 #include "SleepNights.h"
 #include "record/AlarmPlan.h"
-#include "record/History.h"
+#include "record/Nights.h"
 #include "record/SleepModel.h"
 #include "record/WeekPlan.h"
 

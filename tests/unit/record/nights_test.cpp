@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "record/History.h"
+#include "record/Nights.h"
 #include "record/SleepBalance.h"
 #include "record/SleepRecord.h"
 #include "tests/support/LocalTime.h"
@@ -95,16 +95,16 @@ TEST_F(Nights, NightsLeftOutAddNoDebtAndShortHistoriesArePaddedAtTheOldEnd) {
 TEST_F(Nights, ReadFromTheRecordWithItsWantedSleep) {
   testing::FakeRecord r;
   for (auto& [k, v] : firstLaunchValues()) r.writeKey(k, v);
-  r.writeKey(key::wantHrs, store::Value(7));
-  r.writeKey(key::wantMins, store::Value(30.0));
+  r.writeKey(key::wantHrs, wire::Value(7));
+  r.writeKey(key::wantMins, wire::Value(30.0));
   const auto [beds, wakes] = steadyNights(22, 6.0);
-  store::Array b, w;
+  wire::Array b, w;
   for (std::size_t i = 0; i < 14; ++i) {
     b.emplace_back(*beds[i]);
     w.emplace_back(*wakes[i]);
   }
-  r.writeKey(key::bedtimes, store::Value::array(b));
-  r.writeKey(key::waketimes, store::Value::array(w));
+  r.writeKey(key::bedtimes, wire::Value::array(b));
+  r.writeKey(key::waketimes, wire::Value::array(w));
   EXPECT_FLOAT_EQ(wantedHoursOf(&r), 7.5f);
   // The home screen's figure for wanted 7.5 and usual 6: a debt of 30.545454 hours.
   EXPECT_NEAR(readNights(&r)[13].runningDebt, 30.545454, 1e-5);

@@ -7,8 +7,8 @@
 
 #include "LocalTime.h"
 #include "SleepNights.h"
+#include "record/History.h"
 #include "record/SleepBalance.h"
-#include "record/SleepHistory.h"
 
 namespace bedwise::testing {
 namespace {

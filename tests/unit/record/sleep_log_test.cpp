@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "record/Backup.h"
-#include "record/History.h"
+#include "record/Nights.h"
 #include "record/SleepBalance.h"
 #include "record/SleepLog.h"
 #include "record/SleepRecord.h"
@@ -19,8 +19,8 @@ namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
-using store::Value;
 using testing::localDate;
+using wire::Value;
 namespace cal = std::chrono;
 
 Evening ymd(int y, unsigned m, unsigned d) { return Evening{cal::year{y}, cal::month{m}, cal::day{d}}; }
@@ -306,7 +306,7 @@ TEST_F(SleepLog, ThreeYearsOfNightsReadWholeOrByRangeFromTheRecord) {
   const std::vector<LoggedNight> log = steadyLog(ymd(2022, 11, 1), 1100, 7.0);
   for (const LoggedNight& n : log) logNight(r, n);
   const Histories h = historiesOf(log);
-  store::Array beds, wakes;
+  wire::Array beds, wakes;
   for (std::size_t i = 0; i < 14; ++i) {
     beds.emplace_back(*h.bedtimes[i]);
     wakes.emplace_back(*h.waketimes[i]);

@@ -8,6 +8,7 @@
 
 using namespace bedwise;
 using namespace bedwise::store;
+using bedwise::wire::Value;
 using namespace bedwise::record;
 
 namespace {

@@ -16,7 +16,7 @@ using namespace bedwise::record;
 using bedwise::testing::FakeRecord;
 using bedwise::testing::localDate;
 using bedwise::testing::pinTimeZone;
-using store::Value;
+using wire::Value;
 
 namespace {
 

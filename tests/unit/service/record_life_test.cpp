@@ -15,7 +15,7 @@
 namespace bedwise::servicetest {
 namespace {
 
-using store::Value;
+using wire::Value;
 
 const char* const kClass = "z0A1B2C3D4E5F60718293A4B5C6D7E8F9";
 

@@ -75,7 +75,7 @@ TEST(BackendRequestBytes, EmptyAppVersionsAreNotSent) {
   s.osVersion = "x";
   store::BackendClient client(std::make_shared<store::CurlTransport>(), s);
   client.configure(kAppId, kClientKey);
-  ASSERT_TRUE(std::holds_alternative<store::Value>(client.send({"GET", "classes/a", R"({"limit":"1"})"})));
+  ASSERT_TRUE(std::holds_alternative<wire::Value>(client.send({"GET", "classes/a", R"({"limit":"1"})"})));
   const auto names = headerNames(server.requests().at(0));
   EXPECT_EQ(names.count("x-parse-app-build-version"), 0u);
   EXPECT_EQ(names.count("x-parse-app-display-version"), 0u);
@@ -89,7 +89,7 @@ TEST(BackendRequestBytes, FindCreateAndUpdateOverOneKeptAliveConnection) {
   ASSERT_NE(fetched, nullptr);
 
   // A save of bedtimes: every date as a typed object with three fraction digits and a final Z.
-  auto bedtimes = store::Value::array({store::Value(dateFromMillis(1772404200500)), store::Value(dateFromMillis(0))});
+  auto bedtimes = wire::Value::array({wire::Value(dateFromMillis(1772404200500)), wire::Value(dateFromMillis(0))});
   fetched->writeKey("bedtimes", bedtimes);
   env.server.enqueue({200, R"({"updatedAt":"2026-03-02T00:00:00.000Z"})"});
   fetched->queueSave();
@@ -135,7 +135,7 @@ TEST(BackendRequestBytes, FindCreateAndUpdateOverOneKeptAliveConnection) {
 TEST(BackendRequestBytes, AnIdFromTheServiceNeverShapesARequestPath) {
   StoreEnv env;
   auto made = env.store->makeRecord(kClass);
-  made->writeKey("snooze", store::Value(std::int64_t{5}));
+  made->writeKey("snooze", wire::Value(std::int64_t{5}));
   env.server.enqueue({201, R"({"objectId":"../../../evil?x#y","createdAt":"2026-03-02T00:00:00.000Z"})"});
   made->queueSave();
   made->waitForSaves();
@@ -178,7 +178,7 @@ TEST_P(Retries, AttemptsWaitsAndOutcome) {
   const std::vector<double> all{1.5, 3.0, 6.0, 12.0};
   EXPECT_EQ(env.recordedWaits(), std::vector<double>(all.begin(), all.begin() + (c.attempts - 1)));
   if (c.success) {
-    EXPECT_TRUE(std::holds_alternative<store::Value>(result));
+    EXPECT_TRUE(std::holds_alternative<wire::Value>(result));
     return;
   }
   ASSERT_TRUE(std::holds_alternative<store::BackendError>(result));

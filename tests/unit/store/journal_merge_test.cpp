@@ -79,7 +79,7 @@ TEST(MergeWithService, EachKeyAndEachArrayElementGoesToWhoeverChangedIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    store::Dictionary theirs;
+    wire::Dictionary theirs;
     if (!c.theirs.empty()) theirs["k"] = *wire::parseValue(c.theirs);
     std::map<std::string, std::string> bases;
     if (!c.base.empty()) bases["k"] = c.base;

@@ -8,7 +8,7 @@
 namespace bedwise::testing {
 namespace {
 
-using store::Value;
+using wire::Value;
 
 const std::string kPath = std::string("/1/classes/") + kClass;
 const std::string kObjectPath = kPath + "/obj1";

@@ -13,7 +13,7 @@
 namespace bedwise::testing {
 namespace {
 
-using store::Value;
+using wire::Value;
 
 constexpr int kRounds = 300;
 
@@ -30,7 +30,7 @@ TEST(SavesWhileTheRecordIsEdited, NoSaveReadsWhatTheCallerChangesAndNothingIsLos
   auto o = env.store->makeRecord(kClass);
   o->writeKey("bedtimes", Value::array());
   o->writeKey("waketimes", Value::array());
-  o->writeKey("alarms", Value::array(store::Array(7, Value("1130007300"))));
+  o->writeKey("alarms", Value::array(wire::Array(7, Value("1130007300"))));
   o->queueSave();
 
   for (int round = 0; round < kRounds; ++round) {
@@ -66,7 +66,7 @@ TEST(SavesWhileTheRecordIsEdited, NoSaveReadsWhatTheCallerChangesAndNothingIsLos
   o->waitForSaves();
 
   // Replay every request body, in order, as the service would keep it.
-  store::Dictionary held;
+  wire::Dictionary held;
   for (const auto& r : env.server.requests()) {
     auto body = wire::parseValue(r.body);
     ASSERT_TRUE(body && body->asDictionary()) << r.body;

@@ -383,8 +383,8 @@ TEST_F(AlarmCareTest, SettingsChoosesTheSoundAndItsRiseTheTestPlaysItAndTheAlarm
   settings->waitForSaves();
   const auto stored = fixture.store->fetchFirstRecord(fixture.className());
   ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->readKey("alarmSound"), store::Value(2));
-  EXPECT_EQ(stored->readKey("alarmRise"), store::Value(40));
+  EXPECT_EQ(stored->readKey("alarmSound"), wire::Value(2));
+  EXPECT_EQ(stored->readKey("alarmRise"), wire::Value(40));
   EXPECT_EQ(fixture.context.alarmSettings.sound, record::AlarmSettings::Bells);
   EXPECT_EQ(fixture.context.alarmSettings.riseSeconds, 40);
 

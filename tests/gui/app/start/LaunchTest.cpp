@@ -22,7 +22,7 @@ using F = AppStoreFixture;
 // The stored object as the service sends it, with its bookkeeping fields.
 wire::Json rawRecord(store::RecordStore& reader) {
   const auto answer = reader.client().send({"GET", std::string("classes/") + F::kClassName});
-  const auto* value = std::get_if<store::Value>(&answer);
+  const auto* value = std::get_if<wire::Value>(&answer);
   if (!value) return {};
   const wire::Json json = wire::encodeValue(*value);
   if (!json.contains("results") || json["results"].empty()) return {};

@@ -99,7 +99,7 @@ class FitTest : public ::testing::Test {
   FitTest() : fixture(start()), themes(platform::bundledStyleSheet()) { themes.apply(theme()); }
   ~FitTest() override { qApp->setStyleSheet(QString()); }
 
-  void open(std::initializer_list<std::pair<const char*, store::Value>> record) {
+  void open(std::initializer_list<std::pair<const char*, wire::Value>> record) {
     fixture.createRecord(record);
     window = std::make_unique<MainWindow>(fixture.context);
     window->loadHomeScreen();
@@ -139,7 +139,7 @@ class FitTest : public ::testing::Test {
 
 // As the window opens, before anyone resizes it: on the screen, its tab bar in sight.
 TEST_F(FitTest, FirstSizeFitsTheScreen) {
-  fixture.createRecord({{record::key::isSetUp, store::Value(1)}});
+  fixture.createRecord({{record::key::isSetUp, wire::Value(1)}});
   window = std::make_unique<MainWindow>(fixture.context);
   window->loadHomeScreen();
   window->show();
@@ -156,7 +156,7 @@ TEST_F(FitTest, FirstSizeFitsTheScreen) {
 // Every dialog and banner shows its whole text in the language and scale of the run, also at a
 // large desktop font: the message boxes size themselves to their text after the theme reaches them.
 TEST_F(FitTest, DialogsAndBannersShowTheirWholeText) {
-  open({{record::key::isSetUp, store::Value(1)}});
+  open({{record::key::isSetUp, wire::Value(1)}});
   // A large desktop font, put back for the tests after this one.
   struct FontBack {
     QFont font = QApplication::font();
@@ -223,12 +223,12 @@ TEST_F(FitTest, SetUpView) {
 }
 
 TEST_F(FitTest, SleepView) {
-  open({{record::key::isSetUp, store::Value(1)}, {record::key::isSleeping, store::Value(1)}});
+  open({{record::key::isSetUp, wire::Value(1)}, {record::key::isSleeping, wire::Value(1)}});
   check("sleep");
 }
 
 TEST_F(FitTest, EveryTab) {
-  open({{record::key::isSetUp, store::Value(1)}});
+  open({{record::key::isSetUp, wire::Value(1)}});
   check("home");
   window->showTab(MainWindow::Week);
   check("week");

@@ -301,7 +301,7 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   auto stored = [&](const char* k) {
     if (home->userRecord()) home->userRecord()->waitForSaves();
     auto r = fixture.fetch();
-    return r ? r->readKey(k) : store::Value();
+    return r ? r->readKey(k) : wire::Value();
   };
 
   key(Qt::Key_1, Qt::ControlModifier);
@@ -315,7 +315,7 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   key(Qt::Key_Down);  // 6 h
   ASSERT_TRUE(tabTo("CALCULATE"));
   key(Qt::Key_Space);
-  EXPECT_EQ(stored(record::key::isSetUp), store::Value(1));
+  EXPECT_EQ(stored(record::key::isSetUp), wire::Value(1));
   expectFocusNamed("CALCULATE");
   EXPECT_EQ(focusName(), "Tonight's time") << "the next step: choosing tonight's times";
   QAccessibleInterface* debt = testing::findAccessible(home, "Sleep debt");
@@ -331,21 +331,21 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   ASSERT_TRUE(tabTo("Set"));
   key(Qt::Key_Space);
   EXPECT_EQ(focusName(), "Tonight's time") << "focus after confirming";
-  EXPECT_EQ(stored(record::key::waketimeSet), store::Value(1));
+  EXPECT_EQ(stored(record::key::waketimeSet), wire::Value(1));
 
   // The bedtime is asked next. Escape first closes its picker without confirming anything.
   key(Qt::Key_Space);
   EXPECT_EQ(focusName(), "Bedtime picker");
   key(Qt::Key_Escape);
   EXPECT_EQ(focusName(), "Tonight's time");
-  EXPECT_EQ(stored(record::key::bedtimeSet), store::Value(0));
+  EXPECT_EQ(stored(record::key::bedtimeSet), wire::Value(0));
   key(Qt::Key_Space);
   key(Qt::Key_Up);
   ASSERT_TRUE(tabTo("Set"));
   key(Qt::Key_Space);
   EXPECT_EQ(focusName(), "Tonight's time");
   key(Qt::Key_Space);  // a second Space opens the picker again; it does not start sleep mode
-  EXPECT_EQ(stored(record::key::isSleeping), store::Value(0));
+  EXPECT_EQ(stored(record::key::isSleeping), wire::Value(0));
   key(Qt::Key_Escape);
   QAccessibleInterface* amount = testing::findAccessible(home, "Amount of sleep");
   ASSERT_NE(amount, nullptr);
@@ -355,7 +355,7 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   // Sleep, then wake.
   ASSERT_TRUE(tabTo("SLEEP NOW"));
   key(Qt::Key_Space);
-  EXPECT_EQ(stored(record::key::isSleeping), store::Value(1));
+  EXPECT_EQ(stored(record::key::isSleeping), wire::Value(1));
   expectFocusNamed("SLEEP NOW");
   EXPECT_EQ(focusName(), "I'M AWAKE");
   QAccessibleInterface* now = testing::findAccessible(home, "Current time");
@@ -363,7 +363,7 @@ TEST_F(MainWindowKeys, AWholeEveningByKeyboardAlone) {
   EXPECT_FALSE(now->text(QAccessible::Description).isEmpty());
   ASSERT_TRUE(tabTo("I'M AWAKE"));
   key(Qt::Key_Space);
-  EXPECT_EQ(stored(record::key::isSleeping), store::Value(0));
+  EXPECT_EQ(stored(record::key::isSleeping), wire::Value(0));
   EXPECT_NE(testing::findAccessible(home, "Sleep debt"), nullptr) << "the home view is back";
   expectFocusNamed("I'M AWAKE");
   EXPECT_EQ(focusName(), "Tonight's time");
