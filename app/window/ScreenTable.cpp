@@ -26,10 +26,10 @@ screens::Screen* make(screens::ScreenContext& context, QWidget* parent) {
 const ScreenRow kScreens[] = {
 // The tabs' own screens, in the tab bar's order.
 #define BEDWISE_TAB(id, icon_, name, description_, Screen, lifetime_) \
-  {.tab = name,                                                       \
-   .title = name,                                                     \
-   .icon = icon_,                                                     \
-   .description = description_,                                       \
+  {.tab = (name),                                                     \
+   .title = (name),                                                   \
+   .icon = (icon_),                                                   \
+   .description = (description_),                                     \
    .make = make<screens::Screen>,                                     \
    .lifetime = Lifetime::lifetime_},
 #include "app/window/Tabs.h"
