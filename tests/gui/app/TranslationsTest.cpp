@@ -25,10 +25,10 @@
 
 #include "LocalTime.h"
 #include "ScreenFixture.h"
-#include "app/window/MainWindow.h"
 #include "app/alarm/NotificationPresenter.h"
-#include "platform/NotificationTexts.h"
+#include "app/window/MainWindow.h"
 #include "app/window/ServiceBanner.h"
+#include "platform/NotificationTexts.h"
 #include "platform/TimeTexts.h"
 #include "platform/Translations.h"
 #include "record/BackupFiles.h"
