@@ -190,8 +190,9 @@ void Shell::connectRooms() {
   // Bedwise stays resident while something is to ring, its window closed or not; quitting is
   // decided by the policy, not by the last window closing (an alert closing over a hidden window is that).
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  quitPolicy_ = new QuitPolicy(settings_.dataDirectory, background_, *notifications_, *presenter_, *window_,
-                               [this] { return tray_ && tray_->isVisible(); }, this);
+  quitPolicy_ = new QuitPolicy(
+      settings_.dataDirectory, background_, *notifications_, *presenter_, *window_,
+      [this] { return tray_ && tray_->isVisible(); }, this);
   window_->setKeepRunningOnClose([this] { return quitPolicy_->keepRunningOnClose(); });
   connect(window_.get(), &MainWindow::hiddenToTray, quitPolicy_, &QuitPolicy::tellKeepsRunning);
   connect(window_.get(), &MainWindow::quitRequested, this, &Shell::requestQuit);
@@ -239,7 +240,8 @@ void Shell::finishStartup() {
   platform::startDecodingImages(applicationIconImages());
   for (const auto& display : std::exchange(heldDisplays_, {})) display();
   QApplication::setWindowIcon(platform::iconFromImages(applicationIconImages()));
-  tray_ = Tray::create(*window_, [this] { return home(); }, this);
+  tray_ = Tray::create(
+      *window_, [this] { return home(); }, this);
   if (tray_) {
     connect(tray_, &Tray::showRequested, presenter_, &NotificationPresenter::goToApp);
     connect(tray_, &Tray::quitRequested, this, &Shell::requestQuit);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/record/RecordConnection.h"
 #include "app/start/DeploymentSettings.h"
 #include "app/start/LaunchFrame.h"
-#include "app/record/RecordConnection.h"
 #include "platform/Clock.h"
 #include "screens/ScreenContext.h"
 

@@ -5,8 +5,8 @@
 #include <QMessageBox>
 
 #include "app/alarm/AlarmSoundFiles.h"
-#include "app/start/Modules.h"
 #include "app/alarm/NotificationPresenter.h"
+#include "app/start/Modules.h"
 #include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/LogCategories.h"

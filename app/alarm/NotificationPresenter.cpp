@@ -12,8 +12,8 @@
 #include <QUrl>
 
 #include "app/start/AppDelegate.h"
-#include "app/window/MainWindow.h"
 #include "app/start/Modules.h"
+#include "app/window/MainWindow.h"
 #include "platform/Alert.h"
 #include "platform/ClockText.h"
 #include "platform/Images.h"
@@ -93,7 +93,8 @@ void NotificationPresenter::deliver(const platform::LocalNotification& notificat
     return;
   }
   const bool late = kind == platform::DeliveryKind::Late;
-  const QString text = late ? platform::lateNotificationText(notification) : platform::notificationText(notification.alertBody);
+  const QString text =
+      late ? platform::lateNotificationText(notification) : platform::notificationText(notification.alertBody);
   // A notification with a sound is the wake alarm: it rings until answered.
   if (!notification.soundName.empty()) {
     ring(notification, text);
@@ -187,7 +188,8 @@ void NotificationPresenter::notifyAlarm(quint64 ring, const QStringList& capabil
   const QString body = alarmText();
   QStringList actions;
   if (capabilities.contains(QStringLiteral("actions"))) {
-    const QString goTo = ringing_->alertAction.empty() ? tr("Go To App") : platform::notificationText(ringing_->alertAction);
+    const QString goTo =
+        ringing_->alertAction.empty() ? tr("Go To App") : platform::notificationText(ringing_->alertAction);
     actions << QStringLiteral("default") << goTo << kStopKey << tr("Stop") << kSnoozeKey << snoozeLabel();
   }
   QVariantMap hints = commonHints(kUrgencyCritical);

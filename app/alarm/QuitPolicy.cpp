@@ -91,9 +91,10 @@ void QuitPolicy::tellKeepsRunning() {
                  : next->soundName.empty() ? tr("Bedwise keeps running to ring the reminder at %1.").arg(ringsAt(*next))
                                            : tr("Bedwise keeps running to ring the alarm at %1.").arg(ringsAt(*next));
   body += QLatin1Char(' ');
-  body += trayShown_ && trayShown_()
-              ? tr("To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
-              : tr("To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
+  body +=
+      trayShown_ && trayShown_()
+          ? tr("To quit it, choose Quit Bedwise in its tray menu, press Ctrl+Q in its window, or run: bedwise --quit")
+          : tr("To quit it, open Bedwise and press Ctrl+Q, or run: bedwise --quit");
   presenter_.showInformation(tr("Bedwise keeps running"), body);
 }
 

@@ -28,8 +28,8 @@ RecordLink::RecordLink(RecordConnection connection, QString serviceName, QObject
 
 RecordLink::~RecordLink() = default;
 
-void RecordLink::fetch(const std::string& className, QObject* screen,
-                       const screens::ScreenContext::RecordHandler& show, bool holdTaps, Hold hold) {
+void RecordLink::fetch(const std::string& className, QObject* screen, const screens::ScreenContext::RecordHandler& show,
+                       bool holdTaps, Hold hold) {
   // A screen may ask again before an earlier answer is in (a save's fresh copy, a switch of
   // device): it takes taps again when the last of its fetches has been answered.
   static constexpr char kPending[] = "bedwiseFetchesUnderWay";
@@ -38,23 +38,23 @@ void RecordLink::fetch(const std::string& className, QObject* screen,
     widget->setProperty(kPending, widget->property(kPending).toInt() + 1);
     widget->setEnabled(false);
   }
-  store_->fetchFirstRecordInBackground(
-      className, [guard = QPointer<QObject>(screen), widget, show,
-                  hold = std::move(hold)](const std::shared_ptr<store::StoredObject>& record) {
-        platform::onUiThread(guard, [guard, widget, show, hold, record] {
-          std::function<void()> display = [guard, widget, show, record] {
-            if (!guard) return;
-            if (widget) {
-              const int pending = widget->property(kPending).toInt() - 1;
-              widget->setProperty(kPending, pending);
-              if (pending <= 0) widget->setEnabled(true);
-            }
-            show(record);
-          };
-          if (hold && hold(display)) return;
-          display();
-        });
-      });
+  store_->fetchFirstRecordInBackground(className,
+                                       [guard = QPointer<QObject>(screen), widget, show,
+                                        hold = std::move(hold)](const std::shared_ptr<store::StoredObject>& record) {
+                                         platform::onUiThread(guard, [guard, widget, show, hold, record] {
+                                           std::function<void()> display = [guard, widget, show, record] {
+                                             if (!guard) return;
+                                             if (widget) {
+                                               const int pending = widget->property(kPending).toInt() - 1;
+                                               widget->setProperty(kPending, pending);
+                                               if (pending <= 0) widget->setEnabled(true);
+                                             }
+                                             show(record);
+                                           };
+                                           if (hold && hold(display)) return;
+                                           display();
+                                         });
+                                       });
 }
 
 void RecordLink::showActivityIn(platform::ActivityIndicator* indicator, ServiceBanner* banner) {

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QMessageBox>
+#include <QTimer>
 
-#include "platform/Background.h"
 #include "platform/Alert.h"
+#include "platform/Background.h"
 #include "platform/NotificationTexts.h"
 
 #include "record/SleepRecord.h"
@@ -53,7 +53,8 @@ void AppDelegate::didReceiveLocalNotification(const platform::LocalNotification&
   if (!active) return;
   // It does not block, and closing it has no further effect. A second notification while one is
   // shown gets its own alert.
-  QMessageBox* box = platform::showAlert(window_, tr("Alert"), platform::notificationText(notification.alertBody), tr("OK"));
+  QMessageBox* box =
+      platform::showAlert(window_, tr("Alert"), platform::notificationText(notification.alertBody), tr("OK"));
   connect(box, &QMessageBox::finished, this, &AppDelegate::alertClosed);
   alert_ = box;
 }

@@ -15,11 +15,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "app/window/MainWindow.h"
 #include "files/PrivateFiles.h"
 #include "platform/LogCategories.h"
 #include "platform/RawImage.h"
 #include "platform/Theme.h"
-#include "app/window/MainWindow.h"
 
 namespace bedwise::app::launchframe {
 namespace {

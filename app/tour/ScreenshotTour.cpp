@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "app/Shell.h"
 #include "app/start/AppDelegate.h"
 #include "app/window/MainWindow.h"
-#include "app/Shell.h"
 #include "platform/LogCategories.h"
 
 namespace bedwise::app {

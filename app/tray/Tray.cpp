@@ -33,9 +33,10 @@ Tray::Tray(QWidget& window, HomeScreen home, QObject* parent)
     auto* home = home_();
     const auto wake = home ? home->nextAlarmToSkip() : std::nullopt;
     skip->setEnabled(wake.has_value());
-    skip->setText(wake ? tr("Skip the next alarm (%1 %2)")
-                             .arg(screens::shortDayName(*wake), platform::clocktext::timeOfDay(*wake))
-                       : tr("Skip the next alarm"));
+    skip->setText(
+        wake
+            ? tr("Skip the next alarm (%1 %2)").arg(screens::shortDayName(*wake), platform::clocktext::timeOfDay(*wake))
+            : tr("Skip the next alarm"));
   });
   menu->addSeparator();
   QAction* quit = menu->addAction(tr("Quit Bedwise"));

@@ -41,8 +41,8 @@ QStringList tabBarImages() {
   return names;
 }
 
-std::vector<QAbstractButton*> buildTabButtons(const std::vector<const ScreenRow*>& tabs, QWidget* bar,
-                                              QBoxLayout* row, QButtonGroup* group) {
+std::vector<QAbstractButton*> buildTabButtons(const std::vector<const ScreenRow*>& tabs, QWidget* bar, QBoxLayout* row,
+                                              QButtonGroup* group) {
   std::vector<QAbstractButton*> buttons;
   group->setExclusive(true);
   for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {

@@ -24,8 +24,8 @@ QString tableText(const char* text);
 QStringList tabBarImages();
 
 // A button in `group` (its id the tab's index) and in `row` for each of `tabs`; the first is chosen.
-std::vector<QAbstractButton*> buildTabButtons(const std::vector<const ScreenRow*>& tabs, QWidget* bar,
-                                              QBoxLayout* row, QButtonGroup* group);
+std::vector<QAbstractButton*> buildTabButtons(const std::vector<const ScreenRow*>& tabs, QWidget* bar, QBoxLayout* row,
+                                              QButtonGroup* group);
 
 // The width of `back` with the longest of the screen table's back texts, in the desktop's font
 // and language.

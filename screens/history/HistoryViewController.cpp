@@ -16,9 +16,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
-
-#include "platform/Background.h"
 #include "platform/Alert.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/ClockText.h"
 #include "record/BackupFiles.h"

@@ -9,9 +9,9 @@
 
 #include <ctime>
 
-#include "platform/Background.h"
 #include "platform/Accessibility.h"
 #include "platform/Alert.h"
+#include "platform/Background.h"
 #include "platform/Clock.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/Stepper.h"
@@ -164,7 +164,8 @@ void SettingsViewController::checkButtonPushed() {
         if (count < 0) {
           showValue(ui_->linkStatusLabel, tr("The record server could not be reached; try again."));
         } else if (count == 0) {
-          showValue(ui_->linkStatusLabel, tr("No schedule was found for that code. Check the code on the other device."));
+          showValue(ui_->linkStatusLabel,
+                    tr("No schedule was found for that code. Check the code on the other device."));
         } else {
           showValue(ui_->linkStatusLabel, tr("A schedule was found for that code."));
           auto* box = new QMessageBox(

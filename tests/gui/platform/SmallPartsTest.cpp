@@ -12,8 +12,8 @@
 
 #include "LocalTime.h"
 #include "platform/ActivityIndicator.h"
-#include "platform/Background.h"
 #include "platform/Alert.h"
+#include "platform/Background.h"
 #include "platform/OpenUrl.h"
 #include "platform/TimePicker.h"
 #include "tests/support/WaitFor.h"

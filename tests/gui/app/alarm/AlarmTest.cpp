@@ -16,9 +16,9 @@
 #include "ScreenFixture.h"
 #include "TestNotificationServer.h"
 #include "WaitFor.h"
+#include "app/alarm/NotificationPresenter.h"
 #include "app/start/AppDelegate.h"
 #include "app/window/MainWindow.h"
-#include "app/alarm/NotificationPresenter.h"
 #include "platform/NotificationScheduler.h"
 
 namespace bedwise::app {

@@ -13,10 +13,10 @@
 
 #include "LocalTime.h"
 #include "ScreenFixture.h"
+#include "app/Shell.h"
+#include "app/alarm/NotificationPresenter.h"
 #include "app/start/AppDelegate.h"
 #include "app/window/MainWindow.h"
-#include "app/alarm/NotificationPresenter.h"
-#include "app/Shell.h"
 #include "platform/NotificationScheduler.h"
 #include "screens/home/ViewController.h"
 #include "tests/support/WaitFor.h"

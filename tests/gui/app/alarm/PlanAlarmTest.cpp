@@ -8,9 +8,9 @@
 
 #include "LocalTime.h"
 #include "WaitFor.h"
-#include "app/window/MainWindow.h"
-#include "app/alarm/NotificationPresenter.h"
 #include "app/Shell.h"
+#include "app/alarm/NotificationPresenter.h"
+#include "app/window/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"
 #include "record/WeekPlan.h"

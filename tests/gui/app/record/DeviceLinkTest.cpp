@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 
 #include "WaitFor.h"
-#include "app/window/MainWindow.h"
 #include "app/Shell.h"
+#include "app/window/MainWindow.h"
 #include "platform/Stepper.h"
 #include "record/DeviceCode.h"
 #include "record/SleepRecord.h"

@@ -21,10 +21,10 @@
 #include <sys/stat.h>
 
 #include "LocalTime.h"
+#include "app/Shell.h"
 #include "app/start/DeploymentSettings.h"
 #include "app/start/LaunchFrame.h"
 #include "app/window/MainWindow.h"
-#include "app/Shell.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"
