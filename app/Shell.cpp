@@ -284,10 +284,7 @@ QMessageBox* Shell::quitQuestion() const { return quitPolicy_ ? quitPolicy_->que
 
 QString Shell::unsavedChangesText() const { return link_ ? link_->unsavedChangesText() : QString(); }
 
-const QString& Shell::lostChanges() const {
-  static const QString none;
-  return link_ ? link_->lostChanges() : none;
-}
+QString Shell::lostChanges() const { return link_ ? link_->lostChanges() : QString(); }
 
 bool Shell::finishSaves(int limitMs) {
   QElapsedTimer waited;

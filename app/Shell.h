@@ -81,7 +81,7 @@ class Shell : public QObject {
   // Waits up to `limitMs` for the saves still running, so the last change reaches the service.
   // False when some were still running at the limit; lostChanges() then says what is lost.
   bool finishSaves(int limitMs);
-  const QString& lostChanges() const;
+  QString lostChanges() const;
   // What the saves still queued or under way would have stored, in the person's words; empty when
   // nothing is pending.
   QString unsavedChangesText() const;
