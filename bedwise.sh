@@ -18,7 +18,7 @@ RUN_PACKAGES=(build-essential cmake pkg-config ccache
 TEST_PACKAGES=(git googletest libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev sqlite3
   xvfb xauth imagemagick dbus-x11 dbus-daemon fonts-dejavu-core
   postgresql nodejs wrk openssl nginx-light
-  dpkg-dev file lintian appstream desktop-file-utils clang-format clang-tidy man-db)
+  dpkg-dev file lintian appstream desktop-file-utils clang-format clang-tidy clazy man-db)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -83,8 +83,9 @@ case "$cmd" in
     install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${npm[@]}"
     configure "$BUILD" -DBEDWISE_BUILD_TESTS=ON -DBEDWISE_BUILD_BENCH=ON
     cmake --build "$BUILD" -j "$JOBS"
-    # The tree's habits: every file as .clang-format writes it; clang-tidy on the core and on what
-    # changed since main.
+    # The tree's habits: every file as .clang-format writes it; clang-tidy and clazy over the
+    # sources, each file read again only when it or what it includes changed (the verdicts are kept
+    # in the build directory).
     echo "== style"
     JOBS=$JOBS scripts/check-style.sh "$BUILD"
     # The pure C++ core again under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -122,7 +122,7 @@ QSize AnimatedImageView::minimumSizeHint() const { return {16, 16}; }
 
 void AnimatedImageView::paintEvent(QPaintEvent* event) {
   // The frame only: the picture is drawn here, scaled to fit, instead of QLabel's own drawing.
-  QFrame::paintEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+  QFrame::paintEvent(event);  // NOLINT(bugprone-parent-virtual-call) clazy:exclude=skipped-base-method
   if (pixmap_.isNull()) return;
   // Fit the picture inside the view, keeping its proportions; never blow it up past its size.
   const QRect area = contentsRect();

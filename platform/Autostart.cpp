@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include "platform/AtomicFile.h"
 
 namespace bedwise::platform::autostart {
@@ -17,10 +19,10 @@ QString execArgument(const QString& argument) {
   escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
   static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
   bool quote = escaped.isEmpty();
-  for (const QChar c : escaped) quote = quote || reserved.contains(c);
+  for (const QChar c : std::as_const(escaped)) quote = quote || reserved.contains(c);
   if (!quote) return escaped;
   QString out = QStringLiteral("\"");
-  for (const QChar c : escaped) {
+  for (const QChar c : std::as_const(escaped)) {
     if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
       out += QLatin1Char('\\');
     out += c;

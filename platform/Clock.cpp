@@ -75,7 +75,7 @@ class SystemClock::JumpCheck {
     // To the second: cheap for the system to wake for. A test's short check keeps its interval.
     timer_.setTimerType(interval >= Millis{1000} ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
     timer_.setInterval(static_cast<int>(interval.count()));
-    QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });
   }
 
   void start() {
@@ -131,7 +131,7 @@ Clock::TimerId SystemClock::start(Millis interval, bool repeating, std::function
   timer->setTimerType(Qt::PreciseTimer);
   timer->setSingleShot(!repeating);
   timer->setInterval(static_cast<int>(interval.count()));
-  QObject::connect(timer.get(), &QTimer::timeout, [this, id, repeating, fn = std::move(fn)]() {
+  QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, id, repeating, fn = std::move(fn)]() {
     if (!repeating) {
       // The timer (and this lambda) must outlive the call: hand it to the event loop to delete.
       auto node = timers_.extract(id);

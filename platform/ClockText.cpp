@@ -52,7 +52,8 @@ QString hourMark(int hour, const QLocale& locale) {
   if (!twelveHour(locale)) return timeOfDay(t, locale);
   // "10 PM": the locale's hour and marker, without the minutes.
   QString format = timeFormat(locale);
-  format.remove(QRegularExpression(QStringLiteral("[:.]?mm?")));
+  static const QRegularExpression minutes(QStringLiteral("[:.]?mm?"));
+  format.remove(minutes);
   return locale.toString(t, format.simplified());
 }
 

@@ -120,10 +120,8 @@ std::optional<QImage> takeDecoded(const QString& file, qreal ratio) {
   Decoded& d = decoded();
   std::unique_lock lock(d.mutex);
   d.done.wait(lock, [&] { return !d.pending.contains(file); });
-  const auto it = d.images.find(file);
-  if (it == d.images.end()) return std::nullopt;
-  QImage image = std::move(*it);
-  d.images.erase(it);
+  if (!d.images.contains(file)) return std::nullopt;
+  QImage image = d.images.take(file);
   if (d.ratio != ratio) return std::nullopt;  // the screen changed meanwhile
   return image;
 }

@@ -121,7 +121,8 @@ struct NotificationScheduler::Impl {
       return setAside("unknown layout");
     std::vector<LocalNotification> read;
     std::set<std::string> ids;
-    for (const QJsonValue v : root.value("notifications").toArray()) {
+    const QJsonArray entries = root.value("notifications").toArray();
+    for (const auto& v : entries) {
       LocalNotification n;
       if (!fromJson(v, &n) || !ids.insert(n.id).second) return setAside("a malformed entry");
       read.push_back(std::move(n));

@@ -115,7 +115,7 @@ std::optional<uint> portalNumber(QDBusPendingCall pending) {
   pending.waitForFinished();
   const QDBusMessage reply = pending.reply();
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-  QVariant v = reply.arguments().first();
+  QVariant v = reply.arguments().constFirst();
   while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
     v = v.value<QDBusVariant>().variant();
   bool ok = false;
