@@ -32,8 +32,8 @@ void LearnMoreViewController::viewDidLoad() {
   ui_->bedImage->setImageName(QStringLiteral("graphic25.png"));
   ui_->bedImage->setAccessibleDescription(tr("Picture for %1 percent").arg(50));
   const int index = static_cast<int>(50 * ((kEntries - 1) / 100.0));
-  showValue(ui_->symptomLabel, makeSymptomArray()[index]);
-  showValue(ui_->symptomExplanation, makeExplanationArray()[index]);
+  showValue(ui_->symptomLabel, makeSymptomArray().at(index));
+  showValue(ui_->symptomExplanation, makeExplanationArray().at(index));
   const QUrl article(context_.articleAddress);
   //: Under the article button: where it leads and the setting that changes it
   showValue(ui_->articleNote, tr("Opens %1 in your browser. Another page can be set as article-url in "
