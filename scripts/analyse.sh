@@ -26,8 +26,11 @@ REPORT_ONLY_DIRS=(app/)
 #   qproperty-without-notify   a NOTIFY signal serves QML's bindings; the tree has no QML, and the
 #                              widgets' properties are read when asked (by assistive technology,
 #                              by tests), never bound
+#   non-pod-global-static      the tree's file-scope constants are QStrings made by QStringLiteral
+#                              (and small tables of them): each points at static data, so the
+#                              start-up cost the check guards against is nothing here
 # Its findings count in the tree's own headers (the header filter), never in Qt's.
-CLAZY_CHECKS=level1,no-qproperty-without-notify
+CLAZY_CHECKS=level1,no-qproperty-without-notify,no-non-pod-global-static
 HEADER_FILTER='/(app|bench|config|files|logging|platform|record|screens|service|store|time|wire|tests)/'
 
 # The cache key of one file for one tool, or nothing when the build's dependency file cannot be

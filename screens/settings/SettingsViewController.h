@@ -46,6 +46,8 @@ class SettingsViewController : public QWidget, public Screen {
   AlarmSoundPanel* alarmSoundPanel() const { return alarmSound_; }
   // Blocks until the last save has reached the store.
   void waitForSaves() override;
+  // The question asked before switching, while it is open.
+  QMessageBox* confirmation() const { return confirmation_; }
 
  public slots:
   void autoSleep();
@@ -64,8 +66,6 @@ class SettingsViewController : public QWidget, public Screen {
   void checkButtonPushed();
   // Switches this device to the record of the device with this identifier, keeping its own.
   void useDevice(const QString& identifier);
-  // The question asked before switching, while it is open.
-  QMessageBox* confirmation() const { return confirmation_; }
 
  signals:
   void deviceCheckFinished();
