@@ -155,7 +155,7 @@ void SettingsViewController::checkButtonPushed() {
   ui_->checkButton->setEnabled(false);
   showValue(ui_->linkStatusLabel, tr("Looking for that schedule…"));
   store::RecordStore* store = context_.store;
-  const std::string id = *identifier;
+  const std::string& id = *identifier;
   platform::runInBackground(
       this, [store, id] { return store->countRecords(record::classNameForVendorIdentifier(id)); },
       [this, id](std::int64_t count) {
