@@ -17,10 +17,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-# Findings in translation units under these folders are listed but do not fail the run. app/ is
-# being reorganised; its findings are collected and mended after that lands, and then this list
-# is emptied.
-REPORT_ONLY_DIRS=(app/)
+# Findings in translation units under these folders are listed but do not fail the run (for a
+# folder while its findings are being mended); none now.
+REPORT_ONLY_DIRS=()
 
 # clazy: the manual's level 0 and level 1 (checks that are almost never wrong), less:
 #   qproperty-without-notify   a NOTIFY signal serves QML's bindings; the tree has no QML, and the

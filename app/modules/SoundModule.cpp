@@ -14,7 +14,7 @@ class EffectPlayer final : public bedwise::app::SoundPlayer {
     effect_.setVolume(0.9f);
     loop_.setVolume(0.9f);
     // The rising part ended by itself: the sound goes on at full, already loaded.
-    QObject::connect(&effect_, &QSoundEffect::playingChanged, [this] {
+    QObject::connect(&effect_, &QSoundEffect::playingChanged, &effect_, [this] {
       if (!effect_.isPlaying() && rising_) {
         rising_ = false;
         loop_.play();
