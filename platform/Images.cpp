@@ -15,10 +15,13 @@
 
 #include "platform/RawImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace bedwise::platform {
 
@@ -100,7 +103,28 @@ QImage decode(const QString& file, qreal ratio) {
 
 qreal screenRatio() { return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; }
 
-// Images decoded ahead on another thread, by file name, until imageNamed() takes them.
+// Whether the named picture is shown with its lightness turned over in this design.
+bool turnsIn(ThemeKind kind, const QString& name) { return !isDark(kind) && !keepsColoursInEveryDesign(name); }
+
+ThemeKind designInForce() { return ThemeManager::current() ? ThemeManager::current()->kind() : ThemeKind::Night; }
+
+// What a picture is kept under, decoded ahead and in the pixmap cache: its file, and whether it
+// is turned over for a light design.
+QString keyOf(const QString& file, bool turned) {
+  return QString::fromLatin1(kImagePrefix) + QLatin1Char(':') + file + (turned ? QStringLiteral(":light") : QString());
+}
+
+// The picture as the design shows it, keeping the pixel ratio of its drawing.
+QImage inDesign(QImage image, bool turned, ThemeKind kind) {
+  if (!turned || image.isNull()) return image;
+  const qreal ratio = image.devicePixelRatio();
+  image = imageForDesign(image, kind);
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+// Images decoded ahead on another thread, by key (keyOf), until imageNamed() takes them. Turned
+// over there too when the design asks for it: that is most of a light design's cost of a picture.
 struct Decoded {
   std::mutex mutex;
   std::condition_variable done;
@@ -115,21 +139,21 @@ Decoded& decoded() {
   return *d;
 }
 
-// The image decoded ahead for `file`, if one was asked for; waits while it is being decoded.
-std::optional<QImage> takeDecoded(const QString& file, qreal ratio) {
+// The image decoded ahead under `key`, if one was asked for; waits while it is being decoded.
+std::optional<QImage> takeDecoded(const QString& key, qreal ratio) {
   Decoded& d = decoded();
   std::unique_lock lock(d.mutex);
-  d.done.wait(lock, [&] { return !d.pending.contains(file); });
-  if (!d.images.contains(file)) return std::nullopt;
-  QImage image = d.images.take(file);
+  d.done.wait(lock, [&] { return !d.pending.contains(key); });
+  if (!d.images.contains(key)) return std::nullopt;
+  QImage image = d.images.take(key);
   if (d.ratio != ratio) return std::nullopt;  // the screen changed meanwhile
   return image;
 }
 
-QPixmap load(const QString& file) {
+QPixmap load(const QString& file, bool turned, ThemeKind kind) {
   const qreal ratio = screenRatio();
-  std::optional<QImage> image = takeDecoded(file, ratio);
-  if (!image) image = decode(file, ratio);
+  std::optional<QImage> image = takeDecoded(keyOf(file, turned), ratio);
+  if (!image) image = inDesign(decode(file, ratio), turned, kind);
   return QPixmap::fromImage(std::move(*image));
 }
 
@@ -138,36 +162,65 @@ QPixmap load(const QString& file) {
 void startDecodingImages(const QStringList& names) {
   ensureSearchPaths();
   Decoded& d = decoded();
-  QStringList files;
+  struct Wanted {
+    QString file;
+    bool turned;
+    QString key;
+  };
+  std::vector<Wanted> wanted;
+  const ThemeKind kind = designInForce();
   {
     std::lock_guard lock(d.mutex);
     d.ratio = screenRatio();
     for (const QString& name : names) {
       if (!isPlainName(name)) continue;
       const QString file = fileNameOf(name);
-      if (d.pending.contains(file) || d.images.contains(file)) continue;
-      d.pending.insert(file);
-      files << file;
+      const bool turned = turnsIn(kind, name);
+      QString key = keyOf(file, turned);
+      if (d.pending.contains(key) || d.images.contains(key)) continue;
+      d.pending.insert(key);
+      wanted.push_back({file, turned, std::move(key)});
     }
   }
-  if (files.isEmpty()) return;
-  std::thread([files, ratio = d.ratio] {
+  if (wanted.empty()) return;
+  std::thread([wanted = std::move(wanted), ratio = d.ratio, kind] {
     Decoded& d = decoded();
-    for (const QString& file : files) {
+    for (const Wanted& w : wanted) {
       // In the form a pixmap keeps on the raster screens, so taking it costs no conversion.
-      QImage image = decode(file, ratio);
+      QImage image = inDesign(decode(w.file, ratio), w.turned, kind);
       if (image.hasAlphaChannel()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
       std::lock_guard lock(d.mutex);
-      d.images.insert(file, image);
-      d.pending.remove(file);
+      d.images.insert(w.key, image);
+      d.pending.remove(w.key);
       d.done.notify_all();
     }
   }).detach();
 }
 
 bool keepsColoursInEveryDesign(const QString& name) {
-  // Shown on grounds that stay dark in every design: sleep mode's moon, the set-up logo's plate.
-  return name.startsWith(QLatin1String("Logo-white")) || name.startsWith(QLatin1String("setup-logo"));
+  // Shown on grounds that stay dark in every design: sleep mode's moon, the set-up logo's plate;
+  // and the application's icon, which the desktop shows on its own ground.
+  return name.startsWith(QLatin1String("Logo-white")) || name.startsWith(QLatin1String("setup-logo")) ||
+         name.startsWith(QLatin1String("bedwise-"));
+}
+
+QRgb lightnessTurnedOver(QRgb pixel) {
+  // In HSL each channel is the lightness plus the chroma times a share that depends on the hue
+  // alone, and the chroma is the saturation times (1 - |2L - 1|). Keeping hue and saturation, a
+  // new lightness scales every channel's distance from the lightness by the ratio of the chromas.
+  const float r = static_cast<float>(qRed(pixel)) / 255.0f;
+  const float g = static_cast<float>(qGreen(pixel)) / 255.0f;
+  const float b = static_cast<float>(qBlue(pixel)) / 255.0f;
+  const float hi = std::max({r, g, b});
+  const float lo = std::min({r, g, b});
+  const float lightness = (hi + lo) / 2.0f;
+  const float turned = 1.0f - lightness * 0.85f;
+  const float room = 1.0f - std::abs(2.0f * lightness - 1.0f);  // > 0 whenever hi > lo
+  const float scale = hi > lo ? (1.0f - std::abs(2.0f * turned - 1.0f)) / room : 0.0f;
+  const auto channel = [&](float c) {
+    return std::clamp(static_cast<int>(std::lround((turned + (c - lightness) * scale) * 255.0f)), 0, 255);
+  };
+  return qRgba(channel(r), channel(g), channel(b), qAlpha(pixel));
 }
 
 QImage imageForDesign(const QImage& night, ThemeKind kind) {
@@ -178,10 +231,7 @@ QImage imageForDesign(const QImage& night, ThemeKind kind) {
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      QColor c = QColor::fromRgba(row[x]).toHsl();
-      c.setHslF(c.hslHueF(), c.hslSaturationF(), 1.0f - c.lightnessF() * 0.85f, c.alphaF());
-      row[x] = c.rgba();
+      if (qAlpha(row[x]) != 0) row[x] = lightnessTurnedOver(row[x]);
     }
   }
   return image;
@@ -197,21 +247,15 @@ QPixmap imageNamed(const QString& name) {
   if (!isPlainName(name)) return {};
   const QString file = fileNameOf(name);
   if (misses().contains(file)) return {};
-  const ThemeKind kind = ThemeManager::current() ? ThemeManager::current()->kind() : ThemeKind::Night;
-  const bool turned = !isDark(kind) && !keepsColoursInEveryDesign(name);
-  const QString key =
-      QString::fromLatin1(kImagePrefix) + QLatin1Char(':') + file + (turned ? QStringLiteral(":light") : QString());
+  const ThemeKind kind = designInForce();
+  const bool turned = turnsIn(kind, name);
+  const QString key = keyOf(file, turned);
   QPixmap pixmap;
   if (QPixmapCache::find(key, &pixmap)) return pixmap;
-  pixmap = load(file);
+  pixmap = load(file, turned, kind);
   if (pixmap.isNull()) {
     misses().insert(file);
     return {};
-  }
-  if (turned) {
-    const qreal ratio = pixmap.devicePixelRatio();
-    pixmap = QPixmap::fromImage(imageForDesign(pixmap.toImage(), kind));
-    pixmap.setDevicePixelRatio(ratio);
   }
   QPixmapCache::insert(key, pixmap);
   return pixmap;

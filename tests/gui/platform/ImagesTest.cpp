@@ -6,6 +6,10 @@
 #include "TestImages.h"
 #include "platform/Images.h"
 #include "platform/RawImage.h"
+#include "platform/Theme.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace bedwise::platform {
 namespace {
@@ -60,6 +64,61 @@ TEST(Images, DecodedAheadAreTheSamePicturesAndFollowANewSearchPath) {
   testing::TestImages first;
   first.add("aheadGreen.png", Qt::yellow);
   EXPECT_EQ(imageNamed("aheadGreen").toImage().pixelColor(1, 1), QColor(Qt::yellow));
+}
+
+// A light design turns each pixel's HSL lightness L into 1 - 0.85 L, keeping hue, saturation and
+// alpha: checked against QColor's own HSL over a sweep of colours, greys and edges included.
+TEST(Images, ALightDesignTurnsLightnessOverAsHslDoes) {
+  QImage night(16 * 16, 17, QImage::Format_ARGB32);
+  for (int y = 0; y < night.height(); ++y)
+    for (int x = 0; x < night.width(); ++x)
+      night.setPixel(x, y, qRgba(17 * (x % 16), 17 * (x / 16), 15 * y, y == 3 ? 0 : 255 - 5 * y));
+  EXPECT_EQ(imageForDesign(night, ThemeKind::Night), night);
+  EXPECT_EQ(imageForDesign(night, ThemeKind::NightContrast), night);
+  for (ThemeKind light : {ThemeKind::Day, ThemeKind::DayContrast}) {
+    const QImage day = imageForDesign(night, light);
+    ASSERT_EQ(day.size(), night.size());
+    int worst = 0;
+    for (int y = 0; y < night.height(); ++y)
+      for (int x = 0; x < night.width(); ++x) {
+        const QRgb in = night.pixel(x, y);
+        const QRgb out = day.pixel(x, y);
+        if (qAlpha(in) == 0) {
+          EXPECT_EQ(out, in);  // nothing drawn there stays so
+          continue;
+        }
+        QColor want = QColor::fromRgba(in).toHsl();
+        want.setHslF(want.hslHueF(), want.hslSaturationF(), 1.0f - want.lightnessF() * 0.85f, want.alphaF());
+        const QRgb w = want.rgba();
+        EXPECT_EQ(qAlpha(out), qAlpha(in));
+        worst = std::max(
+            {worst, std::abs(qRed(out) - qRed(w)), std::abs(qGreen(out) - qGreen(w)), std::abs(qBlue(out) - qBlue(w))});
+      }
+    EXPECT_LE(worst, 1) << "a channel differs from HSL by more than rounding";
+  }
+}
+
+// In a light design a picture decoded ahead is turned once, as one loaded when asked for; the
+// application's icon is shown by the desktop on its own ground and keeps its colours.
+TEST(Images, ALightDesignTurnsPicturesDecodedAheadOnceAndLeavesTheIconAlone) {
+  qputenv("BEDWISE_THEME", "day");
+  ThemeManager themes(QString{});
+  themes.start();
+  qunsetenv("BEDWISE_THEME");
+  ASSERT_EQ(themes.kind(), ThemeKind::Day);
+  testing::TestImages images;
+  const QColor drawn(40, 90, 200);
+  images.add("dayAhead.png", drawn);
+  images.add("dayLater.png", drawn);
+  images.add("bedwise-48.png", drawn);
+  const QColor turned =
+      QColor::fromRgba(imageForDesign(QImage(images.dir.filePath("dayAhead.png")), ThemeKind::Day).pixel(1, 1));
+  ASSERT_NE(turned, drawn);
+
+  startDecodingImages({"dayAhead", "bedwise-48"});
+  EXPECT_EQ(imageNamed("dayAhead").toImage().pixelColor(1, 1), turned);
+  EXPECT_EQ(imageNamed("dayLater").toImage().pixelColor(1, 1), turned);
+  EXPECT_EQ(imageNamed("bedwise-48").toImage().pixelColor(1, 1), drawn);
 }
 
 QImage translucentPicture() {
