@@ -19,6 +19,7 @@
 #include "app/window/MainWindow.h"
 #include "app/window/ServiceBanner.h"
 #include "platform/Autostart.h"
+#include "platform/Background.h"
 #include "platform/Images.h"
 #include "platform/LogCategories.h"
 #include "platform/NotificationScheduler.h"
@@ -61,6 +62,9 @@ Shell::~Shell() {
 }
 
 bool Shell::start(QString* error) {
+  // The view the last start ended in, read with the kept frame.
+  if (kept_.valid())
+    if (QString view = kept_.get().homeView; !view.isEmpty()) context_.firstHomeView = std::move(view);
   prepare();
   window_ = std::make_unique<MainWindow>(context_);
   return finishStart(error);
@@ -69,7 +73,8 @@ bool Shell::start(QString* error) {
 bool Shell::startBehindLaunchFrame(QString* error) {
   keepsLaunchFrames_ = true;
   if (background_) return start(error);
-  QImage frame = launchframe::forThisStart(kept_, launchframe::pathIn(settings_.dataDirectory));
+  context_.firstHomeView = screens::ViewController::viewName(screens::ViewController::View::SetUp);
+  QImage frame = launchframe::forThisStart(kept_, settings_.dataDirectory, &context_.firstHomeView);
   if (frame.isNull()) return start(error);
   prepare();
   window_ = std::make_unique<MainWindow>(context_, std::move(frame));
@@ -98,6 +103,14 @@ void Shell::prepare() {
   context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
   context_.dataDirectory = settings_.dataDirectory;
   context_.sharedServer = !settings_.usesEmbeddedService();
+  // None kept (a first start, or one before views were kept): the set-up's, as the layout has it.
+  if (!screens::ViewController::viewNamed(context_.firstHomeView))
+    context_.firstHomeView = screens::ViewController::viewName(screens::ViewController::View::SetUp);
+  keptHomeView_ = firstFrameView_ = context_.firstHomeView;
+  context_.homeViewShown = [this](const QString& view) {
+    context_.firstHomeView = view;  // a home screen made again lays it out too
+    keepHomeView(view);
+  };
   context_.recordReplaced = [this] {
     if (window_) window_->reloadHomeScreen();
   };
@@ -228,13 +241,27 @@ bool Shell::holdForFirstFrame(std::function<void()>& display) {
   return true;
 }
 
+void Shell::keepHomeView(const QString& view) {
+  wantedHomeView_ = view;
+  if (writingHomeView_ || view == keptHomeView_) return;
+  // One write at a time, in the background; the view asked for meanwhile is written after it.
+  writingHomeView_ = true;
+  platform::runInBackground(
+      this, [dir = settings_.dataDirectory, view] { return launchframe::writeHomeView(dir, view) ? view : QString(); },
+      [this](const QString& written) {
+        writingHomeView_ = false;
+        if (!written.isEmpty()) keptHomeView_ = written;
+        if (wantedHomeView_ != keptHomeView_ && !written.isEmpty()) keepHomeView(wantedHomeView_);
+      });
+}
+
 void Shell::finishStartup() {
   if (startupFinished_) return;
   startupFinished_ = true;
   // The first frame as it was painted, for the next start.
   if (keepsLaunchFrames_)
-    launchFrameWrite_ =
-        launchframe::keepInBackground(launchframe::pathIn(settings_.dataDirectory), window_->takeFirstFrame());
+    launchFrameWrite_ = launchframe::keepInBackground(launchframe::pathIn(settings_.dataDirectory),
+                                                      window_->takeFirstFrame(), firstFrameView_);
   // The window's icon follows the first frame: decoded on another thread while what was held
   // for the frame is shown.
   platform::startDecodingImages(applicationIconImages());

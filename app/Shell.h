@@ -137,6 +137,12 @@ class Shell : public QObject {
   bool keepsLaunchFrames_ = false;
   std::future<launchframe::Kept> kept_;
   std::future<void> launchFrameWrite_;
+  // The home screen's view as kept in the data directory for the next start, and as last shown.
+  void keepHomeView(const QString& view);
+  QString keptHomeView_;
+  QString firstFrameView_;  // the view the first frame laid out
+  QString wantedHomeView_;
+  bool writingHomeView_ = false;
 };
 
 }  // namespace bedwise::app

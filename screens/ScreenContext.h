@@ -32,6 +32,10 @@ struct ScreenContext {
   std::function<void(const QUrl&)> openUrl;  // opens an address in the desktop's browser
   QString dataDirectory;                     // where backups and the device identity file are kept
   bool sharedServer = false;                 // the record lives on a remote server other devices can reach
+  // The home screen's view ("set-up", "tonight" or "sleep") to lay out before its record is known,
+  // and whom it tells each view a record has it show; either may be empty.
+  QString firstHomeView;
+  std::function<void(const QString& view)> homeViewShown;
   // The record under the screens was replaced (an import, another device's record): screens that
   // hold a copy load again. May be empty.
   std::function<void()> recordReplaced;

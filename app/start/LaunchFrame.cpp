@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -83,12 +84,49 @@ QString look(const QStringList& parts) {
   return line;
 }
 
-QString currentLook(qreal ratio) {
+QString currentLook(qreal ratio, const QString& homeView) {
   const auto* theme = platform::ThemeManager::current();
   return look({QStringLiteral(BEDWISE_VERSION), theme ? platform::themeKindName(theme->kind()) : QStringLiteral("-"),
                theme ? QString::number(theme->fontPt(), 'g', 6) : QStringLiteral("-"), QApplication::font().toString(),
                QLocale().name(), QLocale().uiLanguages().join(QLatin1Char(',')), QGuiApplication::platformName(),
-               QString::number(ratio, 'g', 6)});
+               QString::number(ratio, 'g', 6), homeView});
+}
+
+namespace {
+
+// A view's name is a short word; anything longer is not ours.
+constexpr std::size_t kMostHomeViewBytes = 32;
+
+QString homeViewPath(const QString& dataDirectory) {
+  return QDir(dataDirectory).filePath(QLatin1String(kHomeViewFileName));
+}
+
+bool isViewName(const QString& view) {
+  return !view.isEmpty() && view.size() <= static_cast<qsizetype>(kMostHomeViewBytes) &&
+         std::all_of(view.begin(), view.end(), [](QChar c) { return (c >= u'a' && c <= u'z') || c == u'-'; });
+}
+
+}  // namespace
+
+QString readHomeView(const QString& dataDirectory) {
+  const files::FileRead read =
+      files::readPrivateFile(QFile::encodeName(homeViewPath(dataDirectory)).toStdString(), kMostHomeViewBytes);
+  if (read.status == files::ReadStatus::Refused)
+    qCWarning(lcUi).noquote() << "No home view kept:" << QString::fromStdString(read.error);
+  if (!read.ok()) return {};
+  const QString view = QString::fromUtf8(read.bytes).trimmed();
+  return isViewName(view) ? view : QString();
+}
+
+bool writeHomeView(const QString& dataDirectory, const QString& view) {
+  if (!isViewName(view)) return false;
+  std::string error;
+  const QByteArray bytes = view.toUtf8() + '\n';
+  if (files::writeFileAtomically(QFile::encodeName(homeViewPath(dataDirectory)).toStdString(),
+                                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), &error))
+    return true;
+  qCWarning(lcUi).noquote() << "The home screen's view was not kept:" << QString::fromStdString(error);
+  return false;
 }
 
 namespace {
@@ -183,17 +221,18 @@ bool keep(const QString& path, const QString& look, const QImage& frame) {
   return write(path, look, pixels);
 }
 
-QImage forThisStart(std::future<Kept>& kept, const QString& path) {
+QImage forThisStart(std::future<Kept>& kept, const QString& dataDirectory, QString* homeView) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-  const QString look = currentLook(ratio);
   QImage frame;
   if (kept.valid()) {
     Kept got = kept.get();
-    if (got.look == look) frame = std::move(got.frame);
+    if (!got.homeView.isEmpty()) *homeView = got.homeView;
+    if (got.look == currentLook(ratio, *homeView)) frame = std::move(got.frame);
     frame.setDevicePixelRatio(ratio);
   } else {
-    frame = read(path, look, ratio);
+    if (QString view = readHomeView(dataDirectory); !view.isEmpty()) *homeView = std::move(view);
+    frame = read(pathIn(dataDirectory), currentLook(ratio, *homeView), ratio);
   }
   if (frame.isNull()) return frame;
   // A frame kept at a size this screen cannot show whole (another screen, another scale): the
@@ -203,10 +242,10 @@ QImage forThisStart(std::future<Kept>& kept, const QString& path) {
   return frame;
 }
 
-std::future<void> keepInBackground(const QString& path, QImage frame) {
+std::future<void> keepInBackground(const QString& path, QImage frame, const QString& homeView) {
   if (frame.isNull()) return {};
   const qreal ratio = frame.devicePixelRatio();
-  return std::async(std::launch::async, [path, look = currentLook(ratio), frame = std::move(frame)] {
+  return std::async(std::launch::async, [path, look = currentLook(ratio, homeView), frame = std::move(frame)] {
     if (!keep(path, look, frame)) qCWarning(lcUi).noquote() << "cannot keep the window's first frame in" << path;
   });
 }

@@ -29,8 +29,15 @@ QString pathIn(const QString& dataDirectory);
 // The look, from what the first frame's pixels depend on; a line break in a part cannot make a
 // second line.
 QString look(const QStringList& parts);
-// The look of the running application; the screen's pixel ratio is `ratio`.
-QString currentLook(qreal ratio);
+// The look of the running application; the screen's pixel ratio is `ratio`, and the home screen
+// lays out `homeView` (its name, or empty for the set-up's) before its record is known.
+QString currentLook(qreal ratio, const QString& homeView = {});
+
+// The home screen's view last shown for a record, kept beside the frame in the file "home-view":
+// a start lays it out from its first frame. Empty when none is kept or the file holds no view name.
+inline constexpr char kHomeViewFileName[] = "home-view";
+QString readHomeView(const QString& dataDirectory);
+bool writeHomeView(const QString& dataDirectory, const QString& view);
 
 QByteArray encode(const QString& look, const QImage& frame);
 // A null image unless `data` is exactly one launch frame taken in `look`.
@@ -41,6 +48,7 @@ QImage decode(QByteArrayView data, const QString& look);
 struct Kept {
   QString look;
   QImage frame;
+  QString homeView;  // readHomeView(), when read with the frame at the start
 };
 Kept readKept(const QString& path);
 
@@ -54,9 +62,12 @@ bool write(const QString& path, const QString& look, const QImage& frame);
 bool keep(const QString& path, const QString& look, const QImage& frame);
 
 // The frame this start may show at once on the primary screen: the one `kept` read (or, without
-// it, the file at `path`), if it is of the present look and the screen shows it whole; else null.
-QImage forThisStart(std::future<Kept>& kept, const QString& path);
-// keep() on another thread, for a frame just painted; a null frame is none to keep.
-std::future<void> keepInBackground(const QString& path, QImage frame);
+// it, the file in `dataDirectory`), if it is of the present look and the screen shows it whole;
+// else null. `homeView` is part of the look: given the view the home screen lays out first when
+// none is kept, it is set to the one kept (readHomeView()) if there is one.
+QImage forThisStart(std::future<Kept>& kept, const QString& dataDirectory, QString* homeView);
+// keep() on another thread, for a frame just painted with `homeView` laid out; a null frame is none
+// to keep.
+std::future<void> keepInBackground(const QString& path, QImage frame, const QString& homeView);
 
 }  // namespace bedwise::app::launchframe

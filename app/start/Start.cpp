@@ -104,9 +104,10 @@ EarlyWork beginEarlyWork(const DeploymentSettings& settings, const LaunchRequest
   // The window's first frame kept by the last start, read while the application object is made; it
   // is shown if it was taken in the look this start has (see Shell::startBehindLaunchFrame).
   if (!launch.background) {
-    early.keptFrame = std::async(std::launch::async, [path = launchframe::pathIn(settings.dataDirectory)] {
-      launchframe::Kept frame = launchframe::readKept(path);
+    early.keptFrame = std::async(std::launch::async, [dir = settings.dataDirectory] {
+      launchframe::Kept frame = launchframe::readKept(launchframe::pathIn(dir));
       frame.frame.convertTo(QImage::Format_ARGB32_Premultiplied);  // the window's own pixel format
+      frame.homeView = launchframe::readHomeView(dir);
       return frame;
     });
   }

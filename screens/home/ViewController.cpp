@@ -58,6 +58,7 @@ QString stepperLabel(double hours) {
 ViewController::ViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::ViewController>()) {
   ui_->setupUi(this);
+  if (const auto first = viewNamed(context_.firstHomeView)) showView(*first, false);
   platform::setThemedStyleSheet(this, homeStyleSheet());
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
@@ -84,6 +85,31 @@ ViewController::ViewController(ScreenContext& context, QWidget* parent)
 }
 
 QStringList ViewController::layoutImages() { return {QLatin1String(kSetUpLogo)}; }
+
+QString ViewController::viewName(View view) {
+  switch (view) {
+    case View::SetUp: return QStringLiteral("set-up");
+    case View::Tonight: return QStringLiteral("tonight");
+    case View::Sleep: return QStringLiteral("sleep");
+  }
+  return {};
+}
+
+std::optional<ViewController::View> ViewController::viewNamed(QStringView name) {
+  for (View view : {View::SetUp, View::Tonight, View::Sleep})
+    if (name == viewName(view)) return view;
+  return std::nullopt;
+}
+
+void ViewController::showView(View view, bool told) {
+  QWidget* const views[] = {ui_->setUpView, ui_->homeView, ui_->sleepView};
+  QWidget* const shown = views[static_cast<int>(view)];
+  // Hide before showing, so the layout never has to make room for two views at once.
+  for (QWidget* v : views)
+    if (v != shown) v->hide();
+  shown->show();
+  if (told && context_.homeViewShown) context_.homeViewShown(viewName(view));
+}
 
 ViewController::~ViewController() {
   // Timers on the clock call back into this screen; none may outlive it.
@@ -223,12 +249,7 @@ void ViewController::writeHistories(bool bedtimes, bool waketimes) {
   if (user) record::writeHistories(*user, model.histories(), model.kept(), bedtimes, waketimes);
 }
 
-void ViewController::displaySetUpView() {
-  // Hide before showing, so the layout never has to make room for two views at once.
-  ui_->sleepView->hide();
-  ui_->homeView->hide();
-  ui_->setUpView->show();
-}
+void ViewController::displaySetUpView() { showView(View::SetUp, true); }
 
 void ViewController::wantStepperPushed() { showValue(ui_->wantLabel, stepperLabel(ui_->wantStepper->value())); }
 
@@ -289,11 +310,9 @@ void ViewController::displayHomeView() {
   const std::int32_t before = calculatePercentage();
   calculateSleepDebt();
   const std::int32_t after = calculatePercentage();
-  ui_->sleepView->hide();
-  ui_->setUpView->hide();
   // With the pickers closed the time button is the way back to them (after sleep mode, too).
   ui_->timeChooser->closePickers();
-  ui_->homeView->show();
+  showView(View::Tonight, true);
   if (model.bedtimeSet() && model.waketimeSet()) displaySleepAmount();
   displaySleepAndWakeTimes();
   displaySleepDebt();
@@ -591,9 +610,7 @@ void ViewController::resetSleepNowText() {
 }
 
 void ViewController::displaySleepView() {
-  ui_->setUpView->hide();
-  ui_->homeView->hide();
-  ui_->sleepView->show();
+  showView(View::Sleep, true);
   animateSleepBed();
   showValue(ui_->sleepTimeDisplay, getStringFromTime(context_.clock->now()));
   // The night being slept keeps its wake time in entry 13, also after a relaunch in sleep mode: the

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QLabel>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTime>
 #include <QWidget>
 
@@ -41,6 +43,14 @@ class ViewController : public QWidget, public Screen {
   QWidget* widget() override { return this; }
   // The bundled pictures the layout shows before any record is known.
   static QStringList layoutImages();
+
+  // The screen's three views. Before its record is known the screen shows the layout of the view
+  // named by ScreenContext::firstHomeView (the set-up's when none is named), and it tells
+  // ScreenContext::homeViewShown each view a record has it show: a start then comes up in the view
+  // the person last saw, not in the set-up's for a moment.
+  enum class View { SetUp, Tonight, Sleep };
+  static QString viewName(View view);  // "set-up", "tonight", "sleep"
+  static std::optional<View> viewNamed(QStringView name);
   // Called once by the app shell after the launch has made sure the record exists.
   void viewDidLoad() override;
 
@@ -118,6 +128,8 @@ class ViewController : public QWidget, public Screen {
   std::string getUnique() const { return context_.getUnique(); }
 
  private:
+  // Only the given view shows; `told`: a record had it shown.
+  void showView(View view, bool told);
   // After a press that switched views: the focus on `control`, the next step's.
   void focusAfterSwitch(QWidget* control);
   std::shared_ptr<store::StoredObject> user;

@@ -29,7 +29,9 @@
 #include "platform/Clock.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/RawImage.h"
+#include "screens/home/ViewController.h"
 #include "tests/support/WaitFor.h"
+#include "ui_ViewController.h"
 
 namespace bedwise::app {
 namespace {
@@ -127,6 +129,44 @@ TEST(LaunchFrameFile, IsKeptAnewOnlyWhenItDiffers) {
   }
 }
 
+// The home screen's view kept for the next start: a view's name, or nothing.
+TEST(HomeViewFile, HoldsAViewsNameOrReadsAsNone) {
+  QTemporaryDir dir;
+  const QString path = QDir(dir.path()).filePath(QLatin1String(launchframe::kHomeViewFileName));
+  EXPECT_EQ(launchframe::readHomeView(dir.path()), QString()) << "none kept";
+  ASSERT_TRUE(launchframe::writeHomeView(dir.path(), QStringLiteral("tonight")));
+  EXPECT_EQ(launchframe::readHomeView(dir.path()), QStringLiteral("tonight"));
+  EXPECT_FALSE(launchframe::writeHomeView(dir.path(), QStringLiteral("../x"))) << "not a name";
+  EXPECT_EQ(launchframe::readHomeView(dir.path()), QStringLiteral("tonight")) << "the kept one stays";
+
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } odd[] = {
+      {"empty", QByteArray()},
+      {"a path", QByteArray("../../etc/passwd\n")},
+      {"binary", QByteArray("\0\x01\xff", 3)},
+      {"too long", QByteArray(4096, 'a')},
+      {"two words", QByteArray("set up")},
+  };
+  for (const auto& c : odd) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.bytes);
+    file.close();
+    EXPECT_EQ(launchframe::readHomeView(dir.path()), QString()) << c.what;
+  }
+  // A link at the name is not followed.
+  QFile::remove(path);
+  const QString elsewhere = QDir(dir.path()).filePath(QStringLiteral("elsewhere"));
+  QFile out(elsewhere);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write("sleep\n");
+  out.close();
+  ASSERT_TRUE(QFile::link(elsewhere, path));
+  EXPECT_EQ(launchframe::readHomeView(dir.path()), QString());
+}
+
 class LaunchFrameStart : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,7 +178,8 @@ class LaunchFrameStart : public ::testing::Test {
   }
 
   QString framePath() const { return settings.dataDirectory + QStringLiteral("/") + launchframe::kFileName; }
-  QString look() const { return launchframe::currentLook(1.0); }
+  // A first start lays out the set-up view.
+  QString look() const { return launchframe::currentLook(1.0, QStringLiteral("set-up")); }
 
   // A start to its end: the window's first frame is kept when it quits.
   void runOnce() {
@@ -218,6 +259,32 @@ TEST_F(LaunchFrameStart, AFrameOfAnotherLookIsNotShownAndIsReplaced) {
   const QImage kept = launchframe::read(framePath(), look(), 1.0);
   ASSERT_FALSE(kept.isNull());
   EXPECT_NE(kept.pixel(kept.width() / 2, kept.height() / 2), foreign.pixel(0, 0));
+}
+
+// A start lays out the view the last one ended in, from the launch frame on; a frame kept for
+// another view is not shown. The view a record calls for is kept for the next start.
+TEST_F(LaunchFrameStart, AStartLaysOutTheViewTheLastOneEndedInAndKeepsTheOneItShows) {
+  runOnce();  // a first start: the set-up, kept with its frame
+  ASSERT_FALSE(launchframe::read(framePath(), look(), 1.0).isNull());
+  ASSERT_TRUE(launchframe::writeHomeView(settings.dataDirectory, QStringLiteral("tonight")));
+
+  Shell shell(settings);
+  QSignalSpy finished(&shell, &Shell::startupFinished);
+  QString error;
+  ASSERT_TRUE(shell.startBehindLaunchFrame(&error)) << error.toStdString();
+  EXPECT_TRUE(shell.window()->isBuilt()) << "the set-up's frame was shown for the home view";
+  auto* home = qobject_cast<screens::ViewController*>(shell.window()->homeScreen());
+  ASSERT_NE(home, nullptr);
+  EXPECT_FALSE(home->ui().homeView->isHidden()) << "the home view is not laid out";
+  EXPECT_TRUE(home->ui().setUpView->isHidden());
+  ASSERT_TRUE(finished.wait(10000));
+  EXPECT_TRUE(shell.finishSaves(5000));
+  // The record is not set up: it calls for the set-up, which the next start lays out.
+  EXPECT_TRUE(testing::waitFor([&] { return !home->ui().setUpView->isHidden(); }, 5000));
+  EXPECT_TRUE(testing::waitFor(
+      [&] { return launchframe::readHomeView(settings.dataDirectory) == QStringLiteral("set-up"); }, 5000));
+  EXPECT_FALSE(launchframe::read(framePath(), launchframe::currentLook(1.0, QStringLiteral("tonight")), 1.0).isNull())
+      << "this start's first frame, of the home view, was not kept";
 }
 
 TEST_F(LaunchFrameStart, AFailureFoundBehindTheLaunchFrameIsReported) {

@@ -126,6 +126,38 @@ INSTANTIATE_TEST_SUITE_P(Flags, LoadTest,
                                   std::to_string(info.param.isSleeping);
                          });
 
+// Before its record is known the screen lays out the view the last start ended in; the record then
+// decides, and every view a record has it show is told, so the next start lays that one out.
+TEST(FirstLayout, IsTheViewLastSeenUntilTheRecordDecides) {
+  const struct {
+    const char* first;
+    bool setUp;
+    const char* laidOut;  // as shownView() names it
+    const char* shown;
+    const char* told;
+  } cases[] = {
+      {"tonight", false, "home", "set-up", "set-up"},  // the record was reset elsewhere
+      {"sleep", true, "sleep", "home", "tonight"},    {"tonight", true, "home", "home", "tonight"},
+      {"", true, "set-up", "home", "tonight"},         // none kept: the set-up's layout
+      {"../home", true, "set-up", "home", "tonight"},  // not a view's name
+  };
+  for (const auto& c : cases) {
+    HomeHarness home(onMonday(21, 0));
+    if (c.setUp) home.storeSetUpRecord(7.0, 8);
+    std::vector<QString> told;
+    home.fixture.context.firstHomeView = QString::fromLatin1(c.first);
+    home.fixture.context.homeViewShown = [&told](const QString& view) { told.push_back(view); };
+    home.screen = std::make_unique<screens::ViewController>(home.fixture.context);
+    EXPECT_EQ(home.shownView(), c.laidOut) << c.first;
+    EXPECT_TRUE(told.empty()) << "a layout is not a view shown for a record";
+    home.screen->viewDidLoad();
+    EXPECT_EQ(home.shownView(), c.shown) << c.first;
+    ASSERT_FALSE(told.empty()) << c.first;
+    EXPECT_EQ(told.back(), QString::fromLatin1(c.told)) << c.first;
+    for (const QString& name : told) EXPECT_TRUE(screens::ViewController::viewNamed(name)) << name.toStdString();
+  }
+}
+
 // The debt text truncates toward zero. In sleep mode the screen holds the stored balance as loaded.
 struct DebtTextCase {
   float debt;
