@@ -1,5 +1,7 @@
 #include "service/ServerLog.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,13 +123,61 @@ bool stderrIsJournal(const char* journalStream) {
 
 logging::Level ServerLogSink::threshold(logging::Category c) const { return thresholds_[static_cast<std::size_t>(c)]; }
 
+ServerLogSink::ServerLogSink(LogThresholds thresholds, bool journal, std::FILE* out)
+    : thresholds_(thresholds), journal_(journal), out_(out), flusher_([this] { flushLater(); }) {}
+
+ServerLogSink::~ServerLogSink() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  flusher_.join();
+  flush();
+}
+
 void ServerLogSink::write(logging::Category c, logging::Level l, std::string_view message) {
   const auto now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   const std::string line = formatLogLine(c, l, message, journal_, now.count());
-  // One write per line: the lines of several threads never interleave.
-  std::fwrite(line.data(), 1, line.size(), out_);
+  bool atOnce = false;
+  {
+    std::lock_guard lock(mutex_);
+    const bool wasEmpty = buffer_.empty();
+    buffer_ += line;
+    atOnce = l >= logging::Level::Warning || buffer_.size() >= kMostBuffered;
+    if (!atOnce && wasEmpty) wake_.notify_one();
+  }
+  if (atOnce) flush();
+}
+
+void ServerLogSink::flush() {
+  std::lock_guard out(outMutex_);
+  std::string lines;
+  {
+    std::lock_guard lock(mutex_);
+    lines.swap(buffer_);
+  }
+  if (lines.empty()) return;
+  std::fwrite(lines.data(), 1, lines.size(), out_);
   std::fflush(out_);
+}
+
+void ServerLogSink::flushLater() {
+  // The process's signals are waited for by its main thread, never taken here.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    wake_.wait(lock, [this] { return stopping_ || !buffer_.empty(); });
+    if (stopping_) break;
+    // More lines come meanwhile and go out in the same write.
+    wake_.wait_for(lock, kFlushAfter, [this] { return stopping_; });
+    lock.unlock();
+    flush();
+    lock.lock();
+  }
 }
 
 namespace {

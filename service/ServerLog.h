@@ -6,11 +6,15 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "logging/Log.h"
 
@@ -41,17 +45,38 @@ std::string loggablePath(std::string_view path, const LogTagKey& key);
 // A fresh key from the system's random source.
 LogTagKey randomLogTagKey();
 
+// Lines of level info and below (a request's line among them) are written out by a thread of the
+// sink's own, at most kFlushAfter after they were logged and many in one write: a busy server's
+// threads neither make a system call nor wait on each other's lines for every request. A warning
+// or worse is written at once, after every line logged before it, as is a buffer of kMostBuffered
+// bytes. Lines are never interleaved or reordered.
 class ServerLogSink : public logging::Sink {
  public:
-  ServerLogSink(LogThresholds thresholds, bool journal, std::FILE* out = stderr)
-      : thresholds_(thresholds), journal_(journal), out_(out) {}
+  static constexpr std::chrono::milliseconds kFlushAfter{20};
+  static constexpr std::size_t kMostBuffered = 64 * 1024;
+
+  ServerLogSink(LogThresholds thresholds, bool journal, std::FILE* out = stderr);
+  ~ServerLogSink() override;  // writes out what is still buffered
+  ServerLogSink(const ServerLogSink&) = delete;
+  ServerLogSink& operator=(const ServerLogSink&) = delete;
+
   logging::Level threshold(logging::Category c) const override;
   void write(logging::Category c, logging::Level l, std::string_view message) override;
+  // Writes out every line logged so far.
+  void flush();
 
  private:
+  void flushLater();
+
   LogThresholds thresholds_;
   bool journal_;
   std::FILE* out_;
+  std::mutex outMutex_;  // held while a batch is taken and written: batches go out in order
+  std::mutex mutex_;     // guards buffer_ and stopping_
+  std::condition_variable wake_;
+  std::string buffer_;
+  bool stopping_ = false;
+  std::thread flusher_;
 };
 
 }  // namespace bedwise::service

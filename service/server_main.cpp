@@ -2,6 +2,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // SQLite's count of the memory it holds is read by nothing here, and keeping it takes a lock that
+  // every connection's allocations share; off before the first database is opened.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   signal(SIGPIPE, SIG_IGN);
   // A write past a file-size limit fails with EFBIG and is answered as storage full, instead of
   // the signal ending the server.

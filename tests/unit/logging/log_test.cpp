@@ -2,8 +2,13 @@
 // every wanted message once and whole from any number of threads, and bedwise-server's lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "logging/Log.h"
 #include "service/ServerLog.h"
@@ -192,6 +197,60 @@ TEST(ServerLog, OneLineWithLevelAndCategory) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(service::formatLogLine(c.category, c.level, c.message, c.journal, kTime), c.line) << c.message;
+}
+
+// Info lines are written out in batches by the sink's own thread; a warning goes out at once after
+// every line before it. Nothing is lost, split or reordered, from many threads.
+TEST(ServerLog, BatchesInfoLinesAndWritesWarningsAtOnceInOrder) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  const auto contents = [out] {
+    std::fflush(out);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fseek(out, 0, SEEK_END);
+    return text;
+  };
+  service::LogThresholds all{};
+  all.fill(Level::Debug);
+  constexpr int kThreads = 4, kEach = 2000;
+  {
+    service::ServerLogSink sink(all, true, out);
+    sink.write(Category::Http, Level::Info, "first");
+    sink.write(Category::Service, Level::Warning, "trouble");
+    EXPECT_EQ(contents(), "<6>http: first\n<4>service: trouble\n") << "the warning waited, or went before";
+    sink.write(Category::Http, Level::Info, "later");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (contents().find("later") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_NE(contents().find("<6>http: later\n"), std::string::npos) << "an info line was never written";
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&sink, t] {
+        for (int i = 0; i < kEach; ++i)
+          sink.write(Category::Http, Level::Info, "t" + std::to_string(t) + " " + std::to_string(i));
+      });
+    for (auto& thread : threads) thread.join();
+  }  // the sink writes out the rest as it goes
+  const std::string text = contents();
+  std::fclose(out);
+  std::array<int, kThreads> next{};
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a line was cut";
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    ++lines;
+    int t = -1, i = -1;
+    if (std::sscanf(line.c_str(), "<6>http: t%d %d", &t, &i) != 2) continue;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(i, next[static_cast<std::size_t>(t)]++) << "out of order: " << line;
+  }
+  for (int n : next) EXPECT_EQ(n, kEach);
+  EXPECT_EQ(lines, 3u + kThreads * kEach);
 }
 
 }  // namespace
