@@ -186,9 +186,8 @@ class Server {
       if (FILE* f = std::fopen(log.c_str(), "ab")) dup2(fileno(f), STDERR_FILENO);
       close(out[0]);
       close(out[1]);
-      // A year of nights is more keys than the default allows a class (256).
       execl(BEDWISE_SERVER_PATH, BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id", kAppId, "--client-key",
-            kClientKey, postgres ? "--database" : "--data-dir", where.c_str(), "--max-keys-per-class", "4096", nullptr);
+            kClientKey, postgres ? "--database" : "--data-dir", where.c_str(), nullptr);
       _exit(127);
     }
     close(out[1]);

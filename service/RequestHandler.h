@@ -19,6 +19,9 @@ class Storage;
 
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 
+inline constexpr std::size_t kMostKeysPerWrite = 16384;
+inline constexpr std::int64_t kMostKeysPerClass = 16384;
+
 struct HandlerSettings {
   std::string applicationId;
   std::string clientKey;
@@ -32,10 +35,12 @@ struct HandlerSettings {
   std::int64_t maxFindLimit = 1000;
   // Limits on what one client may make the single writer do, each refused with 400 and code 140
   // naming it: keys in one create or update, letters in a key's name, keys a class may have types
-  // for, bytes of an object's stored data.
-  std::size_t maxKeysPerWrite = 64;
+  // for, bytes of an object's stored data. A device's record keeps one key a night for as long as
+  // it is used, and restoring a backup writes them all at once: the key counts leave room for some
+  // forty years of nights, so the object's size (about 14,000 nights in 1 MiB) is what binds.
+  std::size_t maxKeysPerWrite = kMostKeysPerWrite;
   std::size_t maxKeyNameLength = 128;
-  std::int64_t maxKeysPerClass = 256;
+  std::int64_t maxKeysPerClass = kMostKeysPerClass;
   std::int64_t maxObjectBytes = 1024 * 1024;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "service/RequestHandler.h"
+
 namespace bedwise::service {
 
 struct ServerConfig {
@@ -25,9 +27,9 @@ struct ServerConfig {
   int threads = 32;  // workers running requests; connections are read and written by event loops
   int maxConnectionsPerIp = 256;
   // What one write may ask of the single writer (see HandlerSettings).
-  std::int64_t maxKeysPerWrite = 64;
+  std::int64_t maxKeysPerWrite = static_cast<std::int64_t>(kMostKeysPerWrite);
   std::int64_t maxKeyLength = 128;
-  std::int64_t maxKeysPerClass = 256;
+  std::int64_t maxKeysPerClass = kMostKeysPerClass;
   std::int64_t maxObjectBytes = 1024 * 1024;
   bool help = false;
   bool version = false;

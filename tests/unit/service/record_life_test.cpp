@@ -3,8 +3,12 @@
 // loopback HTTP with libcurl: the same steps must give the same results on both.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "record/SleepLog.h"
 #include "record/SleepRecord.h"
 #include "service/EmbeddedService.h"
 #include "store/BackendClient.h"
@@ -101,6 +105,40 @@ TEST_P(RecordLife, FromFirstLaunchThroughUpdates) {
   EXPECT_EQ(record::readInt(last.get(), record::key::isSleeping), 1);
   EXPECT_EQ(record::readInt(last.get(), record::key::wantHrs), 9);
   EXPECT_EQ(last->readKey(record::key::bedtimes), bedtimes);
+}
+
+// The sleep log keeps one key a night for as long as the person uses Bedwise: years of nights, one
+// save a night, and a backup of them restored in one save, are all taken and read back.
+TEST_P(RecordLife, YearsOfNightsAreKeptOneANightAndInOneSave) {
+  auto record = store->makeRecord(kClass);
+  for (auto& [k, v] : record::firstLaunchValues()) record->writeKey(k, v);
+  save(record);
+  using namespace std::chrono;
+  const auto nightOf = [](int n) {
+    const record::Evening evening{sys_days(year(2024) / January / 1) + days(n)};
+    const std::int64_t bed = 1'704'150'000 + n * 86'400LL;
+    return std::pair(record::nightKey(evening),
+                     Value(std::to_string(bed) + " " + std::to_string(bed + 28'800) + " - - passed"));
+  };
+  constexpr int kLived = 400, kRestored = 1200;
+  for (int day = 0; day < kLived; ++day) {
+    const auto [key, value] = nightOf(day);
+    record->writeKey(key, value);
+    save(record);
+  }
+  // Three more years at once, as restoring a backup writes them.
+  for (int day = kLived; day < kLived + kRestored; ++day) {
+    const auto [key, value] = nightOf(day);
+    record->writeKey(key, value);
+  }
+  save(record);
+  auto read = store->fetchFirstRecord(kClass);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(record::nightKeys(*read).size(), static_cast<std::size_t>(kLived + kRestored));
+  for (int day : {0, kLived - 1, kLived, kLived + kRestored - 1}) {
+    const auto [key, value] = nightOf(day);
+    EXPECT_EQ(read->readKey(key), value) << key;
+  }
 }
 
 TEST_P(RecordLife, TheFirstRecordStaysFirstWhenADuplicateAppears) {

@@ -35,6 +35,8 @@ class HandlerTest : public ::testing::Test {
     s.clientKey = kClientKey;
     s.nowMs = [this] { return nowMs; };
     s.maxFindLimit = maxFindLimit;
+    s.maxKeysPerWrite = maxKeysPerWrite;
+    s.maxKeysPerClass = maxKeysPerClass;
     handler = std::make_unique<service::RequestHandler>(*db, s);
   }
 
@@ -59,6 +61,8 @@ class HandlerTest : public ::testing::Test {
   TempDir dir;
   std::int64_t nowMs = 1'765'000'000'000;  // 2025-12-06T05:46:40Z
   std::int64_t maxFindLimit = 1000;
+  std::size_t maxKeysPerWrite = service::kMostKeysPerWrite;
+  std::int64_t maxKeysPerClass = service::kMostKeysPerClass;
   std::unique_ptr<service::Storage> db;
   std::unique_ptr<service::RequestHandler> handler;
 };
@@ -210,6 +214,9 @@ TEST_F(HandlerTest, KeyTypesHoldAcrossObjectsOfAClassButNotAcrossClasses) {
 // What one client may make the single writer do is bounded, each limit a setting, each refusal a
 // 400 that names the limit; nothing of a refused write is stored.
 TEST_F(HandlerTest, WritesPastALimitAreRefusedNamingIt) {
+  maxKeysPerWrite = 64;
+  maxKeysPerClass = 256;
+  open();
   const auto keys = [](int from, int n, const std::string& value = "1") {
     std::string body = "{";
     for (int i = 0; i < n; ++i) body += (i ? ",\"k" : "\"k") + std::to_string(from + i) + "\":" + value;
