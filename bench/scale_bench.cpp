@@ -43,6 +43,7 @@
 #include "service/PostgresStorage.h"
 #include "service/SchemaRules.h"
 #include "service/SqliteStorage.h"
+#include "tests/support/ServerLaunch.h"
 #include "wire/Json.h"
 
 using namespace bedwise;
@@ -178,29 +179,13 @@ class Server {
   // `where` is a data directory, or a PostgreSQL address.
   explicit Server(const std::string& where, const std::string& log) {
     const bool postgres = where.rfind("postgresql://", 0) == 0;
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      if (FILE* f = std::fopen(log.c_str(), "ab")) dup2(fileno(f), STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(BEDWISE_SERVER_PATH, BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id", kAppId, "--client-key",
-            kClientKey, postgres ? "--database" : "--data-dir", where.c_str(), nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const auto colon = line.rfind(':');
-    if (line.rfind("listening on", 0) != 0 || colon == std::string::npos) {
-      stop();
-      throw std::runtime_error("bedwise-server did not start; see " + log);
-    }
-    port_ = std::stoi(line.substr(colon + 1));
+    const testing::LaunchedServer launched =
+        testing::launchServer({BEDWISE_SERVER_PATH, "--listen", "127.0.0.1:0", "--app-id", kAppId, "--client-key",
+                               kClientKey, postgres ? "--database" : "--data-dir", where},
+                              log);
+    if (launched.pid < 0) throw std::runtime_error("bedwise-server did not start; see " + log);
+    pid_ = launched.pid;
+    port_ = launched.port;
   }
   ~Server() { stop(); }
   Server(const Server&) = delete;

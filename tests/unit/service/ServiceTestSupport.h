@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ServerLaunch.h"
 #include "tests/support/TempDir.h"
 #include "tests/unit/service/TestStorage.h"
 #include "wire/Http.h"
@@ -23,15 +24,7 @@
 
 namespace bedwise::servicetest {
 
-// In a forked child: becomes the program args[0] with those arguments, or ends the child with 127.
-[[noreturn]] inline void execOrExit(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
-  _exit(127);
-}
+using bedwise::testing::execOrExit;
 
 inline constexpr const char* kAppId = "SvcAppIdSvcAppIdSvcAppIdSvcAppIdSvcAppId";
 inline constexpr const char* kClientKey = "SvcKeySvcKeySvcKeySvcKeySvcKeySvcKeySvcK";
@@ -63,29 +56,10 @@ class ServerProcess {
     if (!ownDatabase)
       for (auto& a : storageArgs(dataDir)) args.push_back(std::move(a));
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
-      dup2(out[1], STDOUT_FILENO);
-      if (FILE* f = std::fopen(log_.c_str(), "ab")) dup2(fileno(f), STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execOrExit(args);
-    }
-    close(out[1]);
-    // The first line says where it listens: "listening on http://127.0.0.1:PORT".
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const auto colon = line.rfind(':');
-    if (line.rfind("listening on", 0) != 0 || colon == std::string::npos) {
-      stop(SIGKILL);
-      throw std::runtime_error("bedwise-server did not start: " + readWholeFile(log_));
-    }
-    port_ = std::stoi(line.substr(colon + 1));
+    const testing::LaunchedServer launched = testing::launchServer(std::move(args), log_);
+    if (launched.pid < 0) throw std::runtime_error("bedwise-server did not start: " + readWholeFile(log_));
+    pid_ = launched.pid;
+    port_ = launched.port;
   }
   ~ServerProcess() { stop(SIGKILL); }
   ServerProcess(const ServerProcess&) = delete;
