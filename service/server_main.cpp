@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -143,11 +144,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The handler is made once the port is known, since the default public address holds it.
+  // The handler is made once the port is known, since the default public address holds it; a
+  // request that comes in before (a client retrying against a restarted server's fixed port) is
+  // told to come back.
   std::unique_ptr<service::RequestHandler> handler;
+  std::atomic<const service::RequestHandler*> ready{nullptr};
   const service::LogTagKey tagKey = service::randomLogTagKey();
   service::HttpServer server(
-      http, [&handler](const wire::HttpRequest& request) { return handler->respond(request); },
+      http,
+      [&ready](const wire::HttpRequest& request) {
+        if (const service::RequestHandler* h = ready.load(std::memory_order_acquire)) return h->respond(request);
+        return service::errorAnswer(service::kCodeServiceUnavailable, "the server is starting");
+      },
       [&tagKey](const service::ExchangeRecord& e) {
         // Never the query, a header or a body: keys and records stay out of the log.
         if (!logging::enabled(logging::Category::Http, logging::Level::Info)) return;
@@ -185,6 +193,7 @@ int main(int argc, char** argv) {
   settings.maxKeysPerClass = config.maxKeysPerClass;
   settings.maxObjectBytes = config.maxObjectBytes;
   handler = std::make_unique<service::RequestHandler>(*db, std::move(settings));
+  ready.store(handler.get(), std::memory_order_release);
 
   std::printf("listening on %s\n", listenUrl.c_str());
   std::fflush(stdout);
