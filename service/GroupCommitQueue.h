@@ -43,6 +43,9 @@ class GroupCommitQueue {
    private:
     friend class GroupCommitQueue;
     bool done = false;
+    // Its writer waits here, woken alone: when its batch is done, or when it is first in the queue
+    // and no commit runs. Waking every writer at each commit made them queue again for the lock.
+    std::condition_variable wake;
   };
   using Batch = std::vector<Write*>;
 
@@ -70,10 +73,10 @@ class GroupCommitQueue {
       if (committing_) {
         const auto until = toldSlow ? deadline : std::min(deadline, slowAt);
         if (until == Clock::time_point::max()) {
-          batchDone_.wait(lock);
+          me.wake.wait(lock);
           continue;
         }
-        if (batchDone_.wait_until(lock, until) == std::cv_status::no_timeout || me.done) continue;
+        if (me.wake.wait_until(lock, until) == std::cv_status::no_timeout || me.done) continue;
         const auto now = Clock::now();
         if (!toldSlow && now >= slowAt) {
           toldSlow = true;
@@ -88,7 +91,7 @@ class GroupCommitQueue {
             throw Expired();
           }
           // Taken into the batch under way: its outcome comes with that batch.
-          while (!me.done) batchDone_.wait(lock);
+          while (!me.done) me.wake.wait(lock);
         }
         continue;
       }
@@ -118,10 +121,15 @@ class GroupCommitQueue {
         }
       }
       lock.lock();
-      for (Write* w : batch) w->done = true;
-      for (Write* w : expired) w->done = true;
+      // Notified under the lock: a writer that sees its write done returns, and its Write with it.
+      for (Batch* ended : {&batch, &expired})
+        for (Write* w : *ended) {
+          w->done = true;
+          if (w != &me) w->wake.notify_one();
+        }
       committing_ = false;
-      batchDone_.notify_all();
+      // The first write still queued takes the next batch.
+      if (!queue_.empty()) queue_.front()->wake.notify_one();
     }
     lock.unlock();
     if (me.error) std::rethrow_exception(me.error);
@@ -137,7 +145,6 @@ class GroupCommitQueue {
  private:
   const std::size_t maxBatch_;
   mutable std::mutex mutex_;
-  std::condition_variable batchDone_;
   std::deque<Write*> queue_;
   bool committing_ = false;
 };
