@@ -1,7 +1,7 @@
 // bedwise-server holding many devices' records: find, count and update of a random device's record
-// over 16 and over 1,000 keep-alive connections, against the same requests on a database that
-// holds that one device alone; the server's memory at 1,000 connections, how evenly the
-// connections are served, and what a device costs on disk.
+// over 16 and over 1,000 keep-alive connections, against the same requests on a small database
+// (one device's record read; each connection writing its own device's); the server's memory at 1,000 connections, how
+// evenly the connections are served, and what a device costs on disk.
 //
 //   build/bench/scale_bench    # DEVICES=100000 NIGHTS=365 SECONDS=5 CONNECTIONS="16 1000" KINDS="find count update"
 //
@@ -265,13 +265,16 @@ std::size_t answerEnd(const std::string& in, int& status) {
   return in.size() >= head + 4 + length ? head + 4 + length : 0;
 }
 
-Result runLoad(const Server& server, Kind kind, int connections, double seconds, long devices, std::mt19937_64& rng) {
+// Each request on a random device of the first `devices`, or, when `ownDevice`, each connection's
+// on its own: connection i on device i.
+Result runLoad(const Server& server, Kind kind, int connections, double seconds, long devices, std::mt19937_64& rng,
+               bool ownDevice = false) {
   const int ep = epoll_create1(EPOLL_CLOEXEC);
   std::vector<Connection> conns(static_cast<std::size_t>(connections));
   std::uniform_int_distribution<long> pick(0, devices - 1);
   long n = 0;
   const auto next = [&](Connection& c) {
-    c.out = requestFor(kind, pick(rng), ++n);
+    c.out = requestFor(kind, ownDevice ? static_cast<long>(&c - conns.data()) : pick(rng), ++n);
     c.sent = 0;
     c.started = Clock::now();
     const ssize_t w = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
@@ -425,6 +428,8 @@ int main() {
     std::istringstream in(std::getenv("CONNECTIONS") ? std::getenv("CONNECTIONS") : "16 1000");
     for (int c; in >> c;) connectionCounts.push_back(c);
   }
+  // The small database: a device for each connection of the most connections.
+  const long few = std::max(1L, static_cast<long>(*std::max_element(connectionCounts.begin(), connectionCounts.end())));
   const std::string work = std::filesystem::temp_directory_path() / ("bedwise-scale-" + std::to_string(getpid()));
   const char* keep = std::getenv("DATA_DIR");
   const std::string manyDir = keep && *keep ? keep : work + "/many";
@@ -440,14 +445,14 @@ int main() {
     if (postgres) {
       oneCluster = std::make_unique<Cluster>(work + "/one.env");
       manyCluster = std::make_unique<Cluster>(work + "/many.env");
-      preparePostgres(oneCluster->uri(), 1, nights);
+      preparePostgres(oneCluster->uri(), few, nights);
       preparePostgres(manyCluster->uri(), devices, nights);
       one = oneCluster->uri();
       many = manyCluster->uri();
       totalBytes =
           static_cast<double>(bytesOnDisk(manyCluster->dir())) - static_cast<double>(bytesOnDisk(oneCluster->dir()));
     } else {
-      one = prepare(work + "/one", 1, nights);
+      one = prepare(work + "/one", few, nights);
       many = prepare(manyDir, devices, nights);
       totalBytes = static_cast<double>(bytesOnDisk(many));
     }
@@ -467,32 +472,38 @@ int main() {
                 totalBytes / 1048576.0, devices, perDevice / 1024.0);
     std::printf("%.1f s a row, a random device's record each request\n\n", seconds);
     std::printf("%-7s %-8s %6s %10s %8s %8s %7s %10s %8s %9s\n", "kind", "devices", "conns", "req/s", "p50-ms",
-                "p99-ms", "errors", "vs-1-dev", "min/mean", "RSS-MiB");
+                "p99-ms", "errors", "vs-base", "min/mean", "RSS-MiB");
 
-    // The same requests on the one device alone, at the same number of connections, then on the
-    // whole database: the ratio is what the number of devices costs.
+    // The same requests on a small database, at the same number of connections, then on the whole
+    // one: the ratio is what the number of devices costs. The base reads one device's record. Its
+    // writes are each connection's to its own device ("own"), as devices write: all connections
+    // writing one record would have group commit write that record's pages once for a whole batch,
+    // which no server of many devices sees.
     Server single(one, work + "/one.log");
     Server s(many, work + "/many.log");
     for (int connections : connectionCounts) {
       for (Kind k : kinds) {
-        const Result base = runLoad(single, k, connections, seconds, 1, rng);
+        const bool own = k == Kind::Update;
+        const Result base = runLoad(single, k, connections, seconds, 1, rng, own);
         const Result r = runLoad(s, k, connections, seconds, devices, rng);
-        for (const auto& [n, row] : {std::pair{1L, base}, std::pair{devices, r}}) {
+        const std::string baseName = own ? std::to_string(connections) + " own" : "1";
+        for (const auto& [name, row] : {std::pair{baseName, base}, std::pair{std::to_string(devices), r}}) {
           char ratio[16] = "";
-          if (n != 1) std::snprintf(ratio, sizeof ratio, "%.2fx", row.rate / std::max(1.0, base.rate));
+          if (name != baseName) std::snprintf(ratio, sizeof ratio, "%.2fx", row.rate / std::max(1.0, base.rate));
           const std::string starved =
               row.starved ? " (" + std::to_string(row.starved) + " below a quarter of the mean)" : "";
           char fairness[16] = "-";  // too few answers a connection to tell
           if (row.meanPerConnection >= 8)
             std::snprintf(fairness, sizeof fairness, "%.2f",
                           static_cast<double>(row.minPerConnection) / row.meanPerConnection);
-          std::printf("%-7s %-8ld %6d %10.0f %8.2f %8.2f %7ld %10s %8s %9.1f%s\n", kindName(k), n, connections,
-                      row.rate, row.p50, row.p99, row.errors, ratio, fairness, row.rssMiB, starved.c_str());
+          std::printf("%-7s %-8s %6d %10.0f %8.2f %8.2f %7ld %10s %8s %9.1f%s\n", kindName(k), name.c_str(),
+                      connections, row.rate, row.p50, row.p99, row.errors, ratio, fairness, row.rssMiB,
+                      starved.c_str());
         }
       }
     }
     std::printf(
-        "\npeak resident memory, %ld devices: %.1f MiB; one device: %.1f MiB (target at 1,000 connections: "
+        "\npeak resident memory, %ld devices: %.1f MiB; the base: %.1f MiB (target at 1,000 connections: "
         "<= 256 MiB)\n",
         devices, s.memory("VmHWM"), single.memory("VmHWM"));
   } catch (const std::exception& e) {
