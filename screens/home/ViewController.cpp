@@ -58,7 +58,14 @@ QString stepperLabel(double hours) {
 ViewController::ViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::ViewController>()) {
   ui_->setupUi(this);
-  if (const auto first = viewNamed(context_.firstHomeView)) showView(*first, false);
+  if (const auto first = viewNamed(context_.firstHomeView)) {
+    showView(*first, false);
+    // Laid out before the record is known, the home view claims no figures: its values stay blank
+    // (a line high, so that nothing moves when they come) instead of the layout's placeholders.
+    if (*first == View::Tonight)
+      for (QLabel* value : {ui_->debtLabel, ui_->percentLabel, ui_->sleepTime, ui_->wakeTime, ui_->nextAlarmLabel})
+        value->setText(QStringLiteral("\u00a0"));
+  }
   platform::setThemedStyleSheet(this, homeStyleSheet());
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);

@@ -150,8 +150,13 @@ TEST(FirstLayout, IsTheViewLastSeenUntilTheRecordDecides) {
     home.screen = std::make_unique<screens::ViewController>(home.fixture.context);
     EXPECT_EQ(home.shownView(), c.laidOut) << c.first;
     EXPECT_TRUE(told.empty()) << "a layout is not a view shown for a record";
+    if (home.shownView() == "home")  // no figure is claimed before the record is known
+      for (QLabel* value : {home.ui().debtLabel, home.ui().percentLabel, home.ui().sleepTime, home.ui().wakeTime,
+                            home.ui().nextAlarmLabel})
+        EXPECT_TRUE(value->text().trimmed().isEmpty()) << value->objectName().toStdString();
     home.screen->viewDidLoad();
     EXPECT_EQ(home.shownView(), c.shown) << c.first;
+    if (home.shownView() == "home") EXPECT_TRUE(home.ui().debtLabel->text().startsWith("Sleep Debt = "));
     ASSERT_FALSE(told.empty()) << c.first;
     EXPECT_EQ(told.back(), QString::fromLatin1(c.told)) << c.first;
     for (const QString& name : told) EXPECT_TRUE(screens::ViewController::viewNamed(name)) << name.toStdString();
