@@ -89,11 +89,14 @@ measure() {
 
 bare=() app=()
 # A launch frame is kept only from a first frame without a notice about the service: with a failing
-# or silent service it is the one kept when the service last answered (a start on the embedded one).
+# or silent service it is the one kept when the service last answered (starts on the embedded one:
+# the first lays out the set-up view, having none kept, and keeps the home view the record calls
+# for; the second lays that out and keeps its frame).
 if [ "${SERVICE:-healthy}" != healthy ] && [ "${LAUNCH_FRAME:-1}" != 0 ]; then
-  env -u BEDWISE_SERVER -u BEDWISE_APP_ID -u BEDWISE_CLIENT_KEY "$BEDWISE" >/dev/null 2>&1 || true
+  for _ in 1 2; do env -u BEDWISE_SERVER -u BEDWISE_APP_ID -u BEDWISE_CLIENT_KEY "$BEDWISE" >/dev/null 2>&1 || true; done
 fi
-measure "$BARE" >/dev/null; measure "$BEDWISE" >/dev/null  # warm caches; bedwise keeps its launch frame
+# Warm caches; bedwise keeps the view its record calls for, then a launch frame of that view.
+measure "$BARE" >/dev/null; measure "$BEDWISE" >/dev/null; measure "$BEDWISE" >/dev/null
 for ((i = 0; i < RUNS; i++)); do
   bare+=("$(measure "$BARE")")
   [ "${LAUNCH_FRAME:-1}" = 0 ] && rm -f "$BEDWISE_DATA_DIR/launch-frame"

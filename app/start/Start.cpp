@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcessEnvironment>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <cstdio>
@@ -135,6 +136,10 @@ void setUpApplication(QApplication& app, const DeploymentSettings& settings, Ear
   auto* themes = new platform::ThemeManager(platform::bundledStyleSheet(), &app);
   themes->start();
   // After the theme: loading the HTTPS module and the D-Bus library both hold the dynamic loader.
+  // The first look at the system's time zone on this thread registers a thread-local destructor,
+  // which takes the loader's lock too: taken now, it does not wait some 20 ms for the HTTPS module
+  // while the window is being made (the clock's watch for jumps looks at it then).
+  (void)QTimeZone::systemTimeZone();
   if (!early.opening.valid()) early.opening = openRecordConnectionInBackground(settings);
   startupTrace("theme");
 }

@@ -115,7 +115,8 @@ void ViewController::showView(View view, bool told) {
   for (QWidget* v : views)
     if (v != shown) v->hide();
   shown->show();
-  if (told && context_.homeViewShown) context_.homeViewShown(viewName(view));
+  // Told only for a record: a view shown without one (the service out of reach) is not the person's.
+  if (told && user && context_.homeViewShown) context_.homeViewShown(viewName(view));
 }
 
 ViewController::~ViewController() {

@@ -129,21 +129,25 @@ INSTANTIATE_TEST_SUITE_P(Flags, LoadTest,
 // Before its record is known the screen lays out the view the last start ended in; the record then
 // decides, and every view a record has it show is told, so the next start lays that one out.
 TEST(FirstLayout, IsTheViewLastSeenUntilTheRecordDecides) {
+  enum Stored { None, NotSetUp, SetUp };
   const struct {
     const char* first;
-    bool setUp;
+    Stored stored;
     const char* laidOut;  // as shownView() names it
     const char* shown;
-    const char* told;
+    const char* told;  // nothing without a record: that view is not the person's
   } cases[] = {
-      {"tonight", false, "home", "set-up", "set-up"},  // the record was reset elsewhere
-      {"sleep", true, "sleep", "home", "tonight"},    {"tonight", true, "home", "home", "tonight"},
-      {"", true, "set-up", "home", "tonight"},         // none kept: the set-up's layout
-      {"../home", true, "set-up", "home", "tonight"},  // not a view's name
+      {"tonight", NotSetUp, "home", "set-up", "set-up"},  // the record was reset elsewhere
+      {"sleep", SetUp, "sleep", "home", "tonight"},
+      {"tonight", SetUp, "home", "home", "tonight"},
+      {"", SetUp, "set-up", "home", "tonight"},         // none kept: the set-up's layout
+      {"../home", SetUp, "set-up", "home", "tonight"},  // not a view's name
+      {"tonight", None, "home", "set-up", nullptr},     // no record to be had
   };
   for (const auto& c : cases) {
     HomeHarness home(onMonday(21, 0));
-    if (c.setUp) home.storeSetUpRecord(7.0, 8);
+    if (c.stored == SetUp) home.storeSetUpRecord(7.0, 8);
+    if (c.stored == NotSetUp) home.storeRecord({});
     std::vector<QString> told;
     home.fixture.context.firstHomeView = QString::fromLatin1(c.first);
     home.fixture.context.homeViewShown = [&told](const QString& view) { told.push_back(view); };
@@ -157,6 +161,10 @@ TEST(FirstLayout, IsTheViewLastSeenUntilTheRecordDecides) {
     home.screen->viewDidLoad();
     EXPECT_EQ(home.shownView(), c.shown) << c.first;
     if (home.shownView() == "home") EXPECT_TRUE(home.ui().debtLabel->text().startsWith("Sleep Debt = "));
+    if (!c.told) {
+      EXPECT_TRUE(told.empty()) << c.first;
+      continue;
+    }
     ASSERT_FALSE(told.empty()) << c.first;
     EXPECT_EQ(told.back(), QString::fromLatin1(c.told)) << c.first;
     for (const QString& name : told) EXPECT_TRUE(screens::ViewController::viewNamed(name)) << name.toStdString();
