@@ -5,7 +5,8 @@
 //
 // It holds nothing of the person's: it is taken only while the home screen still waits for its
 // record. It is used only for the look it was taken in (the version, the theme, the desktop's font,
-// the language, the windowing system and the screen's pixel ratio); a missing, damaged or other
+// the language, the windowing system, the screen's pixel ratio and the home screen's view laid
+// out, which is the one the last start showed for the record); a missing, damaged or other
 // file, or another look, means no launch frame and the window is built at once, as on a first start.
 // Each start compares the kept frame with its own first frame and keeps the new one when they
 // differ, so a change the look does not name (another widget style, a font file replaced under the
