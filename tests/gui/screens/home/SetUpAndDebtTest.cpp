@@ -138,8 +138,7 @@ TEST(FirstLayout, IsTheViewLastSeenUntilTheRecordDecides) {
     const char* told;  // nothing without a record: that view is not the person's
   } cases[] = {
       {"tonight", NotSetUp, "home", "set-up", "set-up"},  // the record was reset elsewhere
-      {"sleep", SetUp, "sleep", "home", "tonight"},
-      {"tonight", SetUp, "home", "home", "tonight"},
+      {"sleep", SetUp, "sleep", "home", "tonight"},      {"tonight", SetUp, "home", "home", "tonight"},
       {"", SetUp, "set-up", "home", "tonight"},         // none kept: the set-up's layout
       {"../home", SetUp, "set-up", "home", "tonight"},  // not a view's name
       {"tonight", None, "home", "set-up", nullptr},     // no record to be had
