@@ -138,10 +138,11 @@ TEST(FirstLayout, IsTheViewLastSeenUntilTheRecordDecides) {
     const char* told;  // nothing without a record: that view is not the person's
   } cases[] = {
       {"tonight", NotSetUp, "home", "set-up", "set-up"},  // the record was reset elsewhere
-      {"sleep", SetUp, "sleep", "home", "tonight"},      {"tonight", SetUp, "home", "home", "tonight"},
-      {"", SetUp, "set-up", "home", "tonight"},         // none kept: the set-up's layout
-      {"../home", SetUp, "set-up", "home", "tonight"},  // not a view's name
-      {"tonight", None, "home", "set-up", nullptr},     // no record to be had
+      {"sleep", SetUp, "sleep", "home", "tonight"},       // woken elsewhere
+      {"tonight", SetUp, "home", "home", "tonight"},      // as most starts are
+      {"", SetUp, "set-up", "home", "tonight"},           // none kept: the set-up's layout
+      {"../home", SetUp, "set-up", "home", "tonight"},    // not a view's name
+      {"tonight", None, "home", "set-up", nullptr},       // no record to be had
   };
   for (const auto& c : cases) {
     HomeHarness home(onMonday(21, 0));
