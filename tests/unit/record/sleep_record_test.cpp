@@ -5,6 +5,7 @@
 
 #include "record/AlarmSettings.h"
 #include "record/SleepRecord.h"
+#include "tests/unit/record/FakeRecord.h"
 
 using namespace bedwise;
 using namespace bedwise::store;
@@ -13,28 +14,7 @@ using namespace bedwise::record;
 
 namespace {
 
-// A record held in memory: enough to exercise the readers without a store.
-class FakeRecord final : public StoredObject {
- public:
-  Value readKey(const std::string& k) const override {
-    auto it = values.find(k);
-    return it == values.end() ? Value() : it->second;
-  }
-  void writeKey(const std::string& k, Value v) override { values[k] = std::move(v); }
-  std::vector<std::string> keys() const override {
-    std::vector<std::string> out;
-    for (const auto& entry : values) out.push_back(entry.first);
-    return out;
-  }
-  void queueSave() override {}
-  void waitForSaves() override {}
-  const std::string& className() const override { return name; }
-  std::optional<std::string> objectId() const override { return std::nullopt; }
-  bool isNew() const override { return true; }
-
-  std::map<std::string, Value> values;
-  std::string name = "z";
-};
+using bedwise::testing::FakeRecord;
 
 TEST(SleepRecord, FirstLaunchValuesInOrder) {
   const auto values = firstLaunchValues();
