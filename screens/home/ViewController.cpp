@@ -58,15 +58,16 @@ QString stepperLabel(double hours) {
 ViewController::ViewController(ScreenContext& context, QWidget* parent)
     : QWidget(parent), context_(context), ui_(std::make_unique<Ui::ViewController>()) {
   ui_->setupUi(this);
+  platform::setThemedStyleSheet(this, homeStyleSheet());
+  // After the screen's style sheet: showing a view polishes it, and once is enough.
   if (const auto first = viewNamed(context_.firstHomeView)) {
-    showView(*first, false);
     // Laid out before the record is known, the home view claims no figures: its values stay blank
     // (a line high, so that nothing moves when they come) instead of the layout's placeholders.
     if (*first == View::Tonight)
       for (QLabel* value : {ui_->debtLabel, ui_->percentLabel, ui_->sleepTime, ui_->wakeTime, ui_->nextAlarmLabel})
         value->setText(QStringLiteral("\u00a0"));
+    showView(*first, false);
   }
-  platform::setThemedStyleSheet(this, homeStyleSheet());
   ui_->bedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setClock(context_.clock);
   ui_->sleepBedImageView->setAccessibleDescription(tr("The Bedwise logo, moving while you sleep"));
