@@ -47,7 +47,10 @@ QStringList applicationIconImages() {
 QStringList Shell::firstFrameImages() { return MainWindow::tabBarImages() + screens::ViewController::layoutImages(); }
 
 Shell::Shell(DeploymentSettings settings, QObject* parent, platform::Clock* clock)
-    : QObject(parent), settings_(std::move(settings)), clock_(clock ? *clock : systemClock_) {}
+    : QObject(parent), settings_(std::move(settings)), clock_(clock ? *clock : systemClock_) {
+  // Unless the last start kept another: the set-up's, as the home screen's form has it.
+  context_.firstHomeView = screens::ViewController::viewName(screens::ViewController::View::SetUp);
+}
 
 Shell::~Shell() {
   // The rooms hold the clock, the scheduler and the window: they go while those are alive, not
@@ -73,7 +76,6 @@ bool Shell::start(QString* error) {
 bool Shell::startBehindLaunchFrame(QString* error) {
   keepsLaunchFrames_ = true;
   if (background_) return start(error);
-  context_.firstHomeView = screens::ViewController::viewName(screens::ViewController::View::SetUp);
   QImage frame = launchframe::forThisStart(kept_, settings_.dataDirectory, &context_.firstHomeView);
   if (frame.isNull()) return start(error);
   prepare();
@@ -103,9 +105,6 @@ void Shell::prepare() {
   context_.openUrl = [](const QUrl& url) { platform::openUrl(url); };
   context_.dataDirectory = settings_.dataDirectory;
   context_.sharedServer = !settings_.usesEmbeddedService();
-  // None kept (a first start, or one before views were kept): the set-up's, as the layout has it.
-  if (!screens::ViewController::viewNamed(context_.firstHomeView))
-    context_.firstHomeView = screens::ViewController::viewName(screens::ViewController::View::SetUp);
   keptHomeView_ = firstFrameView_ = context_.firstHomeView;
   context_.homeViewShown = [this](const QString& view) {
     context_.firstHomeView = view;  // a home screen made again lays it out too
